@@ -1,0 +1,89 @@
+# Helpers every folder uses, so that warnings, sanitizers and output places stay uniform.
+
+set(TRAMZO_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(TRAMZO_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
+# Derived resources (pictures drawn from SVG sources, generated sounds) land here.
+set(TRAMZO_GENERATED_RESOURCE_DIR ${CMAKE_BINARY_DIR}/resources)
+
+add_library(tramzo_options INTERFACE)
+target_compile_options(tramzo_options INTERFACE
+  -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+target_compile_definitions(tramzo_options INTERFACE
+  TRAMZO_SOURCE_DIR="${TRAMZO_SOURCE_DIR}"
+  TRAMZO_RESOURCE_DIR="${TRAMZO_RESOURCE_DIR}"
+  TRAMZO_GENERATED_RESOURCE_DIR="${TRAMZO_GENERATED_RESOURCE_DIR}")
+if(TRAMZO_SANITIZE)
+  target_compile_options(tramzo_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(tramzo_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(TRAMZO_BUILD_FUZZ)
+  # Coverage feedback for libFuzzer in every library the fuzz targets link.
+  target_compile_options(tramzo_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# tramzo_library(NAME SOURCES... [DEPS targets...]) — one static library per layer or subsystem.
+function(tramzo_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC tramzo_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# tramzo_test(NAME SOURCES... [DEPS targets...]) — a GoogleTest executable registered with CTest.
+function(tramzo_test name)
+  if(NOT TRAMZO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE tramzo_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "TRAMZO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+endfunction()
+
+# tramzo_bench(NAME SOURCES... [DEPS targets...]) — a benchmark run as `./tramzo bench NAME`.
+# It prints its figures as `NAME: VALUE UNIT` lines, the headline figure last.
+function(tramzo_bench name)
+  if(NOT TRAMZO_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  string(REPLACE "-" "_" target "bench_${name}")
+  add_executable(${target} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE tramzo_options ${ARG_DEPS})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# tramzo_fuzz(NAME SOURCES... [DEPS targets...]) — a libFuzzer target, run briefly by the tests.
+function(tramzo_fuzz name)
+  if(NOT TRAMZO_BUILD_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  string(REPLACE "-" "_" target "fuzz_${name}")
+  add_executable(${target} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${target} PRIVATE tramzo_options ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(fuzzers ${target})
+endfunction()
+
+# tramzo_subdirectories() — adds every child folder that has a CMakeLists.txt.
+macro(tramzo_subdirectories)
+  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_child IN LISTS _children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()
