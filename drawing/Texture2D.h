@@ -5,15 +5,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/render/Color.h"
+
 namespace drawing {
 
-struct Color {
-    float r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Color&) const = default;
-};
+using Color = engine::render::Color;
 
-inline constexpr Color kWhite{1, 1, 1, 1};
-inline constexpr Color kTransparentBlack{0, 0, 0, 0};
+inline constexpr Color kWhite = engine::render::colors::white;
+inline constexpr Color kTransparentBlack = engine::render::colors::transparent;
 
 class Texture2D {
 public:
