@@ -105,11 +105,20 @@ TEST(Replay, DrawingReachesTheNetworkInputWithInkInside) {
     auto input = BuildInput(ParseDrawing(Line("1", kSquare)), 0, {}, 0, 0, 0);
     ASSERT_TRUE(input);
     const auto& t = input->tensor;
-    // The square's outline fills the 28-pixel box; its middle and the padding stay white.
+    // The square's outline fills the 28-pixel box (its round caps make it a pixel wider than
+    // high); its middle and the padding stay white.
+    int top = 32, bottom = -1, left = 32, right = -1;
+    for (int row = 0; row < 32; ++row)
+        for (int column = 0; column < 32; ++column)
+            if (t.At({0, row, column, 0}) > 200) {
+                top = std::min(top, row), bottom = std::max(bottom, row);
+                left = std::min(left, column), right = std::max(right, column);
+            }
+    EXPECT_EQ(right - left + 1, 28);
+    EXPECT_GE(bottom - top + 1, 26);
     EXPECT_EQ(t.At({0, 16, 16, 0}), 0.0f);
     EXPECT_EQ(t.At({0, 0, 0, 0}), 0.0f);
-    EXPECT_GT(t.At({0, 16, 2, 0}), 200.0f);
-    EXPECT_GT(t.At({0, 2, 16, 0}), 200.0f);
+    EXPECT_EQ(t.At({0, 31, 31, 0}), 0.0f);
     // A single dot is refused like a tap on an empty board.
     EXPECT_FALSE(BuildInput(ParseDrawing(Line("1", "[[[5],[5]]]")), 0, {}, 0, 0, 0));
 }
