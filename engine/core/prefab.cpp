@@ -368,12 +368,14 @@ class PrefabBuilder final : public PrefabReader {
   std::vector<Pending> pending_;
 };
 
-Node& Prefab::instantiate_in(Scene& scene) const {
-  if (is_scene()) throw PrefabError("prefab " + name_ + ": a scene prefab has no single root to instantiate");
-  PrefabBuilder builder(*this, scene);
+namespace {
+Node& build_single(const Prefab& prefab, const Json& json, Scene& scene, Node* parent) {
+  if (prefab.is_scene())
+    throw PrefabError("prefab " + prefab.name() + ": a scene prefab has no single root to instantiate");
+  PrefabBuilder builder(prefab, scene);
   Node* root = nullptr;
   try {
-    root = &builder.build_root(document_->json, nullptr);
+    root = &builder.build_root(json, parent);
     builder.set_resolve_root(root);
     builder.resolve_references();
   } catch (...) {
@@ -383,27 +385,16 @@ Node& Prefab::instantiate_in(Scene& scene) const {
   builder.release();
   return *root;
 }
+}  // namespace
+
+Node& Prefab::instantiate_in(Scene& scene) const { return build_single(*this, document_->json, scene, nullptr); }
 
 Node& Prefab::instantiate(Node* parent) const {
-  if (!parent) {
-    Engine* engine = Engine::current();
-    Scene* scene = engine ? engine->scene_manager().active_scene() : nullptr;
-    if (!scene) throw PrefabError("prefab " + name_ + ": no active scene to instantiate into");
-    return instantiate_in(*scene);
-  }
-  if (is_scene()) throw PrefabError("prefab " + name_ + ": a scene prefab has no single root to instantiate");
-  PrefabBuilder builder(*this, parent->scene());
-  Node* root = nullptr;
-  try {
-    root = &builder.build_root(document_->json, parent);
-    builder.set_resolve_root(root);
-    builder.resolve_references();
-  } catch (...) {
-    builder.discard();
-    throw;
-  }
-  builder.release();
-  return *root;
+  if (parent) return build_single(*this, document_->json, parent->scene(), parent);
+  Engine* engine = Engine::current();
+  Scene* scene = engine ? engine->scene_manager().active_scene() : nullptr;
+  if (!scene) throw PrefabError("prefab " + name_ + ": no active scene to instantiate into");
+  return instantiate_in(*scene);
 }
 
 void Prefab::instantiate_roots(Scene& scene) const {
