@@ -41,7 +41,10 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
 
   server.on('request', (req, res) => { void handle(req, res); });
   // Every connection goes through the stream that escapes raw bytes in the request target.
+  const sockets = new Set<net.Socket>();
   const outer = (await import('node:net')).createServer((socket: net.Socket) => {
+    sockets.add(socket);
+    socket.once('close', () => sockets.delete(socket));
     socket.setNoDelay(true);
     server.emit('connection', new RawTargetStream(socket));
   });
@@ -103,7 +106,7 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
     server, url: base, port,
     close: () => new Promise<void>((resolve) => {
       outer.close(() => resolve());
-      server.closeAllConnections();
+      for (const socket of sockets) socket.destroy();
     }),
   };
 }
