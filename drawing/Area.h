@@ -12,7 +12,7 @@ class DrawingContents;
 
 class Area : public engine::Component {
 public:
-    static std::vector<DrawingContents*> shapesDrawingContents;
+    inline static std::vector<DrawingContents*> shapesDrawingContents;
     void on_destroy() override { shapesDrawingContents = {}; }
 };
 

@@ -52,6 +52,16 @@ engine::input::Input* CurrentInput() {
     return screen ? &screen->input() : nullptr;
 }
 
+// Takes the children off the board at once (they go for good at the end of the frame), so
+// that whoever looks at the board later in the frame no longer sees them.
+void RemoveChildren(engine::Node& parent) {
+    for (engine::Node* child : parent.children()) {
+        child->set_active(false);
+        child->set_parent(nullptr, false);
+        child->destroy();
+    }
+}
+
 void PlaceAtOrigin(engine::Node& node) {
     node.transform().set_local_position({0, 0});
     node.transform().set_local_scale({1, 1});
@@ -212,6 +222,7 @@ void DrawingManager::PressLine() {
     if (!contents || !lineTemplate) return;
     SetCursorClickSize();
     engine::Node& stroke = lineTemplate->instantiate(&contents->node());
+    if (!RectOf(&stroke)) stroke.add_component<engine::ui::RectTransform>().stretch();
     PlaceAtOrigin(stroke);
     stroke.transform().set_local_rotation(0);
     stroke.set_name("Line");
@@ -390,7 +401,7 @@ void DrawingManager::CleanBoard() {
     if (isHistoryEnabled) {
         if (History* history = CurrentHistory()) history->CleanPool();
     }
-    for (engine::Node* child : contents->node().children()) child->destroy();
+    RemoveChildren(contents->node());
     ShapesManager* shapes = ShapesManager::instance;
     if (shapes && shapes->lastSelectedShape >= 0 && shapes->lastSelectedShape < static_cast<int>(shapes->shapes.size())) {
         engine::Node* page = shapes->shapes[shapes->lastSelectedShape].gameTemplate;
@@ -423,7 +434,7 @@ void DrawingManager::CleanShapes() {
         if (isHistoryEnabled) {
             if (auto* history = contents->get_component<History>()) history->CleanPool();
         }
-        for (engine::Node* child : contents->node().children()) child->destroy();
+        RemoveChildren(contents->node());
         contents->currentSortingOrder = 0;
         contents->lastPartSortingOrder = 0;
     }
@@ -432,7 +443,7 @@ void DrawingManager::CleanShapes() {
 
 // --- tools, colours and the cursor ----------------------------------------------------------
 
-void DrawingManager::SetCursorSprite(std::shared_ptr<engine::ui::Sprite> sprite) {
+void DrawingManager::SetCursorSprite(std::shared_ptr<const engine::ui::Sprite> sprite) {
     if (!cursor) return;
     if (auto* image = cursor->get_component<engine::ui::Image>()) image->sprite = sprite;
     if (cursor->child_count() > 0) {

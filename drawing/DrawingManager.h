@@ -53,8 +53,8 @@ public:
     static engine::Vec2 DrawingCanvasResolution;
     engine::Vec2 cursorDefaultSize{1, 1};
     engine::Vec2 cursorClickSize{1, 1};
-    std::shared_ptr<engine::ui::Sprite> arrowSprite;
-    std::shared_ptr<engine::ui::Sprite> currentCursorSprite;
+    std::shared_ptr<const engine::ui::Sprite> arrowSprite;
+    std::shared_ptr<const engine::ui::Sprite> currentCursorSprite;
     Tool* currentTool = nullptr;
     std::vector<Tool*> tools;
     engine::Signal<> OnNewLine;
@@ -79,7 +79,7 @@ public:
     void CleanShapes();
     void SelectToolContent(ToolContent* content);
     void SelectTool(Tool* tool);
-    void SetCursorSprite(std::shared_ptr<engine::ui::Sprite> sprite);
+    void SetCursorSprite(std::shared_ptr<const engine::ui::Sprite> sprite);
     void ShowCursor();
     void HideCursor();
     void SetCursorClickSize();

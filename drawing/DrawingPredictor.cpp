@@ -28,6 +28,10 @@ void DrawingPredictor::LoadWorker() {
 }
 
 void DrawingPredictor::Predict(PredictionType predictionType) {
+    if (!inputGeneratorForAI) {
+        engine::Log::error("DrawingPredictor has no inputGeneratorForAI");
+        return;
+    }
     TensorPtr input;
     try {
         input = inputGeneratorForAI->GetInput(inputPreviewImage);
@@ -62,10 +66,13 @@ engine::Routine DrawingPredictor::Prediction(TensorPtr input, PredictionType pre
         _worker.reset();
     }
     if (_worker) {
-        // The network runs on the worker thread; the main thread looks once a frame.
-        while (!_worker->IsFinished()) co_await engine::next_frame();
+        // The network runs on the worker thread; the main thread looks once a frame, so the
+        // result always arrives in a later frame.
+        do {
+            co_await engine::next_frame();
+        } while (_worker && !_worker->IsFinished());
         try {
-            output = _worker->PeekOutput();
+            if (_worker) output = _worker->PeekOutput();
         } catch (const std::exception& error) {
             engine::Log::exception(error, "DrawingPredictor.Prediction");
         }

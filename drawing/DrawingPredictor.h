@@ -51,7 +51,7 @@ public:
     const std::vector<std::string>& EnglishClasses();
 
     bool isBusy() const { return _isBusy; }
-    bool hasWaitingRequest() const { return _nextInput != nullptr; }
+    const TensorPtr& waitingInput() const { return _nextInput; }
     bool isInitialised() const { return _worker != nullptr; }
 
     static void reflect(engine::Reflection<DrawingPredictor>& r);

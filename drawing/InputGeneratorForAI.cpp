@@ -41,7 +41,11 @@ void InputGeneratorForAI::OnNewPoint(Vector3 point) {
 
 void InputGeneratorForAI::OnClean() {
     if (boardForAI) {
-        for (engine::Node* child : boardForAI->children()) child->destroy();
+        for (engine::Node* child : boardForAI->children()) {
+            child->set_active(false);
+            child->set_parent(nullptr, false);
+            child->destroy();
+        }
     }
     _currentLine.reset();
 }
@@ -50,7 +54,7 @@ void InputGeneratorForAI::RenderBoard() {
     if (!inputForAI) inputForAI = std::make_shared<engine::render::Image>(AIBoard::NewPicture());
     inputForAI->fill(engine::render::colors::white);
     if (!boardForAI) return;
-    for (LineRenderer* renderer : boardForAI->get_components_in_children<LineRenderer>()) {
+    for (UILineRenderer* renderer : boardForAI->get_components_in_children<UILineRenderer>()) {
         if (renderer->node().is_destroying()) continue;
         engine::Color c = renderer->colorGradient.Evaluate(0);
         AIBoard::DrawStroke(*inputForAI, renderer->Positions(), renderer->startWidth, {c.r, c.g, c.b, c.a});

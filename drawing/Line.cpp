@@ -12,7 +12,7 @@ void Line::awake() {
     previousTime = engine().time().time();
     if (!material) material = std::make_shared<Material>();
     _points = StrokePoints();
-    lineRenderer = get_component<LineRenderer>();
+    lineRenderer = get_component<UILineRenderer>();
     if (auto* rect = get_component<engine::ui::RectTransform>()) rect->set_anchored_position({0, 0});
     if (lineRenderer) {
         lineRenderer->material = material;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "drawing/Gradient.h"
-#include "drawing/LineRenderer.h"
+#include "drawing/UILineRenderer.h"
 #include "drawing/StrokePoints.h"
 #include "drawing/Vector3.h"
 #include "engine/core/component.h"
@@ -20,7 +20,7 @@ class Line : public engine::Component {
 public:
     std::shared_ptr<Material> material;
     std::shared_ptr<Gradient> color;
-    LineRenderer* lineRenderer = nullptr;
+    UILineRenderer* lineRenderer = nullptr;
     std::shared_ptr<const engine::Prefab> paintLineTemplate;
     float startWidth = 0.2f, endWidth = 0.2f;
     float offsetBetweenPoints = 0.05f;

@@ -3,16 +3,13 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
-
-namespace engine::ui {
-class Text;
-}
+#include "engine/ui/Text.h"
 
 namespace drawing {
 
 class ShapesCanvas : public engine::Component {
 public:
-    static ShapesCanvas* instance;
+    inline static ShapesCanvas* instance = nullptr;
     engine::Node* shapesContainer = nullptr;
     engine::ui::Text* shapeOrder = nullptr;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/LineRenderer.h"
+#include "drawing/UILineRenderer.h"
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
 

@@ -13,7 +13,7 @@ namespace drawing {
 class ToolContent : public engine::Component {
 public:
     Gradient gradientColor;
-    std::shared_ptr<engine::ui::Sprite> sprite;
+    std::shared_ptr<const engine::ui::Sprite> sprite;
     bool applyColor = true;
 
     // The colour of the first colour key: "the content's colour".

@@ -1,16 +1,16 @@
-#include "drawing/LineRenderer.h"
+#include "drawing/UILineRenderer.h"
 
 #include "engine/ui/RectTransform.h"
 
 namespace drawing {
 
-void LineRenderer::SetPositionCount(int count) { _positions.resize(static_cast<size_t>(std::max(0, count))); }
+void UILineRenderer::SetPositionCount(int count) { _positions.resize(static_cast<size_t>(std::max(0, count))); }
 
-void LineRenderer::SetPosition(int index, const Vector3& position) {
+void UILineRenderer::SetPosition(int index, const Vector3& position) {
     if (index >= 0 && index < positionCount()) _positions[static_cast<size_t>(index)] = position;
 }
 
-void LineRenderer::draw(engine::ui::DrawContext& ctx, const engine::ui::RectTransform& rt) {
+void UILineRenderer::draw(engine::ui::DrawContext& ctx, const engine::ui::RectTransform& rt) {
     if (_positions.empty()) return;
     // The node's origin is its pivot; canvas units scale to pixels, y turns downwards.
     const engine::render::RectF& box = rt.screen_rect();
@@ -30,12 +30,12 @@ void LineRenderer::draw(engine::ui::DrawContext& ctx, const engine::ui::RectTran
     ctx.painter.strokePolyline(pixels, style);
 }
 
-void LineRenderer::reflect(engine::Reflection<LineRenderer>& r) {
+void UILineRenderer::reflect(engine::Reflection<UILineRenderer>& r) {
     r.inherit<engine::ui::Graphic>()
-        .field("startWidth", &LineRenderer::startWidth)
-        .field("endWidth", &LineRenderer::endWidth)
-        .field("sortingOrder", &LineRenderer::sortingOrder)
-        .field("numCapVertices", &LineRenderer::numCapVertices);
+        .field("startWidth", &UILineRenderer::startWidth)
+        .field("endWidth", &UILineRenderer::endWidth)
+        .field("sortingOrder", &UILineRenderer::sortingOrder)
+        .field("numCapVertices", &UILineRenderer::numCapVertices);
 }
 
 }  // namespace drawing

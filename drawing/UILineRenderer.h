@@ -21,9 +21,9 @@ struct Material {
     std::shared_ptr<const engine::render::Image> mainTexture;
 };
 
-class LineRenderer : public engine::ui::Graphic {
+class UILineRenderer : public engine::ui::Graphic {
 public:
-    LineRenderer() { raycast_target = false; }
+    UILineRenderer() { raycast_target = false; }
 
     std::shared_ptr<Material> material;
     float startWidth = 1, endWidth = 1;
@@ -39,7 +39,7 @@ public:
     const std::vector<Vector3>& Positions() const { return _positions; }
 
     void draw(engine::ui::DrawContext& ctx, const engine::ui::RectTransform& rt) override;
-    static void reflect(engine::Reflection<LineRenderer>& r);
+    static void reflect(engine::Reflection<UILineRenderer>& r);
 
 private:
     std::vector<Vector3> _positions;
