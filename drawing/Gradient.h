@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/reflection.h"
 
 namespace drawing {
 
@@ -30,3 +31,16 @@ public:
 };
 
 }  // namespace drawing
+
+namespace engine {
+// A prefab gives a gradient as one colour (a solid gradient); copies keep every key.
+template <>
+struct FieldValue<drawing::Gradient> {
+    static void read(drawing::Gradient& out, const PrefabValue& v, PrefabReader& reader) {
+        Color color;
+        FieldValue<Color>::read(color, v, reader);
+        out = drawing::Gradient::Solid(color);
+    }
+    static void copy(const drawing::Gradient& from, drawing::Gradient& to, const CloneMap&) { to = from; }
+};
+}  // namespace engine

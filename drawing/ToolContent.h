@@ -22,9 +22,6 @@ public:
     bool selected() const { return _selected; }
 
     static void reflect(engine::Reflection<ToolContent>& r);
-    engine::Color colorField = engine::Color::white();  // the prefab gives a solid colour here
-
-    void awake() override;
 
 private:
     bool _selected = false;
