@@ -41,11 +41,16 @@ Vec2 Image::preferred_size(float) const {
 
 void Image::reflect(Reflection<Image>& r) {
   r.inherit<Graphic>()
+      .field("sprite", &Image::sprite)
       .field("type", &Image::type)
       .field("fill_amount", &Image::fill_amount)
       .field("fill_method", &Image::fill_method)
+      .field("fill_reversed", &Image::fill_reversed)
+      .field("border_scale", &Image::border_scale)
       .field("preserve_aspect", &Image::preserve_aspect);
 }
+
+void RawImage::reflect(Reflection<RawImage>& r) { r.inherit<Graphic>(); }
 
 void RawImage::draw(DrawContext& ctx, const RectTransform& rt) {
   render::Color c = final_color(ctx);
@@ -91,8 +96,10 @@ void Panel::reflect(Reflection<Panel>& r) {
       .field("gradient", &Panel::gradient)
       .field("gradient_to", &Panel::gradient_to)
       .field("outline_width", &Panel::outline_width)
+      .field("horizontal", &Panel::horizontal)
       .field("outline_color", &Panel::outline_color)
-      .field("shadow", &Panel::shadow);
+      .field("shadow", &Panel::shadow)
+      .field("shadow_color", &Panel::shadow_color);
 }
 
 }  // namespace engine::ui

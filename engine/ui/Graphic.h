@@ -49,7 +49,7 @@ enum class ImageType { Simple, Sliced, Filled };
 // radial amount). Without a sprite it is a plain rectangle of its colour.
 class Image : public Graphic, public LayoutSource {
  public:
-  std::shared_ptr<Sprite> sprite;
+  std::shared_ptr<const Sprite> sprite;
   ImageType type = ImageType::Simple;
   render::FillMethod fill_method = render::FillMethod::Horizontal;
   float fill_amount = 1;
@@ -68,6 +68,7 @@ class RawImage : public Graphic {
   std::shared_ptr<const render::Image> texture;
   render::RectF uv_rect{0, 0, 1, 1};
   void draw(DrawContext& ctx, const RectTransform& rt) override;
+  static void reflect(Reflection<RawImage>& r);
 };
 
 // A rounded rectangle: solid or gradient fill, an optional outline and a soft drop shadow.

@@ -14,6 +14,7 @@ namespace engine::ui {
 struct RectTransformAccess {
   static void place(class RectTransform& rt, Vec2 ref, Vec2 size, const RectTransform& parent, float screenH);
   static void place_root(RectTransform& rt, Vec2 screen, float scale);
+  static void set_size(RectTransform& rt, Vec2 size);
 };
 
 class RectTransform : public Component {
@@ -36,6 +37,8 @@ class RectTransform : public Component {
   // Position of the pivot in the parent's space (from its pivot) with the anchored position as
   // it is now, even if it changed since the last layout.
   Vec2 local_position_now() const { return placed_ ? written_ + (anchored_ - laid_anchored_) : anchored_; }
+
+  bool laid_out() const { return placed_ || size_.x > 0 || size_.y > 0; }
 
   // From the last layout pass: the size in canvas units, and the rectangle on the screen in
   // pixels, y down (what is drawn and hit-tested).

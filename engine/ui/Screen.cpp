@@ -73,6 +73,8 @@ void RectTransformAccess::place_root(RectTransform& rt, Vec2 screen, float scale
   rt.placed_ = false;
 }
 
+void RectTransformAccess::set_size(RectTransform& rt, Vec2 size) { rt.size_ = size; }
+
 float CanvasScaler::scale_for(Vec2 screen) const {
   float w = std::log2(screen.x / reference_resolution.x), h = std::log2(screen.y / reference_resolution.y);
   return std::exp2(w + (h - w) * std::clamp(match_width_or_height, 0.f, 1.f));

@@ -132,7 +132,7 @@ void ScrollRect::on_begin_drag(PointerEvent& e) {
   dragging_ = true;
   velocity_ = {0, 0};
   dragStartContent_ = content->anchored_position();
-  dragStartPointer_ = e.position;
+  dragStartPointer_ = e.press_position;  // the content follows the finger from where it went down
 }
 
 void ScrollRect::on_drag(PointerEvent& e) {
@@ -165,7 +165,8 @@ void ScrollRect::on_scroll(PointerEvent&, float amount) {
 }
 
 void ScrollRect::late_update() {
-  if (!content) return;
+  // Nothing to keep in bounds before the first layout has measured the content.
+  if (!content || !content->laid_out() || !view() || !view()->laid_out()) return;
   float dt = delta_time();
   Vec2 pos = content->anchored_position();
   if (!dragging_ && dt > 0) {

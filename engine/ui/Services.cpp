@@ -29,11 +29,17 @@ std::shared_ptr<const render::Image> Services::picture(const std::string& path) 
   return img;
 }
 
-std::shared_ptr<Sprite> Services::sprite(const std::string& path, render::Insets border, float pixels_per_unit) {
+std::shared_ptr<const Sprite> Services::sprite(const std::string& path, render::Insets border, float pixels_per_unit) {
   auto s = std::make_shared<Sprite>();
   s->image = picture(path);
   s->border = border;
   s->pixels_per_unit = pixels_per_unit;
+  return s;
+}
+
+std::shared_ptr<const Sprite> Sprite::load_resource(const std::filesystem::path& file, std::string_view) {
+  auto s = std::make_shared<Sprite>();
+  s->image = std::make_shared<const render::Image>(render::Image::loadPng(file.string()));
   return s;
 }
 

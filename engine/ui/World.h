@@ -48,7 +48,7 @@ class WorldRenderer : public Component {
 
 class SpriteRenderer : public WorldRenderer {
  public:
-  std::shared_ptr<Sprite> sprite;
+  std::shared_ptr<const Sprite> sprite;
   Color color = Color::white();
   float pixels_per_unit = 100;  // picture pixels per world unit
   void draw_world(DrawContext& ctx, const WorldView& view) override;
@@ -75,7 +75,7 @@ class ParticleSystem : public WorldRenderer {
   Vec2 gravity{0, -2};
   Color start_color = Color::white(), end_color{1, 1, 1, 0};
   bool play_on_awake = false;
-  std::shared_ptr<Sprite> sprite;  // null: round dots
+  std::shared_ptr<const Sprite> sprite;  // null: round dots
 
   void play();
   void stop(bool clear = false);
