@@ -87,7 +87,7 @@ template <Described T, class Fn>
 constexpr void withField(std::size_t index, Fn&& fn) {
   constexpr auto description = descriptionOf<T>();
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((index == I ? (fn(std::get<I>(description.fields)), true) : false) || ...);
+    (void)((index == I ? (fn(std::get<I>(description.fields)), true) : false) || ...);
   }(std::make_index_sequence<description.size>{});
 }
 

@@ -192,8 +192,11 @@ DateTime parseDateTime(std::string_view original) {
       expect(text, pos, ':');
       const int om = digitsAt(text, pos, 2);
       if (pos != text.size() || oh > 14 || om > 59) throw ParseError("bad offset");
-      // Local time minus its offset is UTC.
-      return result - sign * (hours{oh} + minutes{om});
+      // Local time minus its offset is UTC; it must still be a day the file can hold.
+      result -= sign * (hours{oh} + minutes{om});
+      const year_month_day utcDay{floor<days>(result)};
+      if (utcDay.year() < year{1} || utcDay.year() > year{9999}) throw ParseError("out of range");
+      return result;
     }
     throw ParseError("trailing text");
   } catch (const ParseError&) {

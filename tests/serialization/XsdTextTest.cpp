@@ -67,7 +67,8 @@ TEST(XsdText, DateTimesReadInEveryFormThePhoneWrote) {
   };
   for (const auto& c : cases) EXPECT_EQ(parseDateTime(c.text), c.value) << c.text;
   for (const char* bad : {"", "2026-13-01", "2026-02-30T00:00:00", "2026-12-22T24:00:00", "2026-12-22T18:30",
-                          "2026-12-22T18:30:15.Z", "2026-12-22T18:30:15+0330", "22/12/2026", "2026-12-22Tx"})
+                          "2026-12-22T18:30:15.Z", "2026-12-22T18:30:15+0330", "22/12/2026", "2026-12-22Tx",
+                          "0001-01-01T00:00:00+01:00", "9999-12-31T23:00:00-02:00"})
     EXPECT_THROW(parseDateTime(bad), ParseError) << bad;
 }
 
