@@ -21,8 +21,8 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 }  // namespace
 
-HelperColor Helper::ConvertStringToColor(const std::optional<std::string>& color) {
-  constexpr HelperColor white{};
+engine::render::Color Helper::ConvertStringToColor(const std::optional<std::string>& color) {
+  constexpr auto white = engine::render::colors::white;
   if (!color) return white;
   const std::string_view text = *color;
   int digits[8];

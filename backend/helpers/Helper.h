@@ -7,14 +7,9 @@
 
 #include "backend/models/MiniGameTypeModel.h"
 #include "backend/models/RewardModel.h"
+#include "engine/render/Color.h"
 
 namespace Kavlo::Helpers {
-
-// Straight RGBA in 0..1.
-struct HelperColor {
-  float r = 1, g = 1, b = 1, a = 1;
-  constexpr bool operator==(const HelperColor&) const = default;
-};
 
 // Formatting and look-ups shared by many screens.
 struct Helper {
@@ -24,7 +19,7 @@ struct Helper {
 
   // `color` is an HTML hex colour without "#" (RGB, RGBA, RRGGBB or RRGGBBAA); anything
   // else, null included, gives opaque white.
-  static HelperColor ConvertStringToColor(const std::optional<std::string>& color);
+  static engine::render::Color ConvertStringToColor(const std::optional<std::string>& color);
 
   // Rich text of a reward: coins, experience and the sundry item, each with its icon.
   static std::string GetPrizeText(const Kavlo::Models::RewardModel& reward);

@@ -30,7 +30,7 @@ constexpr auto describe(std::type_identity<RankingModel>) {
 
 // The winners of one past week.
 struct EventHistoryModel {
-  tramzo::serialization::DateTime date{};
+  tramzo::serialization::DateTime date = tramzo::serialization::MinDateTime;
   std::vector<UserModel> users;
 
   bool operator==(const EventHistoryModel&) const = default;

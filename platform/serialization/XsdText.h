@@ -12,6 +12,11 @@ namespace tramzo::serialization {
 using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
 using DateTime = std::chrono::time_point<std::chrono::system_clock, Ticks>;
 
+// The earliest date-time a file can hold, 0001-01-01T00:00:00Z: what a record holds
+// before anything was stored in it.
+inline constexpr DateTime MinDateTime =
+    std::chrono::time_point_cast<Ticks>(std::chrono::sys_days{std::chrono::year{1} / 1 / 1});
+
 DateTime utcNow();
 
 std::string formatInt(std::int64_t value);

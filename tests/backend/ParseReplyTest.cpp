@@ -112,6 +112,7 @@ TEST(ParseReply, ListRepliesRankingsChallengeAndProfile) {
   ASSERT_EQ(history.size(), 2u);
   EXPECT_EQ(tramzo::serialization::formatDateTime(history[0].date), "2026-12-18T00:00:00Z");
   EXPECT_EQ(history[0].users.at(1).username, "b");
+  EXPECT_EQ(tramzo::serialization::formatDateTime(history[1].date), "0001-01-01T00:00:00Z");  // never set
 
   const auto ranking = ParseReply<RankingModel>(
       R"({"best": [{"rank": 1}], "around_me": [{"rank": 40}, {"rank": 41}], "rewards": [{"coin": 9}]})");
