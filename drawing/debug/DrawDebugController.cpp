@@ -38,7 +38,7 @@ std::string DrawDebugController::DescribeBestThree(const platform::inference::Te
     std::string text;
     for (int rank = 0; rank < 3 && rank < static_cast<int>(order.size()); ++rank) {
         int index = order[order.size() - 1 - rank];
-        std::string name = index < static_cast<int>(labels.size()) ? labels[index] : "#" + std::to_string(index);
+        std::string name = index < static_cast<int>(labels.size()) ? labels[index] : std::to_string(index);
         char share[16];
         std::snprintf(share, sizeof(share), "%.0f%%", 100.0 * std::exp(static_cast<double>(values[index] - top)) / sum);
         if (!text.empty()) text += "\n";
