@@ -191,21 +191,11 @@ void DrawingManager::update() {
 }
 
 void DrawingManager::LineFeature() {
-    engine::input::Input* input = CurrentInput();
-    bool press = false, release = false;
-    if (isMobile) {
-        if (input->touch_count() == 1) {
-            const auto& touch = input->touch(0);
-            press = touch.began_this_frame || touch.phase == engine::input::TouchPhase::Began;
-            release = touch.phase == engine::input::TouchPhase::Ended || touch.phase == engine::input::TouchPhase::Canceled;
-        } else if (currentLine) {
-            // Another finger: the stroke stays as drawn, but it is over and not finished.
-            currentLine.reset();
-        }
-    } else {
-        press = input->mouse_button_down();
-        release = input->mouse_button_up();
+    if (isMobile && CurrentInput()->touch_count() != 1 && currentLine) {
+        // Another finger: the stroke stays as drawn, but it is over and not finished.
+        currentLine.reset();
     }
+    auto [press, release] = PressAndRelease();
     if (press) PressLine();
     // A press and release in one frame (a quick tap) still leaves its point.
     if (press && release && currentLine) AddCurrentPoint();
@@ -234,13 +224,7 @@ void DrawingManager::PressLine() {
     }
     currentLine = line;
     ++linesCount;
-    ++contents->currentSortingOrder;
-    if (contents->currentSortingOrder <= contents->lastPartSortingOrder) {
-        contents->currentSortingOrder = contents->lastPartSortingOrder + 1;
-    }
-    if (isHistoryEnabled) {
-        if (History* history = CurrentHistory()) history->AddToPool({History::EType::Object, &stroke, {}, contents->currentSortingOrder});
-    }
+    PlaceOnTop(*contents, stroke);
     if (currentTool->repeatedTexture) {
         auto material = std::make_shared<Material>();
         if (currentToolContent && currentToolContent->sprite) material->mainTexture = currentToolContent->sprite->image;
@@ -291,11 +275,27 @@ void DrawingManager::ReleaseLine() {
     OnLineFinished.emit();
 }
 
-void DrawingManager::StampFeature() {
+DrawingManager::PointerPhase DrawingManager::PressAndRelease() const {
     engine::input::Input* input = CurrentInput();
-    bool press = isMobile ? input->touch_count() == 1 && input->touch(0).began_this_frame : input->mouse_button_down();
-    bool release = isMobile ? input->touch_count() == 1 && input->touch(0).phase == engine::input::TouchPhase::Ended
-                            : input->mouse_button_up();
+    if (!isMobile) return {input->mouse_button_down(), input->mouse_button_up()};
+    if (input->touch_count() != 1) return {false, false};
+    const auto& touch = input->touch(0);
+    return {touch.began_this_frame || touch.phase == engine::input::TouchPhase::Began,
+            touch.phase == engine::input::TouchPhase::Ended || touch.phase == engine::input::TouchPhase::Canceled};
+}
+
+void DrawingManager::PlaceOnTop(DrawingContents& contents, engine::Node& piece) {
+    ++contents.currentSortingOrder;
+    if (contents.currentSortingOrder <= contents.lastPartSortingOrder) {
+        contents.currentSortingOrder = contents.lastPartSortingOrder + 1;
+    }
+    if (isHistoryEnabled) {
+        if (History* history = CurrentHistory()) history->AddToPool({History::EType::Object, &piece, {}, contents.currentSortingOrder});
+    }
+}
+
+void DrawingManager::StampFeature() {
+    auto [press, release] = PressAndRelease();
     if (press) {
         SetCursorClickSize();
         DrawingContents* contents = CurrentContents();
@@ -307,13 +307,7 @@ void DrawingManager::StampFeature() {
             at.y -= DrawingBoardPosition;
             stamp.transform().set_local_position({at.x, at.y});
             if (auto* rect = RectOf(&stamp)) rect->set_anchored_position({at.x, at.y});
-            ++contents->currentSortingOrder;
-            if (contents->currentSortingOrder <= contents->lastPartSortingOrder) {
-                contents->currentSortingOrder = contents->lastPartSortingOrder + 1;
-            }
-            if (isHistoryEnabled) {
-                if (History* history = CurrentHistory()) history->AddToPool({History::EType::Object, &stamp, {}, contents->currentSortingOrder});
-            }
+            PlaceOnTop(*contents, stamp);
             if (auto* picture = stamp.get_component<engine::ui::Image>(); picture && currentToolContent) {
                 picture->sprite = currentToolContent->sprite;
                 if (currentToolContent->applyColor) picture->color = currentToolContent->color();
@@ -346,10 +340,7 @@ ShapePart* DrawingManager::PartAt(const Vector3& boardPoint) const {
 }
 
 void DrawingManager::FillFeature() {
-    engine::input::Input* input = CurrentInput();
-    bool press = isMobile ? input->touch_count() == 1 && input->touch(0).began_this_frame : input->mouse_button_down();
-    bool release = isMobile ? input->touch_count() == 1 && input->touch(0).phase == engine::input::TouchPhase::Ended
-                            : input->mouse_button_up();
+    auto [press, release] = PressAndRelease();
     if (press) {
         SetCursorClickSize();
         DrawingContents* contents = CurrentContents();

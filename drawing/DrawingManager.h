@@ -104,6 +104,13 @@ public:
     static void reflect(engine::Reflection<DrawingManager>& r);
 
 private:
+    struct PointerPhase {
+        bool press, release;
+    };
+    // Mouse: the primary button this frame; touch: the one finger's first or ended phase.
+    PointerPhase PressAndRelease() const;
+    // Raises the page's sorting counter above its parts and records the piece in the history.
+    void PlaceOnTop(DrawingContents& contents, engine::Node& piece);
     void RecordGeometry();
     void BuildPageContainers();
     void LineFeature();
