@@ -75,9 +75,7 @@ class Prefabs : public EngineFixture {
     engine::register_component<Button>("Button");
     engine::register_component<BigButton>("BigButton");
     saved_roots_ = engine::Resources::instance().roots();
-    const char* base = std::getenv("TRAMZO_TEST_TMP");
-    root_ = fs::path(base ? base : fs::temp_directory_path().string()) / "engine_core_prefabs";
-    fs::remove_all(root_);
+    root_ = engine_test::fresh_test_dir();
     write("Prefabs/words.txt", "cat\ndog\n");
     write("Prefabs/Dialog.prefab.json", kDialog);
     engine::Resources::instance().set_roots({root_});

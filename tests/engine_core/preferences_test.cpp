@@ -5,18 +5,14 @@
 #include <limits>
 #include <fstream>
 
-#include "engine/core/log.h"
-#include "engine/core/preferences.h"
+#include "tests/engine_core/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path preferences_file(const std::string& name) {
-  const char* base = std::getenv("TRAMZO_TEST_TMP");
-  const fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / "engine_core_prefs";
-  fs::create_directories(dir);
-  const fs::path file = dir / (name + ".json");
+  const fs::path file = engine_test::fresh_test_dir() / (name + ".json");
   fs::remove(file);
   return file;
 }
