@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "backend/session/DataManager.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "platform/serialization/AtomicFile.h"
 #include "tests/backend/TestFolder.h"
 #include "tests/support/SampleSession.h"
@@ -50,6 +52,14 @@ TEST_F(SessionFile, FirstStartCreatesTheFileWithTheDefaultRecord) {
   EXPECT_FALSE(fs::exists(fs::path(file()) += ".unreadable"));  // nothing was there to keep
 }
 
+TEST_F(SessionFile, TheFileLivesInThePersistentDataFolder) {
+  engine::set_persistent_data_path(folder_ / "device");
+  GameData::path.clear();
+  DataManager::gameData();
+  EXPECT_EQ(GameData::path, folder_ / "device" / "data.xml");
+  EXPECT_TRUE(fs::exists(folder_ / "device" / "data.xml"));
+}
+
 TEST_F(SessionFile, AnUnreadableFileGivesADefaultSessionAndIsKeptAside) {
   const std::string full = tramzo::samples::sampleSession({3, 2, 2, 4, 5}).ToXml();
   const std::string damaged[] = {
@@ -60,7 +70,9 @@ TEST_F(SessionFile, AnUnreadableFileGivesADefaultSessionAndIsKeptAside) {
   for (const auto& text : damaged) {
     DataManager::Forget();
     write(text);
+    engine::LogCapture log;
     const auto& session = DataManager::gameData();
+    EXPECT_EQ(log.count(engine::LogLevel::Warning, "could not be read"), 1);
     EXPECT_EQ(session.user.coin, 0);
     EXPECT_EQ(session.user.username, std::nullopt);
     EXPECT_EQ(GameData::FromXml(readWholeFile(file())), session);  // the default record was saved
