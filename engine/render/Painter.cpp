@@ -83,36 +83,40 @@ void Painter::clear(Color c) {
 // Walks the rows of a rounded rectangle: interior runs are filled as spans, only the pixels near
 // an edge or a corner get a per-pixel coverage. `paint(y)` returns the row's colour source.
 template <class RowPaint>
-void Painter::fillShape(const RectF& r, float radius, RowPaint&& paint) {
+void Painter::fillShape(const RectF& r, float radius, RowPaint&& paint, float softness) {
   if (r.empty() || clip_.empty()) return;
+  softness = std::max(1.f, softness);
+  const float invSoft = 1 / softness;
   float hw = r.w / 2, hh = r.h / 2;
   radius = std::clamp(radius, 0.f, std::min(hw, hh));
   float cx = r.x + hw, cy = r.y + hh;
-  int y0 = std::max(clip_.y0, static_cast<int>(std::floor(r.y)));
-  int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(r.bottom())));
-  int xa = std::max(clip_.x0, static_cast<int>(std::floor(r.x)));
-  int xb = std::min(clip_.x1, static_cast<int>(std::ceil(r.right())));
+  // A soft edge reaches half its width outside the rectangle.
+  const RectF bound = softness > 1 ? r.inset(-softness / 2) : r;
+  int y0 = std::max(clip_.y0, static_cast<int>(std::floor(bound.y)));
+  int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(bound.bottom())));
+  int xa = std::max(clip_.x0, static_cast<int>(std::floor(bound.x)));
+  int xb = std::min(clip_.x1, static_cast<int>(std::ceil(bound.right())));
   if (y0 >= y1 || xa >= xb) return;
   // Width of the band along the left and right edges that needs per-pixel coverage.
-  int band = static_cast<int>(std::ceil(radius + 1.5f));
+  int band = static_cast<int>(std::ceil(radius + softness + 1.5f));
   for (int y = y0; y < y1; ++y) {
     Pixel* row = target_.row(y);
     float py = y + 0.5f;
     float qy = std::fabs(py - cy) - (hh - radius);
-    uint32_t midCov = coverageByte(0.5f + radius - qy);
+    uint32_t midCov = coverageByte((radius - qy) * invSoft + 0.5f);
     auto src = paint(y);
     // Pixels [xa, leftEnd) and [rightStart, xb) lie near an edge; the run between is interior.
-    int leftEnd = std::clamp(static_cast<int>(std::floor(r.x)) + band, xa, xb);
-    int rightStart = std::clamp(static_cast<int>(std::ceil(r.right())) - band, leftEnd, xb);
+    int leftEnd = std::clamp(static_cast<int>(std::floor(bound.x)) + band, xa, xb);
+    int rightStart = std::clamp(static_cast<int>(std::ceil(bound.right())) - band, leftEnd, xb);
     for (int x = xa; x < leftEnd; ++x) {
       float d = roundedBoxDistance(x + 0.5f, py, cx, cy, hw, hh, radius);
-      uint32_t c = coverageByte(0.5f - d);
+      uint32_t c = coverageByte(0.5f - d * invSoft);
       if (c) blend(row[x], scale(src.at(x), c));
     }
     src.span(row, leftEnd, rightStart, midCov);
     for (int x = rightStart; x < xb; ++x) {
       float d = roundedBoxDistance(x + 0.5f, py, cx, cy, hw, hh, radius);
-      uint32_t c = coverageByte(0.5f - d);
+      uint32_t c = coverageByte(0.5f - d * invSoft);
       if (c) blend(row[x], scale(src.at(x), c));
     }
   }
@@ -141,6 +145,13 @@ void Painter::fillRoundedRect(const RectF& r, float radius, Color c) {
   Pixel p = applyOpacity(c, opacity_).premultiplied();
   if (p.a == 0) return;
   fillShape(r, radius, [&](int) { return SolidRow{p}; });
+}
+
+void Painter::fillRoundedRect(const RectF& r, float radius, Color c, float softness) {
+  Pixel p = applyOpacity(c, opacity_).premultiplied();
+  if (p.a == 0) return;
+  // The soft edge is centred on the outline: half inside, half outside.
+  fillShape(r, radius, [&](int) { return SolidRow{p}; }, softness);
 }
 
 void Painter::fillRoundedRect(const RectF& r, float radius, const Gradient& g) {

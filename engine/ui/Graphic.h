@@ -85,6 +85,9 @@ class Panel : public Graphic {
 
   void draw(DrawContext& ctx, const RectTransform& rt) override;
   static void reflect(Reflection<Panel>& r);
+
+ private:
+  bool top_opaque() const { return color.a * tint.a >= 1 && (!gradient || gradient_to.a >= 1); }
 };
 
 }  // namespace engine::ui
