@@ -103,6 +103,12 @@ void Panel::draw(DrawContext& ctx, const RectTransform& rt) {
   }
 }
 
+bool Panel::covers_opaquely(const RectTransform& rt, const render::RectF& screen) const {
+  const render::RectF& r = rt.screen_rect();
+  return corner_radius <= 0 && top_opaque() && r.x <= screen.x && r.y <= screen.y && r.right() >= screen.right() &&
+         r.bottom() >= screen.bottom();
+}
+
 void Panel::reflect(Reflection<Panel>& r) {
   r.inherit<Graphic>()
       .field("corner_radius", &Panel::corner_radius)
