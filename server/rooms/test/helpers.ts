@@ -1,12 +1,18 @@
 // Starts the real room server on an ephemeral loopback port with a fresh database (SQLite, or
 // PostgreSQL when TRAMZO_TEST_PG_URL names a server) and plays it with the framework's client.
-import { Client, type Room } from 'colyseus.js';
+import { createRequire } from 'node:module';
+import type * as ColyseusClient from '../../node_modules/colyseus.js/lib/index.js';
 import { createGuest, openReady, upsertRoomKind, type Db, type RoomKind } from '@tramzo/db';
 import { freshDatabaseUrl } from '@tramzo/api/test/helpers.ts';
 import { loadRoomSettings, type RoomSettings } from '../src/settings.ts';
 import { startRoomServer, type RunningRoomServer } from '../src/server.ts';
 import { GameStatus } from '../src/schema.ts';
 import { IMAGE_VALUES, type Recognizer } from '../src/recognizer.ts';
+
+// The client package's type declarations are not reachable through its export map.
+const { Client } = createRequire(import.meta.url)('colyseus.js') as typeof ColyseusClient;
+type Client = ColyseusClient.Client;
+type Room<T> = ColyseusClient.Room<T>;
 
 let addressCounter = 0;
 
@@ -87,8 +93,8 @@ export class Player {
   readonly messages: { type: string; payload: unknown }[] = [];
   closeCode?: number;
   constructor(readonly room: Room<any>) {
-    room.onMessage('*', (type, payload) => this.messages.push({ type: String(type), payload }));
-    room.onLeave((code) => { this.closeCode = code; });
+    room.onMessage('*', (type: unknown, payload: unknown) => this.messages.push({ type: String(type), payload }));
+    room.onLeave((code: number) => { this.closeCode = code; });
   }
 
   static async join(client: Client, token: string, roomIdentification: string): Promise<Player> {
