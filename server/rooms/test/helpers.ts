@@ -62,10 +62,7 @@ export class RoomHarness {
     const { user, token } = await this.db.tx((q) => createGuest(q, `test-${process.pid}-${addressCounter++}`));
     if (opts.coin !== undefined) await this.db.run('UPDATE users SET coin = ? WHERE id = ?', [opts.coin, user.id]);
     if (opts.skips !== undefined) await this.db.run('UPDATE users SET skips = ? WHERE id = ?', [opts.skips, user.id]);
-    if (opts.played) {
-      const m = await this.db.one<{ id: number }>("INSERT INTO matches (room_kind, room_ref, started_at, ended_at) VALUES ('old', '', 0, 0) RETURNING id");
-      await this.db.run("INSERT INTO match_players (match_id, user_id, place, score, outcome) VALUES (?, ?, 1, 0, 'loss')", [m!.id, user.id]);
-    }
+    if (opts.played) await markPlayed(this.db, Number(user.id));
     return { id: Number(user.id), token, username: user.username };
   }
 
@@ -73,6 +70,12 @@ export class RoomHarness {
     const r = await this.db.one<Record<string, number>>('SELECT coin, skips, xp, score, weekly_score FROM users WHERE id = ?', [id]);
     return { coin: Number(r!.coin), skips: Number(r!.skips), xp: Number(r!.xp), score: Number(r!.score), weekly_score: Number(r!.weekly_score) };
   }
+}
+
+/** Gives an account one finished match, so that its next match waits for rivals as usual. */
+export async function markPlayed(db: Db, userId: number): Promise<void> {
+  const m = await db.one<{ id: number }>("INSERT INTO matches (room_kind, room_ref, started_at, ended_at) VALUES ('old', '', 0, 0) RETURNING id");
+  await db.run("INSERT INTO match_players (match_id, user_id, place, score, outcome) VALUES (?, ?, 1, 0, 'loss')", [m!.id, userId]);
 }
 
 /** Waits until `check` holds, polling; fails with `what` after `ms`. */
