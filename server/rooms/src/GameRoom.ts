@@ -301,7 +301,7 @@ export class GameRoom extends Room<GameState> {
     if ([...this.seats.values()].some((s) => s.bot)) {
       this.botsRunning = true;
       const now = Date.now();
-      for (const s of this.seats.values()) s.bot?.tick(now);
+      for (const s of this.seats.values()) s.bot?.begin(now);
       this.clock.setInterval(() => this.tickBots(), 1000 / 60);
     }
     this.log(`match started with ${this.humans().length} players and ${this.seats.size - this.humans().length} bots`);

@@ -26,6 +26,11 @@ export class Bot {
     this.dueAt = now;
   }
 
+  /** Starts the script's clock at `now` (the match start), whatever time passed since the seat was taken. */
+  begin(now: number): void {
+    this.dueAt = now;
+  }
+
   /** Runs every step that is due by `now`. */
   tick(now: number): void {
     let guard = 0;
