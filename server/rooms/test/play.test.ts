@@ -76,6 +76,32 @@ test('refused claims move the player on without points', async () => {
   await p.room.leave();
 });
 
+test('a recognised drawing wears one charge of a limited pen and reports what is left', async () => {
+  const g = await h.guest();
+  // Pen 302 of the catalogue is recharged with coins; give it two charges.
+  await h.db.run('INSERT INTO user_items (user_id, product_id, remaining_charge) VALUES (?, 302, 2)', [g.id]);
+  await h.db.run('UPDATE users SET pen_item_id = 302 WHERE id = ?', [g.id]);
+  const p = await Player.join(h.client(), g.token, 'long');
+  await p.readyAndStart();
+  const info = p.message('set_users_info') as Record<string, any>;
+  assert.deepEqual(info[String(g.id)].pen, { item: 302, type: 0, color: 1, charge_type: 1, value: 2 });
+  const rec = h.server.services.recognizer;
+  for (const left of [1, 0]) {
+    const pair = p.state.words[p.me.currentPaint];
+    await sendAndAdvance(p, 'next', { word: pair.firstWord, currentPaint: p.me.currentPaint, image: await imageFor(rec, pair.firstWord) });
+    await until(`the pen report ${left}`, () => p.messages.filter((m) => m.type === 'update_user_pen').length === 2 - left);
+    assert.equal(p.messages.filter((m) => m.type === 'update_user_pen').at(-1)!.payload, left);
+  }
+  const row = await h.db.one<{ remaining_charge: number }>('SELECT remaining_charge FROM user_items WHERE user_id = ? AND product_id = 302', [g.id]);
+  assert.equal(Number(row!.remaining_charge), 0);
+  // An exhausted pen is not worn further.
+  const pair = p.state.words[p.me.currentPaint];
+  await sendAndAdvance(p, 'next', { word: pair.firstWord, currentPaint: p.me.currentPaint, image: await imageFor(rec, pair.firstWord) });
+  await sleep(200);
+  assert.equal(p.messages.filter((m) => m.type === 'update_user_pen').length, 2);
+  await p.room.leave();
+});
+
 test('skip uses a free skip first, then the room kind price in coins, and is refused without coins', async () => {
   const { g, p } = await started({ coin: 10, skips: 1 });
   assert.deepEqual(await sendAndAdvance(p, 'skip'), { point: 0, corrects: 0 });
