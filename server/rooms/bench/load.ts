@@ -69,9 +69,11 @@ await db.tx(async (q) => {
 });
 await db.close();
 
-// The room server on one core.
-const core = os.availableParallelism() - 1;
-const server = spawn('taskset', ['-c', String(core), process.execPath, '--import', 'tsx', path.join(here, '../src/main.ts')], {
+// The room server: one process, whose JavaScript runs on one thread. BENCH_PIN_CORE pins it
+// to one core (useful on a quiet machine; on a busy one a pinned core may be shared).
+const serverCmd = [process.execPath, '--import', 'tsx', path.join(here, '../src/main.ts')];
+const pinned = env.BENCH_PIN_CORE ? ['taskset', '-c', env.BENCH_PIN_CORE, ...serverCmd] : serverCmd;
+const server = spawn(pinned[0], pinned.slice(1), {
   env: { ...env, TRAMZO_ROOMS_PORT: '0', TRAMZO_DATABASE_URL: dbUrl, TRAMZO_ROOMS_COUNTDOWN_MS: '200', TRAMZO_REDIS_URL: '' },
   stdio: ['ignore', 'pipe', 'inherit'],
 });

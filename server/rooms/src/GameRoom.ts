@@ -449,6 +449,7 @@ export class GameRoom extends Room<GameState> {
     if (!pair) refusal = 'no pair is offered';
     else if (m?.currentPaint !== at) refusal = `claim for pair ${String(m?.currentPaint)} while at pair ${at}`;
     else if (typeof word !== 'number' || (word !== pair.firstWord && word !== pair.twoWord)) refusal = `word ${String(word)} is not offered`;
+    else if (seat.pointsInPainting === 0) refusal = 'nothing was drawn on this pair';
     let image: Float32Array | undefined;
     if (!refusal) {
       const parsed = parseImage(m?.image);

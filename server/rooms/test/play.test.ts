@@ -20,6 +20,14 @@ async function started(opts: { coin?: number; skips?: number } = {}, kind = 'lon
   return { g, p };
 }
 
+/** A short stroke on the current pair: a recognised drawing needs one. */
+async function stroke(p: Player): Promise<void> {
+  const n = p.me.painting.length;
+  p.point(10, 10, true);
+  p.point(40, 10, false);
+  await until('the stroke', () => p.me.painting.length === n + 1 && p.me.painting[n].points.length === 2);
+}
+
 /** Sends a message and waits until the player's pair changes; returns how much its score moved. */
 async function sendAndAdvance(p: Player, type: string, payload?: unknown) {
   const before = { at: p.me.currentPaint, point: p.me.point, corrects: p.me.corrects };
@@ -65,11 +73,16 @@ test('refused claims move the player on without points', async () => {
     { name: 'no payload at all', claim: async () => ({}) },
   ];
   for (const c of cases) {
+    await stroke(p);
     const moved = await sendAndAdvance(p, 'next', await c.claim());
     assert.deepEqual(moved, { point: 0, corrects: 0 }, c.name);
   }
   assert.equal(h.log.filter((l) => l.includes('refused')).length >= cases.length, true, 'every refusal is logged');
+  // A claim with nothing drawn on the pair is refused even with an image the model takes.
+  const bare = p.state.words[p.me.currentPaint];
+  assert.deepEqual(await sendAndAdvance(p, 'next', { word: bare.firstWord, currentPaint: p.me.currentPaint, image: await imageFor(rec, bare.firstWord) }), { point: 0, corrects: 0 });
   // The honest claim on the pair after them is scored.
+  await stroke(p);
   const pair = p.state.words[p.me.currentPaint];
   const moved = await sendAndAdvance(p, 'next', { word: pair.twoWord, currentPaint: p.me.currentPaint, image: await imageFor(rec, pair.twoWord) });
   assert.deepEqual(moved, { point: pair.twoWordScore, corrects: 1 });
@@ -88,6 +101,7 @@ test('a recognised drawing wears one charge of a limited pen and reports what is
   const rec = h.server.services.recognizer;
   for (const left of [1, 0]) {
     const pair = p.state.words[p.me.currentPaint];
+    await stroke(p);
     await sendAndAdvance(p, 'next', { word: pair.firstWord, currentPaint: p.me.currentPaint, image: await imageFor(rec, pair.firstWord) });
     await until(`the pen report ${left}`, () => p.messages.filter((m) => m.type === 'update_user_pen').length === 2 - left);
     assert.equal(p.messages.filter((m) => m.type === 'update_user_pen').at(-1)!.payload, left);
@@ -95,6 +109,7 @@ test('a recognised drawing wears one charge of a limited pen and reports what is
   const row = await h.db.one<{ remaining_charge: number }>('SELECT remaining_charge FROM user_items WHERE user_id = ? AND product_id = 302', [g.id]);
   assert.equal(Number(row!.remaining_charge), 0);
   // An exhausted pen is not worn further.
+  await stroke(p);
   const pair = p.state.words[p.me.currentPaint];
   await sendAndAdvance(p, 'next', { word: pair.firstWord, currentPaint: p.me.currentPaint, image: await imageFor(rec, pair.firstWord) });
   await sleep(200);
