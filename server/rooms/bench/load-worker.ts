@@ -27,6 +27,8 @@ const matches: Drawer[][] = [];
 const BUCKETS = 4 * 5000;
 let latencies = new Uint32Array(BUCKETS);
 let measuring = false;
+/** Points sent while measuring; each should arrive at three rivals. */
+let sentWhileMeasuring = 0;
 let started = false;
 
 function watch(d: Drawer, match: Drawer[]): void {
@@ -83,10 +85,12 @@ function tick(): void {
   const now = performance.now();
   const due = ((now - last) / 1000) * POINTS_PER_SECOND;
   for (const d of drawers) {
-    d.owed += due;
+    // A stalled client does not catch up in a burst: the canvas gives at most one point a frame.
+    d.owed = Math.min(d.owed + due, 2);
     while (d.owed >= 1) {
       d.owed -= 1;
       const seq = d.sent++;
+      if (measuring) sentWhileMeasuring++;
       d.sendTimes[seq % HISTORY] = performance.now();
       // A new stroke every second keeps the lines short, as a player's are.
       d.room.send('updatePoints', { isNewLine: seq % 60 === 0, xLines: [seq], yLines: [d.seat] });
@@ -108,9 +112,10 @@ process.on('message', (msg: { add?: { tokens: string[] }[]; measure?: boolean; c
   if (msg.measure !== undefined) {
     measuring = msg.measure;
     latencies.fill(0);
+    sentWhileMeasuring = 0;
   }
   if (msg.collect) {
-    process.send!({ latencies: [...latencies] });
+    process.send!({ latencies: { hist: [...latencies], sent: sentWhileMeasuring } });
     latencies.fill(0);
   }
   if (msg.stop) {

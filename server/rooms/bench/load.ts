@@ -127,16 +127,20 @@ for (const target of STEPS) {
   const cpu0 = cpuSeconds(server.pid!), t0 = Date.now();
   await sleep(WINDOW_MS);
   const cpu = (cpuSeconds(server.pid!) - cpu0) / ((Date.now() - t0) / 1000);
-  const hists = await Promise.all(workers.map((w) => ask<number[]>(w, { collect: true }, 'latencies')));
+  const replies = await Promise.all(workers.map((w) => ask<{ hist: number[]; sent: number }>(w, { collect: true }, 'latencies')));
   for (const w of workers) w.send({ measure: false });
-  const hist = hists[0].map((_, i) => hists.reduce((n, h) => n + h[i], 0));
+  const hist = replies[0].hist.map((_, i) => replies.reduce((n, r) => n + r.hist[i], 0));
   const total = hist.reduce((a, b) => a + b, 0);
-  const expected = target * 4 * 60 * 3 * (WINDOW_MS / 1000);
+  const sent = replies.reduce((n, r) => n + r.sent, 0);
+  const expected = sent * 3;
+  const paceShare = sent / (target * 4 * 60 * (WINDOW_MS / 1000));
   const p99 = percentile(hist, total, 99), p50 = percentile(hist, total, 50);
   // Arrivals well short of what was sent mean points were lost or stuck: that fails the step too.
   const ok = total > 0.9 * expected && p99 < GOAL_P99_MS;
-  console.log(`rooms-load: ${target} matches: p50 ${p50.toFixed(1)} ms, p99 ${p99.toFixed(1)} ms, ${total} of ${expected} arrivals, server core ${(cpu * 100).toFixed(0)}% busy${ok ? '' : ' (over the limit)'}`);
-  if (!ok) break;
+  // Clients that cannot keep the pace measure themselves, not the server: the run stops there.
+  const clientsBehind = paceShare < 0.9;
+  console.log(`rooms-load: ${target} matches: p50 ${p50.toFixed(1)} ms, p99 ${p99.toFixed(1)} ms, ${total} of ${expected} arrivals, drawers at ${(paceShare * 100).toFixed(0)}% of 60 points/s, server core ${(cpu * 100).toFixed(0)}% busy${ok ? '' : ' (over the limit)'}${clientsBehind ? ' (the clients fell behind: use more BENCH_WORKERS or a quieter machine)' : ''}`);
+  if (!ok || clientsBehind) break;
   passed = target;
 }
 for (const w of workers) w.send({ stop: true });
