@@ -104,8 +104,9 @@ test('a dropped player rejoins within the reconnection time, or is lost after it
 
   // After the time: the seat is lost for good and the match goes on.
   await back.room.leave(false);
-  await sleep(1800);
-  assert.equal(pb.state.players.get(sessionId).status, PlayerStatus.ConnectionLose);
+  const dropped = Date.now();
+  await until('the seat to be lost', () => pb.state.players.get(sessionId).status === PlayerStatus.ConnectionLose, 6000);
+  assert.ok(Date.now() - dropped >= 1400, 'not before the reconnection time');
   await assert.rejects(h.client().reconnect(roomId, sessionId));
   assert.equal(pb.status, GameStatus.Started);
   await pb.room.leave();
