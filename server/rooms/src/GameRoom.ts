@@ -2,13 +2,12 @@
 // down, deals the word pairs, relays strokes, checks every claimed drawing with the model,
 // charges skips, ends on time, pays the rewards in one transaction and closes.
 import { Room, ServerError, type Client } from 'colyseus';
-import { ArraySchema } from '@colyseus/schema';
 import {
   applyChange, balances, enterRoom, EntryRefused, InsufficientCoins, matchStats, recordMatch, roomKinds, userByToken, wearPen,
   type Db, type RoomKind, type UserRow,
 } from '@tramzo/db';
 import { rewardModel } from '@tramzo/api/src/models.ts';
-import { GameState, GameStatus, LineStatus, PairWord, Player, PlayerStatus, Point } from './schema.ts';
+import { ArraySchema, GameState, GameStatus, LineStatus, PairWord, Player, PlayerStatus, Point } from './schema.ts';
 import type { RoomSettings } from './settings.ts';
 import { dealPairs, type WordCatalogue } from './words.ts';
 import { parseImage, type Recognizer } from './recognizer.ts';

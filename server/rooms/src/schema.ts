@@ -1,6 +1,15 @@
 // The synchronised match state. Field order is the wire index of each field, and the type
 // names are what the game's room client checks against: change neither.
-import { ArraySchema, MapSchema, Schema, defineTypes } from '@colyseus/schema';
+import { createRequire } from 'node:module';
+import type * as SchemaApi from '@colyseus/schema';
+
+// The framework loads the schema package's CommonJS build; these classes must extend that same
+// copy (its ES module build would be a second copy with its own type registry).
+const { ArraySchema, MapSchema, Schema, defineTypes } = createRequire(import.meta.url)('@colyseus/schema') as typeof SchemaApi;
+type ArraySchema<T> = SchemaApi.ArraySchema<T>;
+type MapSchema<T> = SchemaApi.MapSchema<T>;
+
+export { ArraySchema };
 
 export enum GameStatus { Unknown = 0, PendingForUser = 1, Started = 2, Ended = 3, PendingForInitScene = 4 }
 export enum PlayerStatus { Unknown = 0, Connected = 1, PendingForReconnection = 2, ConnectionLose = 3 }
