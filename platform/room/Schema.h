@@ -65,8 +65,13 @@ class Ref {
   virtual ~Ref() = default;
   std::uint32_t RefId() const { return refId_; }
 
+ protected:
+  enum class Kind : std::uint8_t { Record, Collection };
+  explicit Ref(Kind kind) : kind_(kind) {}
+
  private:
   friend class StateDecoder;
+  Kind kind_;
   std::uint32_t refId_ = 0;
   bool tracked_ = false;  // known to a decoder under refId_
 };
@@ -125,6 +130,7 @@ struct DataChange {
 
 class Schema : public Ref {
  public:
+  Schema() : Ref(Kind::Record) {}
   virtual const SchemaDefinition& Definition() const = 0;
 
   // All field changes of this record from one patch, raised once per patch.
@@ -157,6 +163,7 @@ class CollectionBase : public Ref {
     std::string key;          // maps
     Item item;
   };
+  CollectionBase() : Ref(Kind::Collection) {}
   virtual bool IsMap() const = 0;
   virtual const SchemaDefinition& ItemDefinition() const = 0;
   virtual std::size_t Size() const = 0;

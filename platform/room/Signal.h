@@ -19,42 +19,66 @@ class Signal {
 
   ListenerId Add(Function function) {
     const ListenerId id = nextId_++;
-    slots_.push_back({id, std::make_shared<Function>(std::move(function))});
+    slots_.push_back({id, std::make_shared<Function>(std::move(function)), false});
     return id;
   }
 
+  // A listener removed while the signal is being raised is not called again, and is released
+  // once raising has finished.
   void Remove(ListenerId id) {
     for (auto it = slots_.begin(); it != slots_.end(); ++it) {
-      if (it->id == id) {
+      if (it->id != id || it->removed) continue;
+      if (raising_ > 0) {
+        it->removed = true;
+        pendingRemoval_ = true;
+      } else {
         slots_.erase(it);
-        return;
       }
+      return;
     }
   }
 
   bool Empty() const { return slots_.empty(); }
-  void Clear() { slots_.clear(); }
+  void Clear() {
+    for (auto& slot : slots_) slot.removed = true;
+    pendingRemoval_ = true;
+    Compact();
+  }
 
-  // Listeners added while raising are not called this time; removed ones still hold their
-  // function alive until they return.
+  // Listeners added while raising are first called the next time.
   void Raise(const Args&... args) const {
-    if (slots_.empty()) return;
-    if (slots_.size() == 1) {
-      const auto function = slots_.front().function;
-      (*function)(args...);
-      return;
+    const std::size_t count = slots_.size();
+    if (count == 0) return;
+    ++raising_;
+    struct Done {
+      const Signal& s;
+      ~Done() {
+        if (--s.raising_ == 0) s.Compact();
+      }
+    } done{*this};
+    for (std::size_t i = 0; i < count; ++i) {
+      if (slots_[i].removed) continue;
+      // The function lives in its own allocation: adding listeners meanwhile cannot move it.
+      const Function& function = *slots_[i].function;
+      function(args...);
     }
-    const auto snapshot = slots_;
-    for (const auto& slot : snapshot) (*slot.function)(args...);
   }
 
  private:
   struct Slot {
     ListenerId id;
     std::shared_ptr<Function> function;
+    bool removed;
   };
-  std::vector<Slot> slots_;
+  void Compact() const {
+    if (!pendingRemoval_ || raising_ > 0) return;
+    pendingRemoval_ = false;
+    std::erase_if(slots_, [](const Slot& slot) { return slot.removed; });
+  }
+  mutable std::vector<Slot> slots_;
   ListenerId nextId_ = 1;
+  mutable int raising_ = 0;
+  mutable bool pendingRemoval_ = false;
 };
 
 }  // namespace platform::room

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -30,7 +29,7 @@ class StateDecoder {
   void Decode(const std::uint8_t* data, std::size_t size);
 
   const std::shared_ptr<Schema>& Root() const { return root_; }
-  std::size_t TrackedReferences() const { return refs_.size(); }
+  std::size_t TrackedReferences() const { return tracked_; }
 
   // Upper bound on live references, far above any real match, against hostile patches.
   static constexpr std::size_t kMaxReferences = 1u << 20;
@@ -47,32 +46,47 @@ class StateDecoder {
     std::shared_ptr<Schema> value;
     std::shared_ptr<Schema> previous;
   };
+  // The changes of one reference, as ranges of changes_ and items_ (a group's entries are
+  // appended without interruption).
+  // The decoder's table keeps every reference alive until its garbage is collected, after the
+  // notifications.
   struct Group {
-    std::shared_ptr<Ref> ref;
     Schema* record = nullptr;
     CollectionBase* collection = nullptr;
-    std::vector<DataChange> changes;
-    std::vector<ItemChange> items;
+    std::size_t begin = 0;
+    std::size_t end = 0;
   };
 
-  void DecodeRecordField(WireReader& in, std::uint8_t byte, Schema& record, Group& group);
-  void DecodeCollectionItem(WireReader& in, std::uint8_t byte, CollectionBase& collection, Group& group,
-                            std::deque<Group>& groups);
+  Group& OpenGroup(Ref& ref);
+  void DecodeRecordField(WireReader& in, std::uint8_t byte, Schema& record, std::size_t group);
+  void DecodeCollectionItem(WireReader& in, std::uint8_t op, CollectionBase& collection, std::size_t group);
   std::shared_ptr<Ref> DecodeChildReference(WireReader& in, std::uint8_t op, const FieldDefinition& field,
-                                            const Value& previous, std::deque<Group>& groups);
+                                            const Value& previous);
   std::shared_ptr<Schema> DecodeRecordReference(WireReader& in, std::uint8_t op, const SchemaDefinition& expected,
                                                 const std::shared_ptr<Schema>& previous, bool* created);
   void CheckTypeId(WireReader& in, const SchemaDefinition& expected);
+  Tracked* Find(std::uint32_t refId);
   void AddRef(std::uint32_t refId, std::shared_ptr<Ref> ref, bool incrementCount);
   void RemoveRef(std::uint32_t refId);
+  void Forget(std::uint32_t refId);
   void CollectGarbage();
-  void Raise(std::deque<Group>& groups);
+  void Raise();
+  void ClearPending();
 
+  // Reference ids are handed out densely from 0 by the server; ids past kDenseIds (only seen
+  // from a hostile peer or a very long room) go to the sparse table.
+  static constexpr std::uint32_t kDenseIds = 1u << 20;
   std::shared_ptr<Schema> root_;
-  std::unordered_map<std::uint32_t, Tracked> refs_;
+  std::vector<Tracked> dense_;
+  std::unordered_map<std::uint32_t, Tracked> sparse_;
+  std::size_t tracked_ = 0;
   std::vector<std::uint32_t> deleted_;
   std::unordered_map<std::uint32_t, const SchemaDefinition*> typeIds_;
-  std::deque<Group>* currentGroups_ = nullptr;
+  // Kept between patches so that their storage is reused.
+  std::vector<Group> groups_;
+  std::vector<DataChange> changes_;
+  std::vector<ItemChange> items_;
+  std::vector<DataChange> listenerChanges_;
 };
 
 }  // namespace platform::room

@@ -78,6 +78,18 @@ double WireReader::Number() {
 }
 
 std::uint32_t WireReader::Index() {
+  // Whole numbers first: they are nearly every index and reference id.
+  if (offset_ < size_) {
+    const std::uint8_t prefix = data_[offset_];
+    if (prefix < 0x80) {
+      ++offset_;
+      return prefix;
+    }
+    if (prefix == 0xcc || prefix == 0xcd || prefix == 0xce) {
+      ++offset_;
+      return prefix == 0xcc ? Uint8() : prefix == 0xcd ? Uint16() : Uint32();
+    }
+  }
   const double n = Number();
   if (!(n >= 0) || n > 4294967295.0 || std::floor(n) != n) {
     throw ProtocolError("invalid index or reference id at offset " + std::to_string(offset_));

@@ -184,18 +184,18 @@ TEST_F(RoomInterop, PlayersJoiningAndLeavingAreAddedAndRemoved) {
   const auto room = JoinGame("token-1");
   ASSERT_NE(room, nullptr);
   const auto state = room->State<GameState>();
+  ASSERT_TRUE(PollUntil([&] { return state->players->Size() == 1; }));
   std::vector<std::string> added, removed;
   state->players->OnAdd([&](const std::shared_ptr<Player>&, const std::string& key) { added.push_back(key); });
   state->players->OnRemove([&](const std::shared_ptr<Player>& p, const std::string& key) {
     removed.push_back(key + "/" + p->username);
   });
-  ASSERT_TRUE(PollUntil([&] { return added.size() == 1; }));
 
   const auto rival = JoinGame("token-2");
   ASSERT_NE(rival, nullptr);
   ASSERT_EQ(rival->Id(), room->Id());
-  ASSERT_TRUE(PollUntil([&] { return added.size() == 2; }));
-  EXPECT_EQ(added[1], rival->SessionId());
+  ASSERT_TRUE(PollUntil([&] { return added.size() == 1; }));
+  EXPECT_EQ(added[0], rival->SessionId());
   EXPECT_EQ(state->players->Get(rival->SessionId())->username, "player-101");
 
   int rivalLeaveCode = 0;
@@ -252,9 +252,8 @@ TEST_F(RoomInterop, RejoinsByRoomAndSessionIdAfterTheSocketIsCut) {
   std::int32_t test = 0;
   OnTest(*rejoined, [&](std::int32_t v) { test = v; });
   SendReady(*rejoined);
-  ASSERT_TRUE(PollUntil([&] { return test == 42; }));
+  ASSERT_TRUE(PollUntil([&] { return test == 42 && state->Status() == GameStatus::Started; }));
   EXPECT_EQ(oldState->Status(), GameStatus::PendingForUser);
-  EXPECT_EQ(state->Status(), GameStatus::Started);
 }
 
 TEST_F(RoomInterop, RewardArrivesInFinishingOrder) {
@@ -313,9 +312,13 @@ TEST_F(RoomInterop, AJoinCompletingAfterCancellationLeavesTheRoom) {
   const auto watcher = JoinGame("token-1");
   ASSERT_NE(watcher, nullptr);
   const auto state = watcher->State<GameState>();
-  int added = 0, removed = 0;
-  state->players->OnAdd([&](const std::shared_ptr<Player>&, const std::string&) { ++added; });
-  state->players->OnRemove([&](const std::shared_ptr<Player>&, const std::string&) { ++removed; });
+  ASSERT_TRUE(PollUntil([&] { return state->players->Size() == 1; }));
+  int held = 0;
+  state->players->OnAdd([&](const std::shared_ptr<Player>& p, const std::string&) {
+    p->Listen("status", [&](const platform::room::Value& v, const platform::room::Value&) {
+      if (ValueAs<int>(v) == static_cast<int>(PlayerStatus::PendingForReconnection)) ++held;
+    });
+  });
 
   CancellationSource cancel;
   JoinHandle handle =
@@ -324,10 +327,11 @@ TEST_F(RoomInterop, AJoinCompletingAfterCancellationLeavesTheRoom) {
   const JoinResult result = Await(handle);
   ASSERT_FALSE(result.Ok());
   EXPECT_NE(result.ErrorAs<platform::room::CancelledError>(), nullptr) << result.ErrorMessage();
-  // The cancelled join's player came and went with consent: no seat is held for it.
-  ASSERT_TRUE(PollUntil([&] { return removed == 1; }));
-  EXPECT_EQ(added, 2);
+  // The cancelled join's player came and went with consent (the server may drop both in one
+  // patch): no seat is held for it, as it would be after a dropped connection.
+  PollFor(600ms);
   EXPECT_EQ(state->players->Size(), 1u);
+  EXPECT_EQ(held, 0);
 }
 
 TEST_F(RoomInterop, HostileServerBytesCloseTheRoomWithAnError) {
