@@ -19,8 +19,9 @@ bool IsPlainId(const std::string& id) {
 
 std::string OptionsJson(const JoinOptions& options) {
   nlohmann::json json = nlohmann::json::object();
-  for (const auto& [key, value] : options) {
-    std::visit([&json, &key](const auto& v) { json[key] = v; }, value);
+  for (const auto& option : options) {
+    const std::string& key = option.first;
+    std::visit([&json, &key](const auto& v) { json[key] = v; }, option.second);
   }
   return json.dump();
 }
