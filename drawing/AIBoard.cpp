@@ -1,0 +1,39 @@
+#include "drawing/AIBoard.h"
+
+#include "drawing/BoardGeometry.h"
+#include "engine/render/Painter.h"
+
+namespace drawing {
+
+using engine::render::Image;
+using engine::render::Vec2;
+
+Image AIBoard::NewPicture() { return Image(board::AIBoardPixels, board::AIBoardPixels, engine::render::colors::white); }
+
+void AIBoard::DrawStroke(Image& picture, std::span<const Vector3> polyline, float width, engine::render::Color color) {
+    if (polyline.empty()) return;
+    const float half = board::AIBoardUnits / 2;
+    std::vector<Vec2> pixels;
+    pixels.reserve(polyline.size());
+    // Canvas y grows upwards, picture rows downwards.
+    for (const Vector3& p : polyline) {
+        pixels.push_back({(p.x + half) * board::AIPixelsPerUnit, (half - p.y) * board::AIPixelsPerUnit});
+    }
+    engine::render::Painter painter(picture);
+    painter.strokePolyline(pixels, engine::render::StrokeStyle::solid(width * board::AIPixelsPerUnit, color));
+}
+
+Texture2D AIBoard::ConvertRenderTextureToTexture2D(const Image& rt) {
+    Texture2D texture(rt.width(), rt.height());
+    for (int y = 0; y < rt.height(); ++y) {
+        const engine::render::Pixel* row = rt.row(rt.height() - 1 - y);
+        Color* out = &texture.At(0, y);
+        for (int x = 0; x < rt.width(); ++x) {
+            const engine::render::Pixel& p = row[x];
+            out[x] = {p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f};
+        }
+    }
+    return texture;
+}
+
+}  // namespace drawing

@@ -1,0 +1,45 @@
+#pragma once
+// Plain 2D value types shared by the renderer and everything drawn through it.
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render {
+
+struct Vec2 {
+  float x = 0, y = 0;
+  constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
+  constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
+  constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
+  constexpr bool operator==(const Vec2&) const = default;
+  float length() const { return std::sqrt(x * x + y * y); }
+};
+
+constexpr float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+
+// Axis-aligned rectangle in pixels, y grows downwards.
+struct RectF {
+  float x = 0, y = 0, w = 0, h = 0;
+  constexpr float right() const { return x + w; }
+  constexpr float bottom() const { return y + h; }
+  constexpr bool empty() const { return w <= 0 || h <= 0; }
+  constexpr bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+  constexpr bool operator==(const RectF&) const = default;
+  RectF intersect(const RectF& o) const {
+    float l = std::max(x, o.x), t = std::max(y, o.y);
+    float r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
+    return {l, t, std::max(0.f, r - l), std::max(0.f, b - t)};
+  }
+  RectF inset(float d) const { return {x + d, y + d, w - 2 * d, h - 2 * d}; }
+};
+
+// Whole-pixel rectangle: the clip region of a painter.
+struct RectI {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half open: [x0, x1) × [y0, y1)
+  constexpr bool empty() const { return x1 <= x0 || y1 <= y0; }
+  constexpr RectI intersect(const RectI& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+  constexpr bool operator==(const RectI&) const = default;
+};
+
+}  // namespace engine::render

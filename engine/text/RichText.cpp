@@ -1,0 +1,100 @@
+#include "engine/text/RichText.h"
+
+#include <charconv>
+
+#include "engine/text/Utf8.h"
+
+namespace engine::text {
+namespace {
+
+std::u32string_view trimQuotes(std::u32string_view v) {
+  if (v.size() >= 2 && (v.front() == U'"' || v.front() == U'\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+std::string ascii(std::u32string_view v) {
+  std::string s;
+  for (char32_t c : v) {
+    if (c > 0x7f) return {};
+    s.push_back(static_cast<char>(c));
+  }
+  return s;
+}
+
+bool parseNumber(std::u32string_view v, float& out) {
+  std::string s = ascii(v);
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+StyledText parseRichText(std::string_view utf8, const CharStyle& base, bool richText) {
+  std::u32string in = decodeUtf8(utf8);
+  StyledText out;
+  out.chars.reserve(in.size());
+  out.styles.reserve(in.size());
+  std::vector<render::Color> colours{base.color};
+  std::vector<float> sizes{base.size};
+  int boldDepth = base.bold ? 1 : 0;
+  auto current = [&] { return CharStyle{sizes.back(), colours.back(), boldDepth > 0, -1}; };
+  auto push = [&](char32_t c, CharStyle st) {
+    out.chars.push_back(c);
+    out.styles.push_back(st);
+  };
+
+  for (size_t i = 0; i < in.size(); ++i) {
+    char32_t c = in[i];
+    if (c == U'\r') continue;
+    if (c == U'\\' && i + 1 < in.size() && in[i + 1] == U'n') {
+      push(U'\n', current());
+      ++i;
+      continue;
+    }
+    if (richText && c == U'<') {
+      size_t close = in.find(U'>', i + 1);
+      if (close != std::u32string::npos) {
+        std::u32string_view tag(in.data() + i + 1, close - i - 1);
+        std::u32string_view name = tag, value;
+        if (size_t eq = tag.find(U'='); eq != std::u32string_view::npos) {
+          name = tag.substr(0, eq);
+          value = trimQuotes(tag.substr(eq + 1));
+        }
+        std::string n = ascii(name);
+        bool known = true;
+        float number = 0;
+        if (n == "sprite" && parseNumber(value, number) && number >= 0) {
+          CharStyle st = current();
+          st.sprite = static_cast<int>(number);
+          push(kSpriteChar, st);
+        } else if (n == "color" || n == "colour") {
+          auto col = render::Color::parse(ascii(value));
+          if (col) colours.push_back(*col);
+          else known = false;
+        } else if (n == "/color" || n == "/colour") {
+          if (colours.size() > 1) colours.pop_back();
+        } else if (n == "size" && parseNumber(value, number) && number > 0) {
+          sizes.push_back(number);
+        } else if (n == "/size") {
+          if (sizes.size() > 1) sizes.pop_back();
+        } else if (n == "b") {
+          ++boldDepth;
+        } else if (n == "/b") {
+          if (boldDepth > (base.bold ? 1 : 0)) --boldDepth;
+        } else {
+          known = false;
+        }
+        if (known) {
+          i = close;
+          continue;
+        }
+      }
+    }
+    push(c, current());
+  }
+  return out;
+}
+
+}  // namespace engine::text

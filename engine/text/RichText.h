@@ -1,0 +1,31 @@
+#pragma once
+// The rich-text tags the game writes: <sprite=N>, <color=NAME|#RRGGBB>…</color>, <size=N>…</size>,
+// <b>…</b>, and line breaks (a newline character or the two characters "\n"). Anything that is not
+// a known tag stays in the text as written.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/Color.h"
+
+namespace engine::text {
+
+// Stands in the plain text wherever an inline sprite sits.
+inline constexpr char32_t kSpriteChar = U'\uFFFC';
+
+struct CharStyle {
+  float size = 36;
+  render::Color color = render::colors::black;
+  bool bold = false;
+  int sprite = -1;  // sprite index when this character is kSpriteChar
+  bool operator==(const CharStyle&) const = default;
+};
+
+struct StyledText {
+  std::u32string chars;          // tags removed, sprites as kSpriteChar, breaks as '\n'
+  std::vector<CharStyle> styles;  // one per character
+};
+
+StyledText parseRichText(std::string_view utf8, const CharStyle& base, bool richText = true);
+
+}  // namespace engine::text

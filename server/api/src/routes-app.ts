@@ -1,0 +1,95 @@
+// Start-up data, the version check, behaviour events, the address list, the rules page.
+import { contentList, rankOf, nextXp } from '@tramzo/db';
+import { field, intField, ok, Reply, type Route } from './http.ts';
+import { kavlo, ownUserModel, productModel } from './models.ts';
+import { penOf } from './common.ts';
+import type { CatalogueCache } from './view.ts';
+import type { Settings } from './settings.ts';
+
+function escapeHtml(s: string): string {
+  return s.replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!);
+}
+
+export function appRoutes(cache: CatalogueCache, settings: Settings): Route[] {
+  return [
+    {
+      method: 'GET', path: '/app/v2/initial/', token: true,
+      handler: async (ctx) => {
+        const v = await cache.get();
+        const u = ctx.user!;
+        const db = ctx.db;
+        const items = new Map((await db.all<{ product_id: number; remaining_charge: number }>(
+          'SELECT product_id, remaining_charge FROM user_items WHERE user_id = ?', [u.id])).map((i) => [Number(i.product_id), Number(i.remaining_charge)]));
+        const pencils = v.pens.map((p) => productModel(p, ctx.base, { isOpen: items.has(Number(p.id)), remainingCharge: items.get(Number(p.id)) ?? Number(p.max_charge) }));
+        const avatars = v.avatars.map((p) => productModel(p, ctx.base, { isOpen: items.has(Number(p.id)) || (Number(p.price) === 0 && Number(u.level) >= Number(p.level)) }));
+        // Prizes waiting for the player (weekly league) are shown once, then marked as shown.
+        const pending = await db.all<{ id: number; title: string; description: string; coin: number; xp: number }>(
+          'SELECT id, title, description, coin, xp FROM pending_prizes WHERE user_id = ? AND delivered = 0 ORDER BY id', [u.id]);
+        if (pending.length) await db.run('UPDATE pending_prizes SET delivered = 1 WHERE user_id = ? AND id <= ?', [u.id, pending[pending.length - 1].id]);
+        const freeHours = Number(v.config.free_coin_earning ?? 0);
+        const payDaily = Date.now() - Number(u.last_free_coin_at) >= freeHours * 3_600_000;
+        const invited = await db.one<{ n: number }>('SELECT COUNT(*) AS n FROM users WHERE inviter_id = ?', [u.id]);
+        const inviter = u.inviter_id ? await db.one<{ username: string }>('SELECT username FROM users WHERE id = ?', [u.inviter_id]) : undefined;
+        const user = ownUserModel(u, v.parts, ctx.base, {
+          rank: await rankOf(db, 'score', Number(u.score)),
+          weeklyRank: await rankOf(db, 'weekly_score', Number(u.weekly_score)),
+          nextXp: await nextXp(db, Number(u.level)),
+          inviter: inviter?.username ?? '',
+          pen: await penOf(db, u),
+        });
+        let challenge = 'null';
+        if (v.challenge) {
+          const d = v.challenge.data;
+          challenge = JSON.stringify({ id: v.challenge.id, game: d.game ?? 0, end_date: new Date(v.challenge.endsAt).toISOString(),
+            main_icon: ctx.base + String(d.main_icon ?? ''), name: d.name ?? '', type: d.type ?? 0, coin_required: d.coin_required ?? 0,
+            front_color: d.front_color ?? '', back_color1: d.back_color1 ?? '', back_color2: d.back_color2 ?? '',
+            change_menu_style: d.change_menu_style ?? false });
+        }
+        const prizes = pending.map((p) => ({ id: `pending_${p.id}`, title: p.title, description: p.description,
+          items: [{ type: 'coin', amount: Number(p.coin) }, { type: 'xp', amount: Number(p.xp) }] }));
+        const extra = { pay_daily_prize: payDaily, invite_count: Number(invited?.n ?? 0), is_played_any_game: false };
+        const raw = '{"mini_games":' + v.json.miniGames + ',"config":' + v.json.config + ',"user":' + JSON.stringify(user) +
+          ',"pay_daily_prize":' + payDaily + ',"extra_data":' + JSON.stringify(extra) +
+          ',"event_rewards":[],"game_rules":' + v.json.rules + ',"products":' + v.json.products +
+          ',"item_packs":' + v.json.itemPacks + ',"avatars":' + JSON.stringify(avatars) + ',"challenge":' + challenge +
+          ',"rooms":' + v.json.rooms + ',"admin_messages":' + v.json.messages + ',"prizes":' + JSON.stringify(prizes) +
+          ',"pencils":' + JSON.stringify(pencils) + '}';
+        return { raw, type: 'application/json; charset=utf-8' };
+      },
+    },
+    {
+      method: 'GET', path: '/app/get_last_version/', token: false,
+      handler: async (ctx) => {
+        const versions = await contentList<Record<string, unknown>>(ctx.db, 'version');
+        if (!versions.length) throw new Reply(404, 'نسخه‌ای ثبت نشده است.');
+        return ok(versions[versions.length - 1]);
+      },
+    },
+    {
+      method: 'POST', path: '/app/submit_user_behavior/', token: true,
+      handler: async (ctx) => {
+        const main = field(ctx, 'event_main', { max: 100 });
+        const detail = field(ctx, 'event_detail', { required: false, max: 200 });
+        const coin = intField(ctx, 'client_coin', { required: false, min: -1_000_000_000 });
+        await ctx.db.run('INSERT INTO behaviour_events (user_id, event_main, event_detail, client_coin, at) VALUES (?, ?, ?, ?, ?)',
+          [ctx.user!.id, main, detail, Number.isNaN(coin) ? null : coin, Date.now()]);
+        return ok(kavlo('ok', 'ثبت شد'));
+      },
+    },
+    {
+      method: 'GET', path: '/tramzo/address.json', token: false,
+      handler: async (ctx) => ok({ django: ctx.base, nodejs: settings.roomsUrl }),
+    },
+    {
+      method: 'GET', path: '/tramzo/rules', token: false,
+      handler: async (ctx) => {
+        const rules = await contentList<string>(ctx.db, 'rule');
+        const items = rules.map((r) => `<li>${escapeHtml(r)}</li>`).join('\n');
+        const raw = `<!doctype html>\n<html lang="fa" dir="rtl"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<title>قوانین ترامزو</title><style>body{font-family:sans-serif;margin:1.5em;line-height:1.8}</style></head>
+<body><h1>قوانین بازی ترامزو</h1><ol>\n${items}\n</ol></body></html>\n`;
+        return { raw, type: 'text/html; charset=utf-8' };
+      },
+    },
+  ];
+}

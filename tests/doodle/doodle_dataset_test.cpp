@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "drawing/BoardGeometry.h"
+#include "tools/doodle/Prep.h"
+#include "tools/doodle/QuickDraw.h"
+#include "tools/doodle/Replay.h"
+#include "tools/doodle/TensorFile.h"
+
+namespace doodle {
+namespace {
+
+std::filesystem::path TempDir(const std::string& name) {
+    const char* base = std::getenv("TRAMZO_TEST_TMP");
+    std::filesystem::path dir = std::filesystem::path(base ? base : "/tmp") / ("doodle-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Line(const std::string& key, const std::string& strokes) {
+    return R"({"word":"x","key_id":")" + key + R"(","drawing":)" + strokes + "}";
+}
+
+const std::string kSquare = "[[[0,255,255,0,0],[0,0,255,255,0]]]";
+const std::string kTriangle = "[[[0,128,255,0],[255,0,255,255]]]";
+
+TEST(QuickDraw, HoldoutFollowsTheKeyHash) {
+    EXPECT_EQ(Fnv1a32(""), 2166136261u);
+    EXPECT_EQ(Fnv1a32("a"), 0xe40c292cu);
+    // Find one key of each side and check the split agrees with the hash.
+    int holdout = 0;
+    for (int i = 0; i < 200; ++i) {
+        std::string key = std::to_string(5000000000000000ll + i * 7919);
+        bool expected = Fnv1a32(key) % 10 == 0;
+        EXPECT_EQ(IsHoldout(key), expected);
+        EXPECT_EQ(InSplit(key, Split::Holdout), expected);
+        EXPECT_EQ(InSplit(key, Split::Train), !expected);
+        EXPECT_TRUE(InSplit(key, Split::All));
+        holdout += expected;
+    }
+    EXPECT_GT(holdout, 5);
+    EXPECT_LT(holdout, 40);
+    EXPECT_THROW(ParseSplit("test"), std::invalid_argument);
+}
+
+TEST(QuickDraw, ParsesStrokesAndRejectsBrokenLines) {
+    DatasetDrawing drawing = ParseDrawing(Line("42", "[[[1,2],[3,4]],[[5],[6]]]"));
+    EXPECT_EQ(drawing.keyId, "42");
+    ASSERT_EQ(drawing.strokes.size(), 2u);
+    EXPECT_EQ(drawing.strokes[0][1].x, 2);
+    EXPECT_EQ(drawing.strokes[0][1].y, 4);
+    for (std::string bad : {std::string("{"), std::string("[]"), std::string(R"({"drawing":[]})"),
+                            Line("1", "[[[1,2],[3]]]"), Line("1", R"([[["a"],[1]]])"), Line("1", "[[[1,2]]]")}) {
+        EXPECT_THROW(ParseDrawing(bad), FormatError) << bad;
+    }
+}
+
+TEST(QuickDraw, ClassesSortByByteValueAndBadLinesKeepIndices) {
+    auto dir = TempDir("classes");
+    WriteFile(dir / "b.ndjson", "");
+    WriteFile(dir / "The Eiffel Tower.ndjson", "");
+    WriteFile(dir / "a b.ndjson", "");
+    WriteFile(dir / "notes.txt", "");
+    EXPECT_EQ(ListClasses(dir.string()), (std::vector<std::string>{"The Eiffel Tower", "a b", "b"}));
+
+    WriteFile(dir / "b.ndjson", Line("1", kSquare) + "\nnot json\n" + Line("3", kSquare) + "\n");
+    std::vector<uint32_t> good, bad;
+    ReadClassFile((dir / "b.ndjson").string(), [&](uint32_t i, DatasetDrawing&&) { good.push_back(i); },
+                  [&](uint32_t i, const std::string&) { bad.push_back(i); });
+    EXPECT_EQ(good, (std::vector<uint32_t>{0, 2}));
+    EXPECT_EQ(bad, (std::vector<uint32_t>{1}));
+    EXPECT_THROW(ReadClassFile((dir / "missing.ndjson").string(), nullptr, nullptr), FormatError);
+}
+
+TEST(Replay, DatasetDrawingIsCentredAndScaledToCanvas) {
+    auto strokes = DatasetToCanvas(ParseDrawing(Line("1", "[[[0,255],[0,100]]]")));
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_FLOAT_EQ(strokes[0][0].x, -127.5f * CanvasUnitsPerDatasetUnit);
+    EXPECT_FLOAT_EQ(strokes[0][0].y, 50 * CanvasUnitsPerDatasetUnit);  // y turned upwards
+    EXPECT_FLOAT_EQ(strokes[0][1].x, 127.5f * CanvasUnitsPerDatasetUnit);
+    EXPECT_FLOAT_EQ(strokes[0][1].y, -50 * CanvasUnitsPerDatasetUnit);
+}
+
+TEST(Replay, FingerWalksTheStrokeAtEvenSteps) {
+    using drawing::Vector3;
+    auto positions = FingerPositions({{0, 0, 0}, {10, 0, 0}, {10, 25, 0}}, 8);
+    std::vector<Vector3> expected{{0, 0, 0}, {8, 0, 0}, {10, 6, 0}, {10, 14, 0}, {10, 22, 0}, {10, 25, 0}};
+    ASSERT_EQ(positions.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(positions[i].x, expected[i].x, 1e-4f) << i;
+        EXPECT_NEAR(positions[i].y, expected[i].y, 1e-4f) << i;
+    }
+    EXPECT_EQ(FingerPositions({{3, 4, 0}}, 8).size(), 1u);
+}
+
+TEST(Replay, DrawingReachesTheNetworkInputWithInkInside) {
+    auto input = BuildInput(ParseDrawing(Line("1", kSquare)), 0, {}, 0, 0, 0);
+    ASSERT_TRUE(input);
+    const auto& t = input->tensor;
+    // The square's outline fills the 28-pixel box (its round caps make it a pixel wider than
+    // high); its middle and the padding stay white.
+    int top = 32, bottom = -1, left = 32, right = -1;
+    for (int row = 0; row < 32; ++row)
+        for (int column = 0; column < 32; ++column)
+            if (t.At({0, row, column, 0}) > 200) {
+                top = std::min(top, row), bottom = std::max(bottom, row);
+                left = std::min(left, column), right = std::max(right, column);
+            }
+    EXPECT_EQ(right - left + 1, 28);
+    EXPECT_GE(bottom - top + 1, 26);
+    EXPECT_EQ(t.At({0, 16, 16, 0}), 0.0f);
+    EXPECT_EQ(t.At({0, 0, 0, 0}), 0.0f);
+    EXPECT_EQ(t.At({0, 31, 31, 0}), 0.0f);
+    // A single dot is refused like a tap on an empty board.
+    EXPECT_FALSE(BuildInput(ParseDrawing(Line("1", "[[[5],[5]]]")), 0, {}, 0, 0, 0));
+}
+
+TEST(Replay, AugmentedCopiesAreRepeatableAndDiffer) {
+    Augmentation a;
+    a.rotationDegrees = 20;
+    a.jitter = 2;
+    a.widthVariation = 0.3f;
+    DatasetDrawing triangle = ParseDrawing(Line("1", kTriangle));
+    auto plain = BuildInput(triangle, 0, a, 9, 3, 4);
+    auto first = BuildInput(triangle, 1, a, 9, 3, 4);
+    auto again = BuildInput(triangle, 1, a, 9, 3, 4);
+    auto second = BuildInput(triangle, 2, a, 9, 3, 4);
+    ASSERT_TRUE(plain && first && again && second);
+    auto values = [](const auto& input) {
+        auto v = input->tensor.Values();
+        return std::vector<float>(v.begin(), v.end());
+    };
+    EXPECT_EQ(values(first), values(again));
+    EXPECT_NE(values(first), values(second));
+    EXPECT_NE(values(first), values(plain));
+}
+
+TEST(TensorFile, PrepWritesTheFixedLayout) {
+    auto dir = TempDir("prep");
+    auto data = dir / "data";
+    std::filesystem::create_directories(data);
+    // Key "0" is in the hold-out only when its hash says so; count what each split must hold.
+    std::vector<std::string> keys{"5418964773502976", "5177159863762944", "6005461234567890", "4711"};
+    std::string lines;
+    size_t train = 0;
+    for (const auto& key : keys) {
+        lines += Line(key, kSquare) + "\n";
+        train += !IsHoldout(key);
+    }
+    WriteFile(data / "square.ndjson", lines);
+    WriteFile(data / "Triangle.ndjson", Line("77", kTriangle) + "\n");
+    PrepSettings settings;
+    settings.dataDir = data.string();
+    settings.outPath = (dir / "out.bin").string();
+    settings.augmentCopies = 2;
+    settings.jobs = 3;
+    PrepSummary summary = RunPrep(settings);
+    size_t expectedDrawings = train + !IsHoldout("77");
+    EXPECT_EQ(summary.drawings, expectedDrawings);
+    EXPECT_EQ(summary.records, expectedDrawings * 3);
+
+    TensorFile file = ReadTensorFile(settings.outPath);
+    EXPECT_EQ(file.classes, (std::vector<std::string>{"Triangle", "square"}));
+    ASSERT_EQ(file.records.size(), summary.records);
+    // Records come class by class, drawing by drawing, variant by variant.
+    for (size_t i = 1; i < file.records.size(); ++i) {
+        const auto &a = file.records[i - 1], &b = file.records[i];
+        EXPECT_LE(std::tie(a.classIndex, a.drawingIndex, a.variant), std::tie(b.classIndex, b.drawingIndex, b.variant));
+    }
+    for (const auto& record : file.records) {
+        const std::string& key = record.classIndex == 0 ? std::string("77") : keys[record.drawingIndex];
+        EXPECT_FALSE(IsHoldout(key));
+        EXPECT_LT(record.variant, 3);
+    }
+    // Header bytes as the training script reads them.
+    std::ifstream in(settings.outPath, std::ios::binary);
+    std::vector<unsigned char> head(24);
+    in.read(reinterpret_cast<char*>(head.data()), 24);
+    EXPECT_EQ(std::string(head.begin(), head.begin() + 8), "TZDOODL1");
+    EXPECT_EQ(head[8], 32);
+    EXPECT_EQ(head[12], 2);
+    EXPECT_EQ(head[16], summary.records & 0xff);
+    EXPECT_EQ(head[20], 8);  // u16 length of "Triangle"
+    EXPECT_EQ(head[21], 0);
+    // The file is exactly header + names + records.
+    size_t size = 8 + 12 + (2 + 8) + (2 + 6) + summary.records * (2 + 4 + 2 + 1024);
+    EXPECT_EQ(std::filesystem::file_size(settings.outPath), size);
+}
+
+TEST(TensorFile, TruncatedFileIsRefused) {
+    auto dir = TempDir("truncated");
+    auto path = (dir / "t.bin").string();
+    {
+        TensorFileWriter writer(path, {"a"});
+        writer.Write(TensorRecord{});
+        writer.Close();
+    }
+    EXPECT_EQ(ReadTensorFile(path).records.size(), 1u);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 10);
+    EXPECT_THROW(ReadTensorFile(path), TensorFileError);
+    WriteFile(path, "TZDOODL2");
+    EXPECT_THROW(ReadTensorFile(path), TensorFileError);
+}
+
+}  // namespace
+}  // namespace doodle

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/render/Painter.h"
+
+using namespace engine::render;
+
+namespace {
+int alphaAt(const Image& img, int x, int y) { return img.at(x, y).a; }
+}  // namespace
+
+TEST(Painter, RoundedRectIsFullInsideEmptyOutsideAndSoftAtCorners) {
+  Image img(40, 40);
+  Painter p(img);
+  p.fillRoundedRect({5, 5, 30, 20}, 8, Color::rgb(0x2040ff));
+  EXPECT_EQ(img.at(20, 15), Color::rgb(0x2040ff).premultiplied());
+  EXPECT_EQ(alphaAt(img, 3, 15), 0);
+  EXPECT_EQ(alphaAt(img, 20, 27), 0);
+  // The very corner lies outside the rounding; a point on the arc is partly covered.
+  EXPECT_EQ(alphaAt(img, 5, 5), 0);
+  int arc = alphaAt(img, 7, 7);
+  EXPECT_GT(arc, 0);
+  EXPECT_LT(arc, 255);
+  // Straight edges are solid right up to the border.
+  EXPECT_EQ(alphaAt(img, 5, 15), 255);
+  EXPECT_EQ(alphaAt(img, 34, 15), 255);
+}
+
+TEST(Painter, FractionalEdgesGetPartialCoverage) {
+  Image img(10, 4);
+  Painter p(img);
+  p.fillRect({2.5f, 0, 5, 4}, colors::black);
+  EXPECT_NEAR(alphaAt(img, 2, 1), 128, 2);
+  EXPECT_EQ(alphaAt(img, 3, 1), 255);
+  EXPECT_NEAR(alphaAt(img, 7, 1), 128, 2);
+  EXPECT_EQ(alphaAt(img, 8, 1), 0);
+}
+
+TEST(Painter, ClipRectanglesNestAndLimitDrawing) {
+  Image img(20, 20);
+  Painter p(img);
+  p.pushClip({0, 0, 10, 20});
+  p.pushClip({5, 0, 15, 10});
+  p.fillRect({0, 0, 20, 20}, colors::white);
+  EXPECT_EQ(alphaAt(img, 7, 5), 255);
+  EXPECT_EQ(alphaAt(img, 3, 5), 0);   // outside the inner clip
+  EXPECT_EQ(alphaAt(img, 12, 5), 0);  // outside the outer clip
+  EXPECT_EQ(alphaAt(img, 7, 15), 0);
+  p.popClip();
+  p.popClip();
+  p.fillRect({0, 0, 20, 20}, colors::white);
+  EXPECT_EQ(alphaAt(img, 15, 15), 255);
+}
+
+TEST(Painter, VerticalGradientRunsTopToBottom) {
+  Image img(4, 100);
+  Painter p(img);
+  p.fillRoundedRect({0, 0, 4, 100}, 0, Gradient{colors::black, colors::white});
+  EXPECT_LT(img.at(1, 1).r, 10);
+  EXPECT_GT(img.at(1, 98).r, 245);
+  EXPECT_NEAR(img.at(1, 50).r, 128, 4);
+}
+
+TEST(Painter, TranslucentStrokeCoversItsJoinsOnce) {
+  Image img(60, 60, colors::white);
+  Painter p(img);
+  std::vector<Vec2> pts{{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+  p.strokePolyline(pts, StrokeStyle::solid(6, Color::rgb(0x000000, 0.5f)));
+  // A join pixel and a straight-run pixel get the same shade.
+  EXPECT_EQ(img.at(50, 10).r, img.at(30, 10).r);
+  EXPECT_NEAR(img.at(30, 10).r, 128, 3);
+  // Far from the line the background stays.
+  EXPECT_EQ(img.at(30, 30).r, 255);
+}
+
+TEST(Painter, StrokeHasRoundCapsAndWidthRamp) {
+  Image img(120, 40, colors::white);
+  Painter p(img);
+  std::vector<Vec2> pts{{20, 20}, {100, 20}};
+  p.strokePolyline(pts, StrokeStyle{4, 16, colors::black, colors::black});
+  auto inkRows = [&](int x) {
+    int n = 0;
+    for (int y = 0; y < 40; ++y) n += img.at(x, y).r < 128;
+    return n;
+  };
+  EXPECT_NEAR(inkRows(22), 4, 1);
+  EXPECT_NEAR(inkRows(98), 16, 1);
+  EXPECT_LT(inkRows(60), inkRows(98));
+  // Round cap: ink just past the end point on the axis, none at the cap's corner.
+  EXPECT_LT(img.at(106, 20).r, 128);
+  EXPECT_EQ(img.at(106, 13).r, 255);
+  EXPECT_EQ(img.at(14, 20).r, 255);  // the thin start cap is only 2 px
+}
+
+TEST(Painter, StrokeColourFollowsTheLength) {
+  Image img(120, 20, colors::white);
+  Painter p(img);
+  std::vector<Vec2> pts{{10, 10}, {60, 10}, {110, 10}};
+  p.strokePolyline(pts, StrokeStyle{6, 6, Color::rgb(0xff0000), Color::rgb(0x0000ff)});
+  Pixel start = img.at(12, 10), middle = img.at(60, 10), end = img.at(108, 10);
+  EXPECT_GT(start.r, 230);
+  EXPECT_LT(start.b, 25);
+  EXPECT_GT(end.b, 230);
+  EXPECT_LT(end.r, 25);
+  EXPECT_NEAR(middle.r, 128, 6);
+  EXPECT_NEAR(middle.b, 128, 6);
+}
+
+TEST(Painter, SinglePointStrokeIsADot) {
+  Image img(20, 20, colors::white);
+  Painter p(img);
+  std::vector<Vec2> pts{{10, 10}};
+  p.strokePolyline(pts, StrokeStyle::solid(8, colors::black));
+  EXPECT_EQ(img.at(10, 10).r, 0);
+  EXPECT_EQ(img.at(10, 4).r, 255);
+  EXPECT_EQ(img.at(4, 4).r, 255);
+}
+
+TEST(Painter, ImagesScaleAndTint) {
+  Image src(2, 2, colors::white);
+  src.at(1, 1) = Pixel{0, 0, 0, 255};
+  Image img(20, 20);
+  Painter p(img);
+  p.drawImage(src, {0, 0, 20, 20}, Color::rgb(0xff0000));
+  EXPECT_EQ(img.at(1, 1), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(img.at(18, 18), (Pixel{0, 0, 0, 255}));
+  EXPECT_EQ(img.at(18, 1), (Pixel{255, 0, 0, 255}));
+}
+
+TEST(Painter, SlicedImageKeepsCornersAndStretchesTheCentre) {
+  Image src(9, 9, Color::rgb(0x00ff00));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) src.at(x, y) = Pixel{255, 0, 0, 255};  // top-left corner red
+  Image img(90, 60);
+  Painter p(img);
+  p.drawSliced(src, {3, 3, 3, 3}, {0, 0, 90, 60});
+  EXPECT_EQ(img.at(1, 1), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(img.at(5, 5), (Pixel{0, 255, 0, 255}));  // would be red if the corner were stretched
+  EXPECT_EQ(img.at(45, 30), (Pixel{0, 255, 0, 255}));
+}
+
+TEST(Painter, FilledImagesShowTheirAmount) {
+  Image src(10, 10, colors::white);
+  struct Case {
+    FillSpec fill;
+    Vec2 shown, hidden;
+  };
+  const Case cases[] = {
+      {{FillMethod::Horizontal, 0.5f, false}, {20, 50}, {80, 50}},
+      {{FillMethod::Horizontal, 0.5f, true}, {80, 50}, {20, 50}},
+      {{FillMethod::Vertical, 0.25f, false}, {50, 90}, {50, 50}},
+      {{FillMethod::Radial360, 0.25f, false}, {70, 30}, {30, 30}},   // first quarter clockwise: top right
+      {{FillMethod::Radial360, 0.25f, true}, {30, 30}, {70, 30}},
+      {{FillMethod::Radial360, 0.75f, false}, {30, 70}, {30, 30}},
+  };
+  for (const Case& c : cases) {
+    Image img(100, 100);
+    Painter p(img);
+    p.drawFilled(src, {0, 0, 100, 100}, c.fill);
+    EXPECT_EQ(alphaAt(img, int(c.shown.x), int(c.shown.y)), 255) << int(c.fill.method) << " " << c.fill.amount;
+    EXPECT_EQ(alphaAt(img, int(c.hidden.x), int(c.hidden.y)), 0) << int(c.fill.method) << " " << c.fill.amount;
+  }
+}
+
+TEST(Painter, OpacityFadesEverything) {
+  Image img(4, 4, colors::white);
+  Painter p(img);
+  p.setOpacity(0.5f);
+  p.fillRect({0, 0, 4, 4}, colors::black);
+  EXPECT_NEAR(img.at(1, 1).r, 128, 2);
+}

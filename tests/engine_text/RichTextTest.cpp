@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "engine/text/RichText.h"
+#include "engine/text/Utf8.h"
+
+using namespace engine;
+using namespace engine::text;
+
+TEST(RichText, TagsBecomeStylesAndSprites) {
+  CharStyle base{36, render::colors::black, false, -1};
+  StyledText t = parseRichText("<size=55><sprite=1><size=36>\\n+<b>5</b><color=#ff0000>x</color>y", base);
+  ASSERT_EQ(t.chars, U"\uFFFC\n+5xy");
+  EXPECT_EQ(t.styles[0].sprite, 1);
+  EXPECT_FLOAT_EQ(t.styles[0].size, 55);
+  EXPECT_FLOAT_EQ(t.styles[2].size, 36);
+  EXPECT_TRUE(t.styles[3].bold);
+  EXPECT_FALSE(t.styles[4].bold);
+  EXPECT_EQ(t.styles[4].color, render::Color::rgb(0xff0000));
+  EXPECT_EQ(t.styles[5].color, render::colors::black);
+}
+
+TEST(RichText, WhatIsNotATagStaysText) {
+  struct Case {
+    const char* in;
+    std::u32string out;
+  };
+  const Case cases[] = {
+      {"a < b", U"a < b"},
+      {"<i>x</i>", U"<i>x</i>"},
+      {"<color=nonsense>x", U"<color=nonsense>x"},
+      {"<sprite=x>", U"<sprite=x>"},
+      {"2<3", U"2<3"},
+      {"</color></size></b>z", U"z"},  // closing more than was opened is harmless
+  };
+  CharStyle base;
+  for (const Case& c : cases) EXPECT_EQ(parseRichText(c.in, base).chars, c.out) << c.in;
+  EXPECT_EQ(parseRichText("<b>x</b>", base, false).chars, U"<b>x</b>");
+}
+
+TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
+  EXPECT_EQ(decodeUtf8("\xd8\xa8"), U"\u0628");
+  EXPECT_EQ(decodeUtf8("a\xff"), U"a\uFFFD");
+  EXPECT_EQ(decodeUtf8("\xd8"), U"\uFFFD");                  // truncated
+  EXPECT_EQ(decodeUtf8("\xc0\xaf"), U"\uFFFD\uFFFD");        // overlong
+  EXPECT_EQ(decodeUtf8("\xed\xa0\x80"), U"\uFFFD\uFFFD\uFFFD");  // surrogate
+  EXPECT_EQ(encodeUtf8(decodeUtf8("سلام 😀")), "سلام 😀");
+}
