@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,28 +12,15 @@
 #include "platform/room/Handshake.h"
 #include "platform/room/Protocol.h"
 #include "platform/room/StateDecoder.h"
-
-namespace {
-
-std::string Vector(const char* name) {
-  std::ifstream file(std::string(TRAMZO_SOURCE_DIR) + "/tests/fixtures/colyseus-room/vectors/" + name + ".hex");
-  std::string hex, bytes;
-  file >> hex;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
-const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
-
-}  // namespace
+#include "tests/room_client/RoomVectors.h"
 
 int main() {
   using namespace Project::Game::Scripts;
   using Clock = std::chrono::steady_clock;
-  const std::string handshake = Vector("handshake");
-  const std::string full = Vector("full-state");
-  const std::string patch = Vector("patch-append-points");
-  const auto typeIds = platform::room::CheckHandshake(Bytes(handshake), handshake.size(), GameState::Declared());
+  const std::string handshake = tramzo::test::ReadVector("handshake");
+  const std::string full = tramzo::test::ReadVector("full-state");
+  const std::string patch = tramzo::test::ReadVector("patch-append-points");
+  const auto typeIds = platform::room::CheckHandshake(tramzo::test::Bytes(handshake), handshake.size(), GameState::Declared());
 
   constexpr int kRounds = 3000;
   std::vector<double> micros;
@@ -44,13 +30,13 @@ int main() {
     auto state = std::make_shared<GameState>();
     platform::room::StateDecoder decoder(state);
     decoder.SetTypeIds(typeIds);
-    decoder.Decode(Bytes(full), full.size());
+    decoder.Decode(tramzo::test::Bytes(full), full.size());
     for (const auto& [key, player] : state->players->Entries()) {
       player->painting->At(player->painting->Size() - 1)->points->OnAdd(
           [&pointsSeen](const std::shared_ptr<Point>& p, int) { pointsSeen += p->x >= 0; });
     }
     const auto start = Clock::now();
-    decoder.Decode(Bytes(patch), patch.size());
+    decoder.Decode(tramzo::test::Bytes(patch), patch.size());
     const auto end = Clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }

@@ -6,7 +6,9 @@
 #include "platform/room/Errors.h"
 #include "platform/room/Protocol.h"
 
-static volatile std::size_t sink;
+namespace {
+volatile std::size_t sink;
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace Project::Game::Scripts;

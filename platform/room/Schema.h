@@ -186,13 +186,57 @@ class CollectionBase : public Ref {
   virtual std::vector<Item> Items() const = 0;
 };
 
-template <class T>
-class MapSchema final : public CollectionBase {
+// What maps and arrays share: typed listeners keyed by Key (the map key, or the array index).
+template <class T, class Key>
+class TypedCollection : public CollectionBase {
  public:
-  using Listener = std::function<void(const std::shared_ptr<T>&, const std::string&)>;
+  using Listener = std::function<void(const std::shared_ptr<T>&, const Key&)>;
+
+  const SchemaDefinition& ItemDefinition() const override { return T::Declared(); }
+  ListenerId OnAdd(Listener l) { return onAdd_.Add(std::move(l)); }
+  ListenerId OnRemove(Listener l) { return onRemove_.Add(std::move(l)); }
+  ListenerId OnChange(Listener l) { return onChange_.Add(std::move(l)); }
+  void RemoveListener(ListenerId id) {
+    onAdd_.Remove(id);
+    onRemove_.Remove(id);
+    onChange_.Remove(id);
+  }
+
+ protected:
+  void CopyListenersFrom(const CollectionBase& other) override {
+    const auto& o = static_cast<const TypedCollection&>(other);
+    onAdd_ = o.onAdd_;
+    onRemove_ = o.onRemove_;
+    onChange_ = o.onChange_;
+  }
+  void RaiseAdd(const Item& item, std::uint32_t wireIndex, const std::string& key) override {
+    onAdd_.Raise(std::static_pointer_cast<T>(item), KeyOf(wireIndex, key));
+  }
+  void RaiseRemove(const Item& item, std::uint32_t wireIndex, const std::string& key) override {
+    onRemove_.Raise(std::static_pointer_cast<T>(item), KeyOf(wireIndex, key));
+  }
+  void RaiseChange(const Item& item, std::uint32_t wireIndex, const std::string& key) override {
+    onChange_.Raise(std::static_pointer_cast<T>(item), KeyOf(wireIndex, key));
+  }
+
+ private:
+  static Key KeyOf(std::uint32_t wireIndex, const std::string& key) {
+    if constexpr (std::is_same_v<Key, std::string>) {
+      return key;
+    } else {
+      return static_cast<Key>(wireIndex);
+    }
+  }
+  Signal<std::shared_ptr<T>, Key> onAdd_, onRemove_, onChange_;
+};
+
+template <class T>
+class MapSchema final : public TypedCollection<T, std::string> {
+ public:
+  using Item = CollectionBase::Item;
+  using Removed = CollectionBase::Removed;
 
   bool IsMap() const override { return true; }
-  const SchemaDefinition& ItemDefinition() const override { return T::Declared(); }
   std::size_t Size() const override { return items_.size(); }
 
   std::shared_ptr<T> Get(const std::string& key) const {
@@ -207,11 +251,6 @@ class MapSchema final : public CollectionBase {
     for (const auto& [order, entry] : items_) out.push_back(entry);
     return out;
   }
-
-  ListenerId OnAdd(Listener l) { return onAdd_.Add(std::move(l)); }
-  ListenerId OnRemove(Listener l) { return onRemove_.Add(std::move(l)); }
-  ListenerId OnChange(Listener l) { return onChange_.Add(std::move(l)); }
-  void RemoveListener(ListenerId id) { onAdd_.Remove(id); onRemove_.Remove(id); onChange_.Remove(id); }
 
  protected:
   Item ItemAtWireIndex(std::uint32_t wireIndex) const override {
@@ -254,21 +293,6 @@ class MapSchema final : public CollectionBase {
     wireKeys_.clear();
     return removed;
   }
-  void CopyListenersFrom(const CollectionBase& other) override {
-    const auto& o = static_cast<const MapSchema&>(other);
-    onAdd_ = o.onAdd_;
-    onRemove_ = o.onRemove_;
-    onChange_ = o.onChange_;
-  }
-  void RaiseAdd(const Item& item, std::uint32_t, const std::string& key) override {
-    onAdd_.Raise(std::static_pointer_cast<T>(item), key);
-  }
-  void RaiseRemove(const Item& item, std::uint32_t, const std::string& key) override {
-    onRemove_.Raise(std::static_pointer_cast<T>(item), key);
-  }
-  void RaiseChange(const Item& item, std::uint32_t, const std::string& key) override {
-    onChange_.Raise(std::static_pointer_cast<T>(item), key);
-  }
   std::vector<Item> Items() const override {
     std::vector<Item> out;
     for (const auto& [order, entry] : items_) out.push_back(entry.second);
@@ -280,16 +304,15 @@ class MapSchema final : public CollectionBase {
   std::unordered_map<std::string, std::uint64_t> byKey_;
   std::unordered_map<std::uint32_t, std::string> wireKeys_;
   std::uint64_t nextOrder_ = 0;
-  Signal<std::shared_ptr<T>, std::string> onAdd_, onRemove_, onChange_;
 };
 
 template <class T>
-class ArraySchema final : public CollectionBase {
+class ArraySchema final : public TypedCollection<T, int> {
  public:
-  using Listener = std::function<void(const std::shared_ptr<T>&, int)>;
+  using Item = CollectionBase::Item;
+  using Removed = CollectionBase::Removed;
 
   bool IsMap() const override { return false; }
-  const SchemaDefinition& ItemDefinition() const override { return T::Declared(); }
   std::size_t Size() const override { return items_.size(); }
 
   // Items in index order.
@@ -300,11 +323,6 @@ class ArraySchema final : public CollectionBase {
     for (const auto& entry : items_) out.push_back(entry.second);
     return out;
   }
-
-  ListenerId OnAdd(Listener l) { return onAdd_.Add(std::move(l)); }
-  ListenerId OnRemove(Listener l) { return onRemove_.Add(std::move(l)); }
-  ListenerId OnChange(Listener l) { return onChange_.Add(std::move(l)); }
-  void RemoveListener(ListenerId id) { onAdd_.Remove(id); onRemove_.Remove(id); onChange_.Remove(id); }
 
  protected:
   Item ItemAtWireIndex(std::uint32_t wireIndex) const override {
@@ -340,21 +358,6 @@ class ArraySchema final : public CollectionBase {
     items_.clear();
     return removed;
   }
-  void CopyListenersFrom(const CollectionBase& other) override {
-    const auto& o = static_cast<const ArraySchema&>(other);
-    onAdd_ = o.onAdd_;
-    onRemove_ = o.onRemove_;
-    onChange_ = o.onChange_;
-  }
-  void RaiseAdd(const Item& item, std::uint32_t wireIndex, const std::string&) override {
-    onAdd_.Raise(std::static_pointer_cast<T>(item), static_cast<int>(wireIndex));
-  }
-  void RaiseRemove(const Item& item, std::uint32_t wireIndex, const std::string&) override {
-    onRemove_.Raise(std::static_pointer_cast<T>(item), static_cast<int>(wireIndex));
-  }
-  void RaiseChange(const Item& item, std::uint32_t wireIndex, const std::string&) override {
-    onChange_.Raise(std::static_pointer_cast<T>(item), static_cast<int>(wireIndex));
-  }
   std::vector<Item> Items() const override {
     std::vector<Item> out;
     out.reserve(items_.size());
@@ -373,7 +376,6 @@ class ArraySchema final : public CollectionBase {
                             [](const auto& entry, std::uint32_t i) { return entry.first < i; });
   }
   Entries items_;
-  Signal<std::shared_ptr<T>, int> onAdd_, onRemove_, onChange_;
 };
 
 // ---- Field declarations ------------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -72,16 +71,6 @@ FixtureServer::~FixtureServer() {
   }
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
-}
-
-std::string ReadVector(const std::string& name) {
-  std::ifstream file(kFixtureDir + "/vectors/" + name + ".hex");
-  if (!file) throw std::runtime_error("missing vector " + name);
-  std::string hex;
-  file >> hex;
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
 }
 
 }  // namespace tramzo::test

@@ -23,7 +23,4 @@ class FixtureServer {
   int port_ = 0;
 };
 
-// Reads a committed hex vector from tests/fixtures/colyseus-room/vectors/NAME.hex.
-std::string ReadVector(const std::string& name);
-
 }  // namespace tramzo::test

@@ -6,7 +6,7 @@
 #include "platform/room/Errors.h"
 #include "platform/room/Handshake.h"
 #include "platform/room/StateDecoder.h"
-#include "tests/room_client/FixtureServer.h"
+#include "tests/room_client/RoomVectors.h"
 
 namespace {
 
