@@ -29,9 +29,19 @@ void Room::Open(IoLoop& loop, const Endpoint& endpoint, std::string target, std:
     if (auto self = weak.lock()) self->OnClosed(code, std::move(error));
   };
   channel_ = WebSocketChannel::Connect(loop, endpoint, std::move(target), timeout, std::move(handlers));
+  // The server confirms the join after its own checks; give up if that does not come in time.
+  joinTimer_ = Timer::Start(loop, timeout, [weak, timeout] {
+    auto self = weak.lock();
+    if (!self || self->hasJoined_) return;
+    self->left_ = true;
+    self->channel_->Abort();
+    self->CompleteJoin(std::make_exception_ptr(
+        TimeoutError("the room did not confirm the join within " + std::to_string(timeout.count()) + " ms")));
+  });
 }
 
 void Room::CompleteJoin(std::exception_ptr error) {
+  joinTimer_.reset();
   auto joined = std::move(joined_);
   joined_ = nullptr;
   if (joined) joined(std::move(error));

@@ -20,6 +20,7 @@
 namespace platform::room {
 
 class WebSocketChannel;
+class Timer;
 class IoLoop;
 struct Endpoint;
 
@@ -78,6 +79,7 @@ class Room : public std::enable_shared_from_this<Room> {
   const SchemaDefinition& stateDefinition_;
   StateDecoder decoder_;
   std::unique_ptr<WebSocketChannel> channel_;
+  std::unique_ptr<Timer> joinTimer_;
   std::function<void(std::exception_ptr)> joined_;
   bool hasJoined_ = false;
   bool leaving_ = false;

@@ -17,6 +17,22 @@ class Signal {
  public:
   using Function = std::function<void(Args...)>;
 
+  Signal() = default;
+  // A copy holds the same listeners under the same ids (a collection that replaces another
+  // keeps its listeners) and is not raising.
+  Signal(const Signal& other) { *this = other; }
+  Signal& operator=(const Signal& other) {
+    if (this == &other) return *this;
+    std::vector<Slot> slots;
+    for (const auto& slot : other.slots_) {
+      if (!slot.removed) slots.push_back(slot);
+    }
+    slots_ = std::move(slots);
+    nextId_ = other.nextId_;
+    pendingRemoval_ = false;
+    return *this;
+  }
+
   ListenerId Add(Function function) {
     const ListenerId id = nextId_++;
     slots_.push_back({id, std::make_shared<Function>(std::move(function)), false});

@@ -4,6 +4,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -157,6 +158,35 @@ class HttpRequestHandle final : public HttpRequest {
 
  private:
   std::shared_ptr<HttpOperation> op_;
+};
+
+// ---- Timer ---------------------------------------------------------------------------------
+
+class TimerHandle final : public Timer {
+ public:
+  TimerHandle(asio::io_context& io, std::chrono::milliseconds delay, std::function<void()> fire)
+      : state_(std::make_shared<State>(io)) {
+    state_->fire = std::move(fire);
+    state_->timer.expires_after(delay);
+    state_->timer.async_wait([state = state_](const beast::error_code& ec) {
+      if (ec || !state->fire) return;
+      auto fire = std::move(state->fire);
+      state->fire = nullptr;
+      fire();
+    });
+  }
+  ~TimerHandle() override {
+    state_->fire = nullptr;
+    state_->timer.cancel();
+  }
+
+ private:
+  struct State {
+    explicit State(asio::io_context& io) : timer(io) {}
+    asio::steady_timer timer;
+    std::function<void()> fire;
+  };
+  std::shared_ptr<State> state_;
 };
 
 // ---- WebSocket -----------------------------------------------------------------------------
@@ -324,6 +354,10 @@ std::shared_ptr<HttpRequest> HttpRequest::Post(IoLoop& loop, const Endpoint& end
                                             std::move(callback));
   op->Start();
   return std::make_shared<HttpRequestHandle>(std::move(op));
+}
+
+std::unique_ptr<Timer> Timer::Start(IoLoop& loop, std::chrono::milliseconds delay, std::function<void()> fire) {
+  return std::make_unique<TimerHandle>(loop.impl().io, delay, std::move(fire));
 }
 
 std::unique_ptr<WebSocketChannel> WebSocketChannel::Connect(IoLoop& loop, const Endpoint& endpoint, std::string target,

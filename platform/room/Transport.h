@@ -57,6 +57,13 @@ class HttpRequest {
   virtual void Cancel() = 0;
 };
 
+// Runs a function once after a delay, from Poll(), unless the handle is dropped first.
+class Timer {
+ public:
+  static std::unique_ptr<Timer> Start(IoLoop& loop, std::chrono::milliseconds delay, std::function<void()> fire);
+  virtual ~Timer() = default;
+};
+
 // A WebSocket carrying binary messages.
 class WebSocketChannel {
  public:

@@ -362,6 +362,14 @@ TEST_F(RoomInterop, HostileServerBytesCloseTheRoomWithAnError) {
   }
 }
 
+TEST_F(RoomInterop, AJoinTheServerDoesNotConfirmInTimeIsATimeout) {
+  // The server would confirm after 3 s; a confirmed join would make the result a room.
+  client_.SetStepTimeout(500ms);
+  const JoinResult result = Await(client_.JoinOrCreate<GameState>("slow_room", {}, nullptr));
+  ASSERT_FALSE(result.Ok());
+  EXPECT_NE(result.ErrorAs<platform::room::TimeoutError>(), nullptr) << result.ErrorMessage();
+}
+
 TEST_F(RoomInterop, NoServerIsATransportError) {
   Client nowhere(loop_, "ws://127.0.0.1:1");
   const JoinResult result = Await(nowhere.JoinOrCreate<GameState>(kGameRoomName, {}, nullptr));
