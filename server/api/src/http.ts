@@ -23,7 +23,7 @@ export interface Ctx {
   base: string;
 }
 
-export type Handler = (ctx: Ctx) => Promise<{ code?: number; body: unknown } | { code?: number; raw: string; type: string }>;
+export type Handler = (ctx: Ctx) => Promise<{ code?: number; body: unknown } | { code?: number; raw: string | Buffer; type: string }>;
 export interface Route { method: 'GET' | 'POST' | 'PUT'; path: string; token: boolean; handler: Handler; limited?: boolean }
 
 /** Percent-decoding that leaves a stray "%" and invalid sequences as typed. */

@@ -1,8 +1,9 @@
 // Start-up data, the version check, behaviour events, the address list, the rules page.
 import { contentList, rankOf, nextXp } from '@tramzo/db';
 import { field, intField, ok, Reply, type Route } from './http.ts';
-import { kavlo, ownUserModel, productModel } from './models.ts';
+import { kavlo, ownUserModel } from './models.ts';
 import { penOf } from './common.ts';
+import { challengeModel } from './routes-social.ts';
 import type { CatalogueCache } from './view.ts';
 import type { Settings } from './settings.ts';
 
@@ -20,8 +21,9 @@ export function appRoutes(cache: CatalogueCache, settings: Settings): Route[] {
         const db = ctx.db;
         const items = new Map((await db.all<{ product_id: number; remaining_charge: number }>(
           'SELECT product_id, remaining_charge FROM user_items WHERE user_id = ?', [u.id])).map((i) => [Number(i.product_id), Number(i.remaining_charge)]));
-        const pencils = v.pens.map((p) => productModel(p, ctx.base, { isOpen: items.has(Number(p.id)), remainingCharge: items.get(Number(p.id)) ?? Number(p.max_charge) }));
-        const avatars = v.avatars.map((p) => productModel(p, ctx.base, { isOpen: items.has(Number(p.id)) || (Number(p.price) === 0 && Number(u.level) >= Number(p.level)) }));
+        const pencils = '[' + v.pens.map((p, i) => v.penCards[i].fill(items.has(Number(p.id)), items.get(Number(p.id)) ?? Number(p.max_charge))).join(',') + ']';
+        const avatars = '[' + v.avatars.map((p, i) => v.avatarCards[i].fill(
+          items.has(Number(p.id)) || (Number(p.price) === 0 && Number(u.level) >= Number(p.level)), 0)).join(',') + ']';
         // Prizes waiting for the player (weekly league) are shown once, then marked as shown.
         const pending = await db.all<{ id: number; title: string; description: string; coin: number; xp: number }>(
           'SELECT id, title, description, coin, xp FROM pending_prizes WHERE user_id = ? AND delivered = 0 ORDER BY id', [u.id]);
@@ -37,23 +39,19 @@ export function appRoutes(cache: CatalogueCache, settings: Settings): Route[] {
           inviter: inviter?.username ?? '',
           pen: await penOf(db, u),
         });
-        let challenge = 'null';
-        if (v.challenge) {
-          const d = v.challenge.data;
-          challenge = JSON.stringify({ id: v.challenge.id, game: d.game ?? 0, end_date: new Date(v.challenge.endsAt).toISOString(),
-            main_icon: ctx.base + String(d.main_icon ?? ''), name: d.name ?? '', type: d.type ?? 0, coin_required: d.coin_required ?? 0,
-            front_color: d.front_color ?? '', back_color1: d.back_color1 ?? '', back_color2: d.back_color2 ?? '',
-            change_menu_style: d.change_menu_style ?? false });
-        }
+        const ch = await challengeModel(ctx, v, false);
+        const challenge = ch ? JSON.stringify(ch) : 'null';
         const prizes = pending.map((p) => ({ id: `pending_${p.id}`, title: p.title, description: p.description,
           items: [{ type: 'coin', amount: Number(p.coin) }, { type: 'xp', amount: Number(p.xp) }] }));
         const extra = { pay_daily_prize: payDaily, invite_count: Number(invited?.n ?? 0), is_played_any_game: false };
-        const raw = '{"mini_games":' + v.json.miniGames + ',"config":' + v.json.config + ',"user":' + JSON.stringify(user) +
-          ',"pay_daily_prize":' + payDaily + ',"extra_data":' + JSON.stringify(extra) +
-          ',"event_rewards":[],"game_rules":' + v.json.rules + ',"products":' + v.json.products +
-          ',"item_packs":' + v.json.itemPacks + ',"avatars":' + JSON.stringify(avatars) + ',"challenge":' + challenge +
-          ',"rooms":' + v.json.rooms + ',"admin_messages":' + v.json.messages + ',"prizes":' + JSON.stringify(prizes) +
-          ',"pencils":' + JSON.stringify(pencils) + '}';
+        const raw = Buffer.concat([
+          v.bytes.head,
+          Buffer.from(JSON.stringify(user) + ',"pay_daily_prize":' + payDaily + ',"extra_data":' + JSON.stringify(extra)),
+          v.bytes.middle,
+          Buffer.from(avatars + ',"challenge":' + challenge),
+          v.bytes.tail,
+          Buffer.from(JSON.stringify(prizes) + ',"pencils":' + pencils + '}'),
+        ]);
         return { raw, type: 'application/json; charset=utf-8' };
       },
     },

@@ -1,9 +1,9 @@
 // Rankings, the weekly history, the challenge, profiles, user search and the user's rank.
-import { aroundPlayer, currentWeek, economyRules, matchStats, rankOf, topPlayers, userById, weekHistory } from '@tramzo/db';
-import { ok, Reply, type Route } from './http.ts';
-import { publicUserModel, rewardModel } from './models.ts';
+import { type RankedUser, aroundPlayer, currentWeek, economyRules, matchStats, rankOf, topPlayers, userById, weekHistory } from '@tramzo/db';
+import { ok, Reply, type Ctx, type Route } from './http.ts';
+import { absolute, publicUserModel, rewardModel } from './models.ts';
 import { isoDate, ownUser } from './common.ts';
-import { challengeRewards, type CatalogueCache } from './view.ts';
+import { challengeRewards, type CatalogueCache, type CatalogueView } from './view.ts';
 
 export const SEARCH_LIMIT = 20;
 const MEDALS = ['/media/medals/gold.png', '/media/medals/silver.png', '/media/medals/bronze.png'];
@@ -11,6 +11,36 @@ const MEDALS = ['/media/medals/gold.png', '/media/medals/silver.png', '/media/me
 /** A LIKE pattern that matches the text anywhere, with the text's own wildcards made literal. */
 export function containsPattern(text: string): string {
   return '%' + text.replace(/[\\%_]/g, (c) => '\\' + c) + '%';
+}
+
+/** The current challenge with the player's standing; the ten best only when asked for. */
+export async function challengeModel(ctx: Ctx, v: CatalogueView, withRecords: boolean): Promise<Record<string, unknown> | null> {
+  const ch = v.challenge;
+  if (!ch) return null;
+  const mine = await ctx.db.one<{ score: number; tries: number }>('SELECT score, tries FROM challenge_scores WHERE challenge_id = ? AND user_id = ?', [ch.id, ctx.user!.id]);
+  const records = withRecords ? await ctx.db.all<RankedUser & { cscore: number }>(
+    `SELECT u.id, u.username, u.avatar, u.avatar_items, u.level, u.score, u.weekly_score, u.color, c.score AS cscore
+     FROM challenge_scores c JOIN users u ON u.id = c.user_id WHERE c.challenge_id = ? ORDER BY c.score DESC, u.id LIMIT 10`, [ch.id]) : [];
+  let userRank = 0;
+  if (mine) {
+    const above = await ctx.db.one<{ n: number }>('SELECT COUNT(*) AS n FROM challenge_scores WHERE challenge_id = ? AND score > ?', [ch.id, mine.score]);
+    userRank = Number(above?.n ?? 0) + 1;
+  }
+  const d = ch.data;
+  return {
+    id: ch.id, game: d.game ?? 0, end_date: isoDate(ch.endsAt),
+    main_icon: absolute(ctx.base, String(d.main_icon ?? '')), help: d.help ?? '', back_icon: absolute(ctx.base, String(d.back_icon ?? '')),
+    rewards: challengeRewards(d), name: d.name ?? '',
+    medals: ((d.medals as string[] | undefined) ?? []).map((m) => absolute(ctx.base, m)),
+    score_text: d.score_text ?? '', type: d.type ?? 0,
+    user_rank: userRank, user_score: mine ? Number(mine.score) : 0,
+    records: records.map((r, i) => publicUserModel(r, v.parts, ctx.base, { rank: i + 1, score: Number(r.cscore) })),
+    coin_required: d.coin_required ?? 0,
+    current_score: mine ? Math.floor(Number(mine.score)) : null,
+    num_of_try: mine ? Number(mine.tries) : 0,
+    front_color: d.front_color ?? '', back_color1: d.back_color1 ?? '', change_menu_style: d.change_menu_style ?? false,
+    back_color2: d.back_color2 ?? '',
+  };
 }
 
 export function socialRoutes(cache: CatalogueCache): Route[] {
@@ -58,33 +88,9 @@ export function socialRoutes(cache: CatalogueCache): Route[] {
     {
       method: 'GET', path: '/event/get_challenge_info/', token: true,
       handler: async (ctx) => {
-        const v = await view();
-        const ch = v.challenge;
-        if (!ch) throw new Reply(404, 'در حال حاضر چالشی برگزار نمی‌شود.');
-        const mine = await ctx.db.one<{ score: number; tries: number }>('SELECT score, tries FROM challenge_scores WHERE challenge_id = ? AND user_id = ?', [ch.id, ctx.user!.id]);
-        const records = await ctx.db.all<{ id: number; username: string; avatar: string; avatar_items: string; level: number; score: number; weekly_score: number; color: string; cscore: number }>(
-          `SELECT u.id, u.username, u.avatar, u.avatar_items, u.level, u.score, u.weekly_score, u.color, c.score AS cscore
-           FROM challenge_scores c JOIN users u ON u.id = c.user_id WHERE c.challenge_id = ? ORDER BY c.score DESC, u.id LIMIT 10`, [ch.id]);
-        let userRank = 0;
-        if (mine) {
-          const above = await ctx.db.one<{ n: number }>('SELECT COUNT(*) AS n FROM challenge_scores WHERE challenge_id = ? AND score > ?', [ch.id, mine.score]);
-          userRank = Number(above?.n ?? 0) + 1;
-        }
-        const d = ch.data;
-        return ok({
-          id: ch.id, game: d.game ?? 0, end_date: isoDate(ch.endsAt),
-          main_icon: ctx.base + String(d.main_icon ?? ''), help: d.help ?? '', back_icon: ctx.base + String(d.back_icon ?? ''),
-          rewards: challengeRewards(d), name: d.name ?? '',
-          medals: ((d.medals as string[] | undefined) ?? []).map((m) => ctx.base + m),
-          score_text: d.score_text ?? '', type: d.type ?? 0,
-          user_rank: userRank, user_score: mine ? Number(mine.score) : 0,
-          records: records.map((r, i) => publicUserModel(r, v.parts, ctx.base, { rank: i + 1, score: Number(r.cscore) })),
-          coin_required: d.coin_required ?? 0,
-          current_score: mine ? Math.floor(Number(mine.score)) : null,
-          num_of_try: mine ? Number(mine.tries) : 0,
-          front_color: d.front_color ?? '', back_color1: d.back_color1 ?? '', change_menu_style: d.change_menu_style ?? false,
-          back_color2: d.back_color2 ?? '',
-        });
+        const model = await challengeModel(ctx, await view(), true);
+        if (!model) throw new Reply(404, 'در حال حاضر چالشی برگزار نمی‌شود.');
+        return ok(model);
       },
     },
     {

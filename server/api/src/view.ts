@@ -5,15 +5,35 @@ import type { Db, ProductRow, RoomKind } from '@tramzo/db';
 import { catalogueVersion, clientConfig, contentList, currentChallenge, products, roomKinds } from '@tramzo/db';
 import { absolute, productModel, rewardModel, type PartInfo } from './models.ts';
 
+/**
+ * A product card as JSON text with holes for the player's ownership and charge, so the
+ * per-request work is string joining.
+ */
+export class CardTemplate {
+  private readonly pieces: string[];
+  constructor(model: Record<string, unknown>) {
+    const text = JSON.stringify({ ...model, is_open: '\u0000open', remaining_charge: '\u0000charge' });
+    this.pieces = text.split(/"\\u0000(?:open|charge)"/);
+    if (this.pieces.length !== 3) throw new Error('product card template lost its holes');
+  }
+  fill(isOpen: boolean, charge: number): string {
+    return this.pieces[0] + isOpen + this.pieces[1] + charge + this.pieces[2];
+  }
+}
+
 export interface CatalogueView {
   version: number;
   parts: Map<number, PartInfo>;
   productsById: Map<number, ProductRow>;
   pens: ProductRow[];
   avatars: ProductRow[];
+  penCards: CardTemplate[];
+  avatarCards: CardTemplate[];
   config: Record<string, unknown>;
   rooms: RoomKind[];
   json: { miniGames: string; config: string; products: string; itemPacks: string; rooms: string; messages: string; rules: string };
+  /** The same texts already encoded as UTF-8, in the order the initial data joins them. */
+  bytes: { head: Buffer; middle: Buffer; tail: Buffer };
   challenge?: { id: number; data: Record<string, unknown>; endsAt: number };
   miniGames: Record<string, unknown>[];
 }
@@ -22,7 +42,9 @@ export function packItemsOf(p: ProductRow, byId: Map<number, ProductRow>, base: 
   const d = JSON.parse(p.data) as { items_in_pack?: { item_type: string; amount: number; product_id: number | null }[] };
   return (d.items_in_pack ?? []).map((i) => {
     const ref = i.product_id ? byId.get(i.product_id) : undefined;
-    const m = ref ? productModel(ref, base) : { id: 0, name: i.item_type, image: '', title: '', amount: i.amount, value: 0, buy_type: 0 };
+    const stand: ProductRow = { id: 0, kind: 'coin_pack', group_title: '', data: JSON.stringify({ name: i.item_type, title: '', image: '' }),
+      buy_type: 0, price: 0, amount: i.amount, level: 0, max_charge: 0, charge_type: 0, charge_value: 0, sort: 0 };
+    const m = productModel(ref ?? stand, base);
     return { ...m, amount: i.amount, item_type: i.item_type };
   });
 }
@@ -68,19 +90,27 @@ export class CatalogueCache {
     const miniGames = (await contentList<Record<string, unknown>>(db, 'mini_game')).map((m) => ({
       is_unlocked: false, trying_number: 0, average_time: 0, ...m }));
     const ch = await currentChallenge(db);
+    const json = {
+      miniGames: JSON.stringify(miniGames),
+      config: JSON.stringify(shownConfig),
+      products: JSON.stringify(groups.map((g) => ({ items: g.items, title: g.title }))),
+      itemPacks: JSON.stringify(itemPacks),
+      rooms: JSON.stringify(roomModels),
+      messages: JSON.stringify(messages),
+      rules: JSON.stringify(rules),
+    };
     return {
       version, parts, productsById: byId, config: shownConfig, rooms,
       pens: all.filter((x) => x.kind === 'pen'),
       avatars: all.filter((x) => x.kind === 'avatar'),
+      penCards: all.filter((x) => x.kind === 'pen').map((p) => new CardTemplate(productModel(p, base))),
+      avatarCards: all.filter((x) => x.kind === 'avatar').map((p) => new CardTemplate(productModel(p, base))),
       miniGames,
-      json: {
-        miniGames: JSON.stringify(miniGames),
-        config: JSON.stringify(shownConfig),
-        products: JSON.stringify(groups.map((g) => ({ items: g.items, title: g.title }))),
-        itemPacks: JSON.stringify(itemPacks),
-        rooms: JSON.stringify(roomModels),
-        messages: JSON.stringify(messages),
-        rules: JSON.stringify(rules),
+      json,
+      bytes: {
+        head: Buffer.from('{"mini_games":' + json.miniGames + ',"config":' + json.config + ',"user":'),
+        middle: Buffer.from(',"event_rewards":[],"game_rules":' + json.rules + ',"products":' + json.products + ',"item_packs":' + json.itemPacks + ',"avatars":'),
+        tail: Buffer.from(',"rooms":' + json.rooms + ',"admin_messages":' + json.messages + ',"prizes":'),
       },
       challenge: ch ? { id: Number(ch.id), data: JSON.parse(ch.data) as Record<string, unknown>, endsAt: Number(ch.ends_at) } : undefined,
     };

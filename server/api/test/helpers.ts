@@ -88,7 +88,7 @@ export class TestServer {
         resolve({ status: Number(head.split(' ')[1]), body, text });
       });
       const lines = [requestLine, 'Host: 127.0.0.1', 'Connection: close', ...Object.entries(headers).map(([k, v]) => `${k}: ${v}`)];
-      s.end(Buffer.from(lines.join('\r\n') + '\r\n\r\n', 'utf8'));
+      s.write(Buffer.from(lines.join('\r\n') + '\r\n\r\n', 'utf8'));
     });
   }
 

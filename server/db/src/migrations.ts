@@ -258,6 +258,11 @@ CREATE TABLE behaviour_events (
 );
 `,
   },
+  {
+    id: 2,
+    name: 'index of invited players',
+    sql: `CREATE INDEX users_inviter ON users (inviter_id)`,
+  },
 ];
 
 function forDialect(sql: string, dialect: Db['dialect']): string {
