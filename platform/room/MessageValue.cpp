@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <msgpack.hpp>
 
 #include "platform/room/Errors.h"
@@ -104,13 +105,27 @@ struct ByteSink {
   void write(const char* data, std::size_t size) { out.insert(out.end(), data, data + size); }
 };
 
-void Pack(msgpack::packer<ByteSink>& packer, const MessageValue& v) {
+// Floats are written as floats: the packer's own float writers turn whole numbers into integers
+// (and misbehave at 2^64), while the protocol's messages carry 32-bit floats.
+template <class Bits, class F>
+void WriteFloat(ByteSink& sink, std::uint8_t tag, F value) {
+  Bits bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  char buffer[1 + sizeof bits];
+  buffer[0] = static_cast<char>(tag);
+  for (std::size_t i = 0; i < sizeof bits; ++i) {
+    buffer[1 + i] = static_cast<char>((bits >> (8 * (sizeof bits - 1 - i))) & 0xff);
+  }
+  sink.write(buffer, sizeof buffer);
+}
+
+void Pack(msgpack::packer<ByteSink>& packer, ByteSink& sink, const MessageValue& v) {
   switch (v.GetKind()) {
     case MessageValue::Kind::Nil: packer.pack_nil(); break;
     case MessageValue::Kind::Boolean: v.AsBool() ? packer.pack_true() : packer.pack_false(); break;
     case MessageValue::Kind::Integer: packer.pack_int64(v.AsInt()); break;
-    case MessageValue::Kind::Float32: packer.pack_float(static_cast<float>(v.AsDouble())); break;
-    case MessageValue::Kind::Float64: packer.pack_double(v.AsDouble()); break;
+    case MessageValue::Kind::Float32: WriteFloat<std::uint32_t>(sink, 0xca, static_cast<float>(v.AsDouble())); break;
+    case MessageValue::Kind::Float64: WriteFloat<std::uint64_t>(sink, 0xcb, v.AsDouble()); break;
     case MessageValue::Kind::String:
       packer.pack_str(static_cast<std::uint32_t>(v.AsString().size()));
       packer.pack_str_body(v.AsString().data(), static_cast<std::uint32_t>(v.AsString().size()));
@@ -121,13 +136,13 @@ void Pack(msgpack::packer<ByteSink>& packer, const MessageValue& v) {
       break;
     case MessageValue::Kind::Array:
       packer.pack_array(static_cast<std::uint32_t>(v.Items().size()));
-      for (const auto& item : v.Items()) Pack(packer, item);
+      for (const auto& item : v.Items()) Pack(packer, sink, item);
       break;
     case MessageValue::Kind::Map:
       packer.pack_map(static_cast<std::uint32_t>(v.Entries().size()));
       for (const auto& [key, item] : v.Entries()) {
-        Pack(packer, key);
-        Pack(packer, item);
+        Pack(packer, sink, key);
+        Pack(packer, sink, item);
       }
       break;
   }
@@ -223,7 +238,7 @@ std::string MessageValue::ToJson() const {
 void AppendMessagePack(const MessageValue& value, std::vector<std::uint8_t>& out) {
   ByteSink sink{out};
   msgpack::packer<ByteSink> packer(sink);
-  Pack(packer, value);
+  Pack(packer, sink, value);
 }
 
 std::vector<std::uint8_t> EncodeMessagePack(const MessageValue& value) {

@@ -25,6 +25,9 @@ TEST(RoomMessages, UpdatePointsIsOneFloat32PointInTheServersFraming) {
   const auto bytes = platform::room::EncodeRoomData(message::kUpdatePoints, UpdatePointsPayload(true, 1.5f, 2.5f));
   // 13, "updatePoints", {"isNewLine": true, "xLines": [1.5f], "yLines": [2.5f]}
   EXPECT_EQ(bytes, Hex("0dac757064617465506f696e747383a969734e65774c696e65c3a6784c696e657391ca3fc00000a6794c696e657391ca40200000"));
+  // Whole coordinates stay floats.
+  const auto whole = platform::room::EncodeMessagePack(UpdatePointsPayload(false, 3.0f, 0.0f));
+  EXPECT_EQ(whole, Hex("83a969734e65774c696e65c2a6784c696e657391ca40400000a6794c696e657391ca00000000"));
 }
 
 TEST(RoomMessages, NextCarriesTheWholeRecognitionImage) {
@@ -69,6 +72,7 @@ TEST(MessagePack, DecodesWhatItEncodes) {
       {"u", MessageValue::Integer(4000000000ll)},
       {"f", MessageValue::Float32(0.25f)},
       {"d", MessageValue::Float64(1e100)},
+      {"whole", MessageValue::Float64(18446744073709551616.0)},
       {"s", MessageValue::String(std::string(300, 'x'))},
       {"a", MessageValue::Array({MessageValue::Integer(1), MessageValue::String("دو")})},
   });
