@@ -1,7 +1,8 @@
 #include "backend/session/SessionFolder.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "engine/core/log.h"
 
 namespace Kavlo::Helpers {
 
@@ -12,6 +13,6 @@ std::filesystem::path sessionFolder() {
   return std::filesystem::current_path();
 }
 
-void sessionLog(const std::string& message) { std::fprintf(stderr, "warning: %s\n", message.c_str()); }
+void sessionLog(const std::string& message) { engine::Log::warning(message); }
 
 }  // namespace Kavlo::Helpers

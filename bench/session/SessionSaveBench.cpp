@@ -11,10 +11,15 @@ int main() {
 
   std::size_t bytes = 0;
   const auto text = timeIt(200, [&] { bytes = session.ToXml().size(); });
+  const std::string prepared = session.ToXml();
+  const auto flush = timeIt(200, [&] {
+    tramzo::serialization::replaceFileAtomically(Kavlo::Helpers::GameData::path, prepared);
+  });
   const auto save = timeIt(200, [&] { session.Save(); });
 
   std::printf("session-save file: %zu bytes\n", bytes);
   report("session-save", "xml text", text.median, "ms");
+  report("session-save", "write, flush and rename", flush.median, "ms");
   report("session-save", "p95", save.p95, "ms");
   report("session-save", "best", save.best, "ms");
   report("session-save", "", save.median, "ms");

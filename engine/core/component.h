@@ -55,6 +55,10 @@ class Component : public Object {
   void stop_routine(const RoutineHandle& routine);
   void stop_all_routines();
 
+  // Calls `action` after `seconds` of frame time unless cancelled or this component is gone.
+  void invoke(float seconds, std::function<void()> action);
+  void cancel_invokes();
+
   // Frame delta time in seconds (scaled).
   float delta_time() const;
 

@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/tween.h"
 
 namespace engine {
 
@@ -326,6 +327,12 @@ RoutineHandle Component::start_routine(Routine routine) {
   }
   return node_->engine_->routines().start(std::move(routine), this);
 }
+
+void Component::invoke(float seconds, std::function<void()> action) {
+  node_->engine_->tweens().delayed_call(seconds, std::move(action), this);
+}
+
+void Component::cancel_invokes() { node_->engine_->tweens().cancel_delayed_calls(dynamic_cast<const void*>(this)); }
 
 void Component::stop_routine(const RoutineHandle& routine) { node_->engine_->routines().stop(routine); }
 void Component::stop_all_routines() { node_->engine_->routines().stop_owner(this); }

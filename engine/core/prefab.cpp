@@ -165,24 +165,26 @@ std::map<std::string, Prefab::NodeKeyHandler>& node_key_handlers() {
 }
 
 // Checks the shape of the node tree, so that loading a prefab already reports the gross
-// mistakes with the node they are in.
-void validate_node(const Json& node, const std::string& where) {
-  if (!node.is_object()) throw PrefabError(where + ": a node must be an object, got " + shape_of(node));
+// mistakes with the node they are in. `parent` is the parent's path ("" at the top).
+void validate_node(const Json& node, const std::string& parent) {
+  const std::string at = parent.empty() ? std::string("at the top") : parent;
+  if (!node.is_object()) throw PrefabError("node " + at + ": a child node must be an object, got " + shape_of(node));
   const auto name = node.find("name");
-  if (name == node.end() || !name->is_string()) throw PrefabError(where + ": a node needs a \"name\" text");
-  const std::string path = where + "/" + name->get<std::string>();
+  if (name == node.end() || !name->is_string())
+    throw PrefabError("node " + at + ": a child node needs a \"name\" text");
+  const std::string path = parent.empty() ? name->get<std::string>() : parent + "/" + name->get<std::string>();
+  const auto fail = [&](const std::string& text) { throw PrefabError("node " + path + ": " + text); };
   if (auto c = node.find("components"); c != node.end()) {
-    if (!c->is_array()) throw PrefabError("node " + path + ": \"components\" must be a list");
+    if (!c->is_array()) fail("\"components\" must be a list");
     for (const auto& comp : *c) {
       if (!comp.is_object() || !comp.contains("type") || !comp["type"].is_string())
-        throw PrefabError("node " + path + ": every component needs a \"type\" text");
+        fail("every component needs a \"type\" text");
       if (auto f = comp.find("fields"); f != comp.end() && !f->is_object())
-        throw PrefabError("node " + path + ": component " + comp["type"].get<std::string>() +
-                          ": \"fields\" must be an object");
+        fail("component " + comp["type"].get<std::string>() + ": \"fields\" must be an object");
     }
   }
   if (auto ch = node.find("children"); ch != node.end()) {
-    if (!ch->is_array()) throw PrefabError("node " + path + ": \"children\" must be a list");
+    if (!ch->is_array()) fail("\"children\" must be a list");
     for (const auto& child : *ch) validate_node(child, path);
   }
 }
@@ -208,10 +210,7 @@ std::shared_ptr<const Prefab> Prefab::parse(std::string_view json_text, std::str
       validate_node(j, "");
     }
   } catch (const PrefabError& e) {
-    std::string text = e.what();
-    if (text.rfind("node /", 0) == 0) text = "node " + text.substr(6);
-    if (text.rfind(": ", 0) == 0) text = text.substr(2);
-    throw PrefabError("prefab " + name + ": " + text);
+    throw PrefabError("prefab " + name + ": " + e.what());
   }
   auto prefab = std::shared_ptr<Prefab>(new Prefab());
   prefab->name_ = std::move(name);
@@ -244,7 +243,7 @@ class PrefabBuilder final : public PrefabReader {
       scene_.roots_.push_back(std::move(owned));
     }
     held_.push_back(&node);
-    fill(node, json);
+    fill(node, json, node.name());
     return node;
   }
 
@@ -290,9 +289,9 @@ class PrefabBuilder final : public PrefabReader {
     std::function<void(Node*)> assign;
   };
 
-  void fill(Node& node, const Json& json) {
-    current_path_ = node.path();
-    const std::string where = current_path_;
+  // `where` is the node's path inside the prefab, for messages.
+  void fill(Node& node, const Json& json, const std::string& where) {
+    current_path_ = where;
     try {
       for (auto it = json.begin(); it != json.end(); ++it) {
         const std::string& key = it.key();
@@ -328,7 +327,7 @@ class PrefabBuilder final : public PrefabReader {
     if (auto children = json.find("children"); children != json.end()) {
       for (const auto& child_json : *children) {
         Node& child = node.create_child(child_json["name"].get<std::string>());
-        fill(child, child_json);
+        fill(child, child_json, where + "/" + child.name());
       }
     }
   }

@@ -182,16 +182,15 @@ Sequence& Sequence::insert_callback(float at, std::function<void()> callback) {
 }
 
 void Sequence::seek(double t) {
-  // Forward: items in order; backward: in reverse, so earlier items set the final value.
+  // Forward: the items reached so far, in order. Backward: every started item in reverse, so
+  // that the earliest item has the last word on a shared target.
   const bool forward = t >= cursor_;
   const auto visit = [&](Item& item) {
     if (item.tween) {
       if (item.tween->killed_ || !item.tween->target_alive()) return;
-      const double local = std::clamp(t - item.at, 0.0, item.tween->full_duration());
-      if (t >= item.at || item.tween->begun_) item.tween->goto_time(local);
+      if (forward ? t < item.at : !item.tween->begun_) return;
+      item.tween->goto_time(std::clamp(t - item.at, 0.0, item.tween->full_duration()));
     } else if (forward && item.at > cursor_ && item.at <= t) {
-      run_callback(item.callback, "sequence callback");
-    } else if (forward && item.at == 0 && cursor_ < 0 && t >= 0) {
       run_callback(item.callback, "sequence callback");
     }
   };

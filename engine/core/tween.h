@@ -7,6 +7,8 @@
 //   tweens.scale(node, 1.2f, 0.25f).set_loops(2, LoopType::Yoyo);
 //   tweens.kill(&node);
 //
+// The references the makers return are for setting a tween up; a tween is freed once it
+// ends, so keep a TweenHandle (tween.handle()) to look at it or kill it later.
 // A tween starts counting with the first frame after the one that made it, takes its start
 // value when its delay is over (from the current value), and ends itself after its last
 // loop. Tweens whose target object (node or component) is destroyed end silently. The
@@ -232,9 +234,10 @@ class Tweens {
 
   // Any value through a getter and a setter; and from one value to another.
   template <class V>
-  ValueTween<V>& to(std::function<V()> getter, std::function<void(const V&)> setter, V end, float duration);
+  ValueTween<V>& to(std::type_identity_t<std::function<V()>> getter,
+                    std::type_identity_t<std::function<void(const V&)>> setter, V end, float duration);
   template <class V>
-  ValueTween<V>& value(V from, V to, float duration, std::function<void(const V&)> setter);
+  ValueTween<V>& value(V from, V to, float duration, std::type_identity_t<std::function<void(const V&)>> setter);
 
   // Calls `action` after `seconds` (itself a tween: kill it to cancel).
   Tween& delayed_call(float seconds, std::function<void()> action, const Object* owner = nullptr);
@@ -287,12 +290,13 @@ T& Tweens::add(std::shared_ptr<T> tween) {
 }
 
 template <class V>
-ValueTween<V>& Tweens::to(std::function<V()> getter, std::function<void(const V&)> setter, V end, float duration) {
+ValueTween<V>& Tweens::to(std::type_identity_t<std::function<V()>> getter,
+                          std::type_identity_t<std::function<void(const V&)>> setter, V end, float duration) {
   return add(std::make_shared<ValueTween<V>>(std::move(getter), std::move(setter), end, duration));
 }
 
 template <class V>
-ValueTween<V>& Tweens::value(V from, V to, float duration, std::function<void(const V&)> setter) {
+ValueTween<V>& Tweens::value(V from, V to, float duration, std::type_identity_t<std::function<void(const V&)>> setter) {
   auto& t = add(std::make_shared<ValueTween<V>>(nullptr, std::move(setter), to, duration));
   t.from(from);
   return t;

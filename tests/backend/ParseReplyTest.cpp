@@ -26,6 +26,15 @@ TEST(ParseReply, ErrorBodyFillsKavloModelAndIgnoresUnknownKeys) {
   EXPECT_EQ(model.coin, 120);
 }
 
+TEST(ParseReply, OneBodyReadsAsEitherRecordOfItsEndpoint) {
+  // The item purchase is read as UserModel by the shop and as KavloModel by other screens.
+  const std::string body = R"({"status": "ok", "coin": 250, "username": "Ali", "lvl": 3})";
+  EXPECT_EQ(ParseReply<KavloModel>(body).coin, 250);
+  const auto user = ParseReply<UserModel>(body);
+  EXPECT_EQ(user.coin, 250);
+  EXPECT_EQ(user.level, 3);
+}
+
 TEST(ParseReply, AnEmptyBodyGivesAllDefaults) {
   const auto user = ParseReply<UserModel>("{}");
   EXPECT_EQ(user, UserModel{});

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "backend/session/DataManager.h"
+#include "engine/core/log.h"
 #include "platform/serialization/AtomicFile.h"
 #include "tests/backend/TestFolder.h"
 #include "tests/support/SampleSession.h"
@@ -60,7 +61,9 @@ TEST_F(SessionFile, AnUnreadableFileGivesADefaultSessionAndIsKeptAside) {
   for (const auto& text : damaged) {
     DataManager::Forget();
     write(text);
+    engine::LogCapture log;
     const auto& session = DataManager::gameData();
+    EXPECT_EQ(log.count(engine::LogLevel::Warning, "could not be read"), 1);
     EXPECT_EQ(session.user.coin, 0);
     EXPECT_EQ(session.user.username, std::nullopt);
     EXPECT_EQ(GameData::FromXml(readWholeFile(file())), session);  // the default record was saved

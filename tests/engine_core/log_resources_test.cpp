@@ -10,14 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fresh_dir(const std::string& name) {
-  const char* base = std::getenv("TRAMZO_TEST_TMP");
-  fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / ("engine_core_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 void write(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
@@ -62,8 +54,9 @@ class ResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = engine::Resources::instance().roots();
-    root_a_ = fresh_dir("res_a");
-    root_b_ = fresh_dir("res_b");
+    const fs::path dir = engine_test::fresh_test_dir();
+    root_a_ = dir / "a";
+    root_b_ = dir / "b";
     engine::Resources::instance().set_roots({root_a_, root_b_});
   }
   void TearDown() override { engine::Resources::instance().set_roots(saved_); }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +17,18 @@
 namespace engine_test {
 
 using Events = std::vector<std::string>;
+
+// An empty folder of this test's own (tests run in parallel processes).
+inline std::filesystem::path fresh_test_dir() {
+  const char* base = std::getenv("TRAMZO_TEST_TMP");
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(getpid());
+  const std::filesystem::path dir =
+      std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) / "engine_core" / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 // An engine whose frame clock only moves when a test steps a frame.
 class EngineFixture : public ::testing::Test {
