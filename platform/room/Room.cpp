@@ -20,6 +20,7 @@ bool Room::IsConnected() const { return hasJoined_ && !left_ && channel_ && chan
 void Room::Open(IoLoop& loop, const Endpoint& endpoint, std::string target, std::chrono::milliseconds timeout,
                 std::function<void(std::exception_ptr)> joined) {
   joined_ = std::move(joined);
+  loop_ = &loop;
   std::weak_ptr<Room> weak = weak_from_this();
   WebSocketChannel::Handlers handlers;
   handlers.message = [weak](const std::uint8_t* data, std::size_t size) {
@@ -130,6 +131,10 @@ void Room::Leave(bool consented) {
   leaving_ = true;
   if (consented && hasJoined_) {
     channel_->Send(EncodeLeaveRequest());  // the server answers by closing with 1000
+    std::weak_ptr<Room> weak = weak_from_this();
+    leaveTimer_ = Timer::Start(*loop_, kLeaveGrace, [weak] {
+      if (auto self = weak.lock(); self && !self->left_) self->channel_->Close(close_code::kConsented);
+    });
   } else {
     channel_->Close(0);
   }

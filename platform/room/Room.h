@@ -58,10 +58,12 @@ class Room : public std::enable_shared_from_this<Room> {
   }
 
   // With consent the server removes the player at once; without, it may hold the seat for a
-  // rejoin. The leave event follows when the connection has closed.
+  // rejoin. The leave event follows when the connection has closed (a server that does not
+  // close after a consented leave within kLeaveGrace is closed on).
   void Leave(bool consented = true);
 
   static constexpr std::size_t kHeldMessages = 256;
+  static constexpr std::chrono::milliseconds kLeaveGrace{3000};
 
  private:
   friend class JoinOperation;
@@ -80,6 +82,8 @@ class Room : public std::enable_shared_from_this<Room> {
   StateDecoder decoder_;
   std::unique_ptr<WebSocketChannel> channel_;
   std::unique_ptr<Timer> joinTimer_;
+  std::unique_ptr<Timer> leaveTimer_;
+  IoLoop* loop_ = nullptr;
   std::function<void(std::exception_ptr)> joined_;
   bool hasJoined_ = false;
   bool leaving_ = false;
