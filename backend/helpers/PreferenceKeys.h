@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/preferences.h"
+
 namespace Kavlo::Helpers {
 
 // Keys of the per-device preference store; independent of the session file, so they
@@ -19,6 +21,11 @@ struct PreferenceKeys {
   static constexpr float HintTapped = 2;
   // The hint keys the developer options delete.
   static constexpr std::array<std::string_view, 4> Hints = {Ranking, ChangeAvatar, FreeCoin, ChangeName};
+
+  // Forgets every hint state, so each hint shows again (developer options).
+  static void DeleteHints(engine::Preferences& store) {
+    for (const auto key : Hints) store.delete_key(key);
+  }
 
   // Int, default 0: 1 after the first validated in-app purchase.
   static constexpr std::string_view FirstPurchase = "First_Purchase";

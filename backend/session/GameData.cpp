@@ -1,10 +1,10 @@
 #include "backend/session/GameData.h"
 
-#include <cstdio>
 #include <system_error>
 
 #include "backend/session/DataManager.h"
-#include "backend/session/SessionFolder.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "platform/serialization/AtomicFile.h"
 #include "platform/serialization/ParseError.h"
 #include "platform/serialization/Xml.h"
@@ -23,7 +23,7 @@ constexpr std::string_view root = "Data";
 }  // namespace
 
 const std::filesystem::path& GameData::FilePath() {
-  if (path.empty()) path = sessionFolder() / "data.xml";
+  if (path.empty()) path = engine::persistent_data_path() / "data.xml";
   return path;
 }
 
@@ -57,14 +57,14 @@ GameData GameData::Load() {
     aside += ".unreadable";
     std::error_code ignored;
     std::filesystem::rename(file, aside, ignored);
-    sessionLog("Session file " + file.string() + " could not be read (" + failure + "); kept as " +
+    engine::Log::warning("Session file " + file.string() + " could not be read (" + failure + "); kept as " +
                aside.string() + ", starting with a new session");
   }
   try {
     DataManager::SetDb(GameData{});
   } catch (const std::exception& error) {
     // The game runs on with the new session in memory; the next save tries again.
-    sessionLog(std::string("New session could not be saved: ") + error.what());
+    engine::Log::warning(std::string("New session could not be saved: ") + error.what());
   }
   return DataManager::gameData();
 }

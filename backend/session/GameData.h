@@ -24,8 +24,8 @@ namespace Kavlo::Helpers {
 // Features change it in place and then Save() the whole record to "data.xml".
 class GameData {
  public:
-  // The session file: the persistent data folder joined with "data.xml". Empty until first
-  // needed, then taken from the engine's persistent data folder; tests and tools may set it.
+  // The session file: the engine's persistent data folder joined with "data.xml". Empty until
+  // first needed; tests and tools may set it.
   static std::filesystem::path path;
 
   Kavlo::Models::InfoModel information;

@@ -84,6 +84,7 @@ void readJson(const nlohmann::json& value, T& out);
 template <Described R>
 void readJsonRecord(const nlohmann::json& value, R& out) {
   if (!value.is_object()) json_detail::wrongKind("an object", value);
+  const DepthGuard nesting;
   forEachField<R>([&](const auto& field) {
     const auto found = value.find(field.jsonKey);
     if (found == value.end()) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/serialization/FieldTable.h"
+#include "platform/serialization/ParseError.h"
 #include "platform/serialization/XsdText.h"
 
 namespace tramzo::serialization {
@@ -25,6 +26,29 @@ template <class T>
 concept Scalar = std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> ||
                  std::is_same_v<T, std::int64_t> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
                  std::is_same_v<T, std::string> || std::is_same_v<T, DateTime>;
+
+// Records nest records (a pack holds products that hold packs): hostile input could nest them
+// deep enough to exhaust the stack, so reading refuses more than this many levels.
+inline constexpr int maxRecordDepth = 64;
+
+class DepthGuard {
+ public:
+  DepthGuard() {
+    if (++depth() > maxRecordDepth) {
+      --depth();
+      throw ParseError("records nested more than " + std::to_string(maxRecordDepth) + " deep");
+    }
+  }
+  ~DepthGuard() { --depth(); }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  static int& depth() {
+    thread_local int level = 0;
+    return level;
+  }
+};
 
 // The XML schema's name of a value type: list items are elements of this name.
 template <class T>

@@ -121,6 +121,7 @@ void readXml(const pugi::xml_node& node, T& out, std::string_view itemName = {})
 template <Described R>
 void readXmlFields(const pugi::xml_node& node, R& out) {
   const auto& index = xml_detail::fieldIndex<R>();
+  const DepthGuard nesting;
   for (auto child = node.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const auto found = index.find(xml_detail::localName(child));

@@ -146,6 +146,12 @@ TEST(GameDataXml, BadFilesAreClearErrors) {
       {"<Data><LocalData><nextTimeToSeeVideoAd>soon</nextTimeToSeeVideoAd></LocalData></Data>",
        "Data.LocalData.nextTimeToSeeVideoAd: \"soon\" is not a date-time"},
   };
+  std::string deep = "<Data><pencils>";
+  for (int i = 0; i < 100000; ++i) deep += "<ProductModel><itemsInPack>";
+  for (int i = 0; i < 100000; ++i) deep += "</itemsInPack></ProductModel>";
+  deep += "</pencils></Data>";
+  EXPECT_THROW(GameData::FromXml(deep), ParseError);
+
   for (const auto& c : cases) {
     try {
       GameData::FromXml(c.text);

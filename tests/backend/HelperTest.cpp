@@ -97,8 +97,22 @@ TEST(Helper, FindMiniGameByID) {
   Project::Common::Controllers::DataManager::Forget();
 }
 
-TEST(PreferenceKeys, NamesOfTheStore) {
-  EXPECT_EQ(PreferenceKeys::ShowVideo(31), "showVideo_31");
+TEST(PreferenceKeys, DeletingHintsKeepsTheOtherKeys) {
+  const auto file = tramzo::testing::freshTestFolder() / "preferences.json";
+  {
+    engine::Preferences store(file);
+    for (const auto key : PreferenceKeys::Hints) store.set_float(key, PreferenceKeys::HintTapped);
+    store.set_int(PreferenceKeys::FirstPurchase, 1);
+    store.set_int(PreferenceKeys::ShowVideo(31), 2);
+    PreferenceKeys::DeleteHints(store);
+  }
+  engine::Preferences again(file);  // what the device keeps after a restart
+  for (const auto key : PreferenceKeys::Hints) {
+    EXPECT_FALSE(again.has_key(key)) << key;
+    EXPECT_EQ(again.get_float(key, PreferenceKeys::HintNotShown), PreferenceKeys::HintNotShown);
+  }
+  EXPECT_EQ(again.get_int(PreferenceKeys::FirstPurchase), 1);
+  EXPECT_EQ(again.get_int("showVideo_31"), 2);
   EXPECT_EQ(Helper::underscoreToCamelCase(PreferenceKeys::FreeCoin), "freeCoin");
 }
 

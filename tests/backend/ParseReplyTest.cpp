@@ -67,6 +67,7 @@ TEST(ParseReply, UserReadsEveryRenamedKeyAndNestedRecords) {
   EXPECT_EQ(user.pen->chargeType, 6);
   EXPECT_EQ(user.FreeUsernameModifyChances, 2);
   EXPECT_EQ(user.password, "p");
+  EXPECT_EQ(ParseReply<UserModel>(R"({"acc_amount": 12.5, "unlimited_time": 0})").accAmount, "12.5");
 }
 
 TEST(ParseReply, InitialDataWithCatalogues) {
@@ -187,6 +188,21 @@ TEST(ParseReply, WrongKindsAreClearErrors) {
     EXPECT_STREQ(error.what(), "InitialModel.products[0].products[1].isOpen: expected true or false, got text");
   }
   EXPECT_THROW(ParseReply<std::vector<UserModel>>(R"({"username": "a"})"), ParseError);
+
+  // Packs within packs: a sane depth reads, a hostile one is refused instead of overflowing.
+  auto nested = [](int depth) {
+    std::string body;
+    for (int i = 0; i < depth; ++i) body += R"({"id": 1, "items_in_pack": [)";
+    for (int i = 0; i < depth; ++i) body += "]}";
+    return body;
+  };
+  EXPECT_EQ(ParseReply<ProductModel>(nested(20)).itemsInPack.at(0).itemsInPack.at(0).id, 1);
+  try {
+    ParseReply<ProductModel>(nested(100000));
+    ADD_FAILURE();
+  } catch (const ParseError& error) {
+    EXPECT_NE(std::string(error.what()).find("nested more than 64 deep"), std::string::npos);
+  }
   EXPECT_THROW(ParseReply<EventHistoryModel>(R"({"date": "yesterday"})"), ParseError);
   EXPECT_THROW(ParseReply<::Models::AvatarModel>(R"({"brain": "3a"})"), ParseError);
 }

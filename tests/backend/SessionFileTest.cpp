@@ -6,6 +6,7 @@
 
 #include "backend/session/DataManager.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "platform/serialization/AtomicFile.h"
 #include "tests/backend/TestFolder.h"
 #include "tests/support/SampleSession.h"
@@ -49,6 +50,14 @@ TEST_F(SessionFile, FirstStartCreatesTheFileWithTheDefaultRecord) {
   ASSERT_TRUE(fs::exists(file()));
   EXPECT_EQ(GameData::FromXml(readWholeFile(file())), session);
   EXPECT_FALSE(fs::exists(fs::path(file()) += ".unreadable"));  // nothing was there to keep
+}
+
+TEST_F(SessionFile, TheFileLivesInThePersistentDataFolder) {
+  engine::set_persistent_data_path(folder_ / "device");
+  GameData::path.clear();
+  DataManager::gameData();
+  EXPECT_EQ(GameData::path, folder_ / "device" / "data.xml");
+  EXPECT_TRUE(fs::exists(folder_ / "device" / "data.xml"));
 }
 
 TEST_F(SessionFile, AnUnreadableFileGivesADefaultSessionAndIsKeptAside) {

@@ -41,12 +41,13 @@ try {
   const probe = await fetch(`${base}/app/v2/initial/?app_version=1.0.0`, { headers: { Authorization: `Token ${tokens[0]}` } });
   const size = (await probe.text()).length;
   if (probe.status !== 200) throw new Error(`initial data answered ${probe.status}`);
-  let next = 0;
   const result = await autocannon({
     url: `${base}/app/v2/initial/?app_version=1.0.0`,
     connections: CONNECTIONS,
+    workers: Number(process.env.BENCH_CLIENT_THREADS ?? 2),
     duration: SECONDS,
-    requests: [{ setupRequest: (req: Record<string, unknown>) => ({ ...req, headers: { Authorization: `Token ${tokens[next++ % tokens.length]}` } }) }],
+    // Each connection cycles through the players' tokens.
+    requests: tokens.map((t) => ({ method: 'GET', headers: { Authorization: `Token ${t}` } })),
   });
   const failed = result.non2xx + result.errors + result.timeouts;
   console.log(`api-initial-reply-size: ${size} bytes`);

@@ -1,6 +1,6 @@
 // Helpers that several endpoint groups share.
 import type { Queryable, UserRow } from '@tramzo/db';
-import { nextXp, rankOf, userById } from '@tramzo/db';
+import { nextXp, ranksOf, userById } from '@tramzo/db';
 import type { Ctx } from './http.ts';
 import { ownUserModel, rewardModel, type UserExtras } from './models.ts';
 import type { CatalogueView } from './view.ts';
@@ -20,8 +20,7 @@ export async function ownUser(ctx: Ctx, view: CatalogueView, userId: number, ext
   const u = (await userById(ctx.db, userId))!;
   const inviter = u.inviter_id ? await ctx.db.one<{ username: string }>('SELECT username FROM users WHERE id = ?', [u.inviter_id]) : undefined;
   return ownUserModel(u, view.parts, ctx.base, {
-    rank: await rankOf(ctx.db, 'score', Number(u.score)),
-    weeklyRank: await rankOf(ctx.db, 'weekly_score', Number(u.weekly_score)),
+    ...(await ranksOf(ctx.db, Number(u.score), Number(u.weekly_score))),
     nextXp: await nextXp(ctx.db, Number(u.level)),
     inviter: inviter?.username ?? '',
     pen: await penOf(ctx.db, u),

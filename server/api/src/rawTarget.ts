@@ -82,7 +82,11 @@ export class RawTargetStream extends Duplex {
   override _read(): void { this.socket.resume(); }
   override _write(chunk: Buffer, _enc: BufferEncoding, cb: (err?: Error | null) => void): void { this.socket.write(chunk, cb); }
   override _writev(chunks: { chunk: Buffer }[], cb: (err?: Error | null) => void): void {
-    this.socket.write(Buffer.concat(chunks.map((c) => c.chunk)), cb);
+    // Corked writes leave the socket as one writev, without copying the reply into one buffer.
+    this.socket.cork();
+    for (let i = 0; i < chunks.length - 1; i++) this.socket.write(chunks[i].chunk);
+    this.socket.write(chunks[chunks.length - 1].chunk, cb);
+    this.socket.uncork();
   }
   override _final(cb: (err?: Error | null) => void): void { this.socket.end(); cb(); }
   override _destroy(err: Error | null, cb: (err?: Error | null) => void): void { this.socket.destroy(); cb(err); }

@@ -1,5 +1,5 @@
 // Start-up data, the version check, behaviour events, the address list, the rules page.
-import { contentList, rankOf, nextXp } from '@tramzo/db';
+import { contentList, ranksOf, nextXp } from '@tramzo/db';
 import { field, intField, ok, Reply, type Route } from './http.ts';
 import { kavlo, ownUserModel } from './models.ts';
 import { penOf } from './common.ts';
@@ -33,8 +33,7 @@ export function appRoutes(cache: CatalogueCache, settings: Settings): Route[] {
         const invited = await db.one<{ n: number }>('SELECT COUNT(*) AS n FROM users WHERE inviter_id = ?', [u.id]);
         const inviter = u.inviter_id ? await db.one<{ username: string }>('SELECT username FROM users WHERE id = ?', [u.inviter_id]) : undefined;
         const user = ownUserModel(u, v.parts, ctx.base, {
-          rank: await rankOf(db, 'score', Number(u.score)),
-          weeklyRank: await rankOf(db, 'weekly_score', Number(u.weekly_score)),
+          ...(await ranksOf(db, Number(u.score), Number(u.weekly_score))),
           nextXp: await nextXp(db, Number(u.level)),
           inviter: inviter?.username ?? '',
           pen: await penOf(db, u),

@@ -69,3 +69,18 @@ export async function matchStats(q: Queryable, userId: number): Promise<MatchSta
   const by = Object.fromEntries(rows.map((r) => [r.outcome, Number(r.n)]));
   return { wins: by.win ?? 0, losses: by.loss ?? 0, draws: by.draw ?? 0 };
 }
+
+/**
+ * Counts one try of the current challenge for a player and keeps the best score. Tries
+ * beyond the free ones cost the challenge's coin price; throws InsufficientCoins then.
+ */
+export async function recordChallengeTry(q: Queryable, challengeId: number, userId: number, score: number, freeTries: number, price: number): Promise<{ best: number; tries: number }> {
+  const row = await q.one<{ score: number; tries: number }>('SELECT score, tries FROM challenge_scores WHERE challenge_id = ? AND user_id = ?', [challengeId, userId]);
+  const tries = Number(row?.tries ?? 0);
+  if (tries >= freeTries && price > 0) await applyChange(q, userId, { coin: -price }, 'challenge_try', String(challengeId));
+  const best = Math.max(Number(row?.score ?? 0), score);
+  await q.run(`INSERT INTO challenge_scores (challenge_id, user_id, score, tries) VALUES (?, ?, ?, 1)
+               ON CONFLICT (challenge_id, user_id) DO UPDATE SET score = ?, tries = challenge_scores.tries + 1`,
+    [challengeId, userId, best, best]);
+  return { best, tries: tries + 1 };
+}

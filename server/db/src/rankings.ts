@@ -21,6 +21,13 @@ export async function rankOf(q: Queryable, column: 'score' | 'weekly_score', val
   return Number(row?.n ?? 0) + 1;
 }
 
+/** Both ranks of a player in one statement. */
+export async function ranksOf(q: Queryable, score: number, weeklyScore: number): Promise<{ rank: number; weeklyRank: number }> {
+  const row = await q.one<{ a: number; b: number }>(
+    'SELECT (SELECT COUNT(*) FROM users WHERE score > ?) AS a, (SELECT COUNT(*) FROM users WHERE weekly_score > ?) AS b', [score, weeklyScore]);
+  return { rank: Number(row?.a ?? 0) + 1, weeklyRank: Number(row?.b ?? 0) + 1 };
+}
+
 export interface RankedUser { id: number; username: string; avatar: string; avatar_items: string; level: number; score: number; weekly_score: number; color: string }
 const RANK_COLUMNS = 'id, username, avatar, avatar_items, level, score, weekly_score, color';
 

@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   openReady, applyChange, balances, createGuest, InsufficientCoins, levelUp, enterRoom, EntryRefused, recordMatch,
-  matchStats, closeWeek, wearPen, putSetting, economyRules, type Db,
+  matchStats, closeWeek, wearPen, putSetting, economyRules, recordChallengeTry, currentChallenge, type Db,
 } from '../src/index.ts';
 import { freshDatabaseUrl } from '../../api/test/helpers.ts';
 
@@ -114,4 +114,19 @@ test('the guest quota per address is enforced', async () => {
   } finally {
     await putSetting(db, 'economy', rules);
   }
+});
+
+test('challenge tries keep the best score; tries past the free ones cost coins', async () => {
+  const u = await guest();
+  const ch = (await currentChallenge(db))!;
+  const start = (await balances(db, u.id)).coin;
+  const scores = [40, 70, 55];
+  let last = { best: 0, tries: 0 };
+  for (const score of scores) last = await db.tx((q) => recordChallengeTry(q, Number(ch.id), u.id, score, 2, 30));
+  assert.deepEqual(last, { best: 70, tries: 3 });
+  assert.equal((await balances(db, u.id)).coin, start - 30);
+  await db.run('UPDATE users SET coin = 0 WHERE id = ?', [u.id]);
+  await assert.rejects(db.tx((q) => recordChallengeTry(q, Number(ch.id), u.id, 99, 2, 30)), InsufficientCoins);
+  const row = await db.one<{ score: number; tries: number }>('SELECT score, tries FROM challenge_scores WHERE challenge_id = ? AND user_id = ?', [ch.id, u.id]);
+  assert.deepEqual([Number(row!.score), Number(row!.tries)], [70, 3]);
 });
