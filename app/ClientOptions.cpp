@@ -30,6 +30,17 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
       options.frames = parse_count(arg, value());
     } else if (arg == "--headless") {
       options.headless = true;
+    } else if (arg == "--screenshot") {
+      options.screenshot = value();
+      if (options.screenshot.empty()) throw OptionError("--screenshot needs a file name");
+    } else if (arg == "--size") {
+      const std::string& text = value();
+      const auto x = text.find('x');
+      if (x == std::string::npos) throw OptionError("--size wants WIDTHxHEIGHT, not '" + text + "'");
+      options.width = static_cast<int>(parse_count(arg, text.substr(0, x)));
+      options.height = static_cast<int>(parse_count(arg, text.substr(x + 1)));
+      if (options.width < 64 || options.height < 64 || options.width > 8192 || options.height > 8192)
+        throw OptionError("--size wants each side between 64 and 8192 pixels, not '" + text + "'");
     } else if (arg == "--data") {
       options.data_folder = value();
     } else if (arg == "--list-scenes") {
@@ -44,10 +55,14 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
 }
 
 std::string client_usage() {
-  return "usage: tramzo-client [--scene NAME] [--frames N] [--headless] [--data DIR] [--list-scenes]\n"
+  return "usage: tramzo-client [--scene NAME] [--frames N] [--headless] [--screenshot FILE] [--size WxH]\n"
+         "                     [--data DIR] [--list-scenes]\n"
          "  --scene NAME    first scene to load (default: demo)\n"
          "  --frames N      stop after N frames (default: run until the game quits)\n"
          "  --headless      no window; every frame advances the clock by 1/60 s\n"
+         "  --screenshot F  after the last frame write the screen to the PNG file F\n"
+         "                  (headless without --frames: after one frame)\n"
+         "  --size WxH      screen size in pixels (default 1080x1920)\n"
          "  --data DIR      persistent data folder (preferences, session file)\n"
          "  --list-scenes   print the scenes the client knows and exit\n";
 }

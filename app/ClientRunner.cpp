@@ -1,11 +1,16 @@
 #include "app/ClientRunner.h"
 
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <ostream>
 #include <thread>
 
 #include "app/ClientScenes.h"
 #include "engine/core/core.h"
+#include "engine/input/Input.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Screen.h"
 
 namespace client {
 namespace {
@@ -36,6 +41,23 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
   engine_options.max_frame_delta = kLongestFrame;
   if (options.headless) engine_options.frame_clock = &stepped_clock;
   engine::Engine engine(engine_options);
+  // The screen draws every frame offscreen; a window (when there is a display) shows it and
+  // feeds the input.
+  engine::input::Input input;
+  engine::ui::Screen screen(engine, input, options.width, options.height);
+  std::unique_ptr<engine::render::Window> window;
+  if (!options.headless) {
+    if (!engine::render::Window::displayAvailable()) {
+      err << "tramzo-client: no display for a window; run with --headless (add --screenshot FILE.png to see a frame)\n";
+      return 3;
+    }
+    try {
+      window = std::make_unique<engine::render::Window>("Tramzo", options.width, options.height);
+    } catch (const std::exception& e) {
+      err << "tramzo-client: " << e.what() << "\n";
+      return 3;
+    }
+  }
   auto& scenes = engine.scene_manager();
   register_client_scenes(scenes);
 
@@ -55,17 +77,34 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
 
   using Clock = std::chrono::steady_clock;
   auto next_frame = Clock::now();
-  for (std::int64_t frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
+  // A headless screenshot without a frame count is of the first frame.
+  const std::int64_t frames = options.frames == 0 && options.headless && !options.screenshot.empty() ? 1 : options.frames;
+  for (std::int64_t frame = 0; frames == 0 || frame < frames; ++frame) {
+    input.begin_frame();
     if (options.headless) {
       stepped_clock.advance(kFrame);
     } else {
       next_frame += std::chrono::microseconds(kFrame);
       std::this_thread::sleep_until(next_frame);
+      if (!window->pumpEvents(input)) break;
     }
     engine.step();
+    if (window) {
+      window->setTextInput(screen.text_input_wanted());
+      window->present(screen.frame());
+    }
     if (engine.quit_requested()) break;
   }
   print_summary(engine, out);
+  if (!options.screenshot.empty()) {
+    try {
+      screen.frame().savePng(options.screenshot);
+      out << "screenshot: " << options.screenshot << " (" << options.width << "x" << options.height << ")\n";
+    } catch (const std::exception& e) {
+      err << "tramzo-client: " << e.what() << "\n";
+      return 1;
+    }
+  }
   return 0;
 }
 

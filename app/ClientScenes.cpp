@@ -4,13 +4,15 @@
 #include <filesystem>
 
 #include "app/DemoComponents.h"
+#include "engine/gallery/Gallery.h"
 #include "engine/core/resources.h"
 
 namespace client {
 
 void register_client_scenes(engine::SceneManager& scenes) {
   register_demo_components();
-  (void)scenes;  // every scene so far is a prefab under resources/Scenes/
+  // The widget gallery is built in code; the other scenes are prefabs under resources/Scenes/.
+  engine::gallery::register_gallery_scene(scenes);
 }
 
 std::vector<std::string> known_scenes(const engine::SceneManager& scenes) {

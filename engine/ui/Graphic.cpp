@@ -68,11 +68,24 @@ void Panel::draw(DrawContext& ctx, const RectTransform& rt) {
   if (shadow > 0) {
     render::Color sc = paint(shadow_color);
     sc.a *= ctx.alpha * tint.a * color.a;
-    // A few widening translucent layers make a soft shadow below the panel.
-    for (int i = 3; i >= 1; --i) {
-      float grow = shadow * s * i / 3;
-      render::RectF sr{r.x - grow / 2, r.y + shadow * s * 0.6f - grow / 2 + grow, r.w + grow, r.h + grow / 2};
-      ctx.painter.fillRoundedRect(sr, radius + grow / 2, sc.withAlpha(sc.a / 3));
+    // A soft-edged copy of the panel, lower down. An opaque panel hides the shadow's middle, so
+    // only the bands around the panel are painted.
+    float soft = shadow * s;
+    render::RectF sr{r.x - soft * 0.3f, r.y + soft * 0.5f, r.w + soft * 0.6f, r.h + soft * 0.3f};
+    if (top_opaque()) {
+      render::RectF hole = r.inset(radius * 0.3f + 1);
+      const render::RectF bands[4] = {{sr.x - soft, sr.y - soft, sr.w + 2 * soft, hole.y - sr.y + soft},
+                                      {sr.x - soft, hole.bottom(), sr.w + 2 * soft, sr.bottom() + soft - hole.bottom()},
+                                      {sr.x - soft, hole.y, hole.x - sr.x + soft, hole.h},
+                                      {hole.right(), hole.y, sr.right() + soft - hole.right(), hole.h}};
+      for (const render::RectF& band : bands) {
+        if (band.empty()) continue;
+        ctx.painter.pushClip(band);
+        ctx.painter.fillRoundedRect(sr, radius + soft / 2, sc, soft);
+        ctx.painter.popClip();
+      }
+    } else {
+      ctx.painter.fillRoundedRect(sr, radius + soft / 2, sc, soft);
     }
   }
   render::Color top = final_color(ctx);
@@ -88,6 +101,12 @@ void Panel::draw(DrawContext& ctx, const RectTransform& rt) {
     oc.a *= ctx.alpha * tint.a;
     ctx.painter.strokeRoundedRect(r, radius, outline_width * s, oc);
   }
+}
+
+bool Panel::covers_opaquely(const RectTransform& rt, const render::RectF& screen) const {
+  const render::RectF& r = rt.screen_rect();
+  return corner_radius <= 0 && top_opaque() && r.x <= screen.x && r.y <= screen.y && r.right() >= screen.right() &&
+         r.bottom() >= screen.bottom();
 }
 
 void Panel::reflect(Reflection<Panel>& r) {

@@ -35,6 +35,8 @@ class Graphic : public Component {
 
   RectTransform* rect_transform() const { return get_component<RectTransform>(); }
   virtual void draw(DrawContext& ctx, const RectTransform& rt) = 0;
+  // True when drawing it paints every pixel of `screen` opaquely (the screen need not be cleared).
+  virtual bool covers_opaquely(const RectTransform&, const render::RectF&) const { return false; }
   render::Color final_color(const DrawContext& ctx) const {
     return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * ctx.alpha};
   }
@@ -84,7 +86,11 @@ class Panel : public Graphic {
   Color shadow_color{0, 0, 0, 0.25f};
 
   void draw(DrawContext& ctx, const RectTransform& rt) override;
+  bool covers_opaquely(const RectTransform& rt, const render::RectF& screen) const override;
   static void reflect(Reflection<Panel>& r);
+
+ private:
+  bool top_opaque() const { return color.a * tint.a >= 1 && (!gradient || gradient_to.a >= 1); }
 };
 
 }  // namespace engine::ui

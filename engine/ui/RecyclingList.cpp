@@ -220,7 +220,12 @@ void RecyclingList::late_update() {
       if (auto done = std::move(glideDone_)) done();
     }
   }
-  if (scroll_position() != lastPosition_) refresh_visible();
+  // Scrolled, or the viewport got its size (the first layout) or changed it.
+  float view = viewport_size();
+  if (scroll_position() != lastPosition_ || view != lastViewport_) {
+    lastViewport_ = view;
+    refresh_visible();
+  }
 }
 
 }  // namespace engine::ui

@@ -77,7 +77,7 @@ class RecyclingList : public Component {
   std::multimap<std::string, CellView*> pool_;
   int first_ = -1, last_ = -1;
   int created_ = 0;
-  float lastPosition_ = -1;
+  float lastPosition_ = -1, lastViewport_ = -1;
   bool loaded_ = false;
   // A running glide of jump_to_data_index.
   bool gliding_ = false;

@@ -151,13 +151,31 @@ void Screen::draw_node(Node& n, render::Painter& p, DrawContext& ctx, bool block
   ctx.alpha = alpha;
 }
 
+namespace {
+// The first graphic a canvas draws (depth first), if any.
+Graphic* firstGraphic(Node& n) {
+  if (!n.active_self()) return nullptr;
+  if (auto* g = n.get_component<Graphic>(); g && g->is_active_and_enabled()) return g;
+  if (auto* cg = n.get_component<CanvasGroup>(); cg && cg->enabled() && cg->alpha < 1) return nullptr;
+  for (Node* c : n.children())
+    if (Graphic* g = firstGraphic(*c)) return g;
+  return nullptr;
+}
+}  // namespace
+
 void Screen::draw() {
-  frame_.fill(paint(clear_color));
   render::Painter painter(frame_);
   DrawContext ctx{painter, *services_, 1};
-  draw_world(engine_, ctx, static_cast<float>(width_), static_cast<float>(height_));
   auto canvases = sorted_canvases();
   for (Canvas* c : canvases) layout_canvas(*c);
+  // Clearing 8 MB is a good part of a frame: skip it when an opaque full-screen background is
+  // the first thing drawn and no world layer sits under it.
+  bool covered = false;
+  if (!canvases.empty() && engine_.scene_manager().find_components<WorldRenderer>().empty())
+    if (Graphic* g = firstGraphic(canvases.front()->node()); g && g->rect_transform())
+      covered = g->covers_opaquely(*g->rect_transform(), {0, 0, static_cast<float>(width_), static_cast<float>(height_)});
+  if (!covered) frame_.fill(paint(clear_color));
+  draw_world(engine_, ctx, static_cast<float>(width_), static_cast<float>(height_));
   hits_.clear();
   for (Canvas* c : canvases) {
     if (!c->node().active_in_hierarchy()) continue;
