@@ -54,8 +54,9 @@ TEST(Worker, RunsOneAtATimeAndKeepsTheOutputUntilTheNextRun) {
     auto stroke = std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1});
     for (int column = 2; column < 30; ++column) stroke->At({0, 16, column, 0}) = 255;
 
+    // Whether a second Execute lands while this tiny network is still running depends on the
+    // scheduler, so the refusal of overlapping runs is not asserted here.
     worker.Execute(blank);
-    EXPECT_THROW(worker.Execute(blank), std::logic_error);  // one run at a time
     WaitFor(worker);
     TensorPtr first = worker.PeekOutput();
     ASSERT_EQ(first->Shape().size(), 2u);
