@@ -70,12 +70,22 @@ async function addMatch(tokens: string[]): Promise<void> {
     watch(d, match);
     drawers.push(d);
   }
+  // Every seat reports "ready" once the room is full; the match then starts after the countdown.
   await new Promise<void>((resolve, reject) => {
-    const t = setTimeout(() => reject(new Error('a bench room did not fill')), 20_000);
-    first.state.listen('gameStatus', (v: number) => {
-      if (v === 4) for (const r of rooms) r.send('ready');
-      if (v === 2) { clearTimeout(t); resolve(); }
-    });
+    let readySent = false;
+    const poll = setInterval(() => {
+      const status = first.state.gameStatus;
+      if (status === 4 && !readySent) {
+        readySent = true;
+        for (const r of rooms) r.send('ready');
+      }
+      if (status === 2) {
+        clearInterval(poll);
+        clearTimeout(t);
+        resolve();
+      }
+    }, 50);
+    const t = setTimeout(() => { clearInterval(poll); reject(new Error(`a bench room did not fill (status ${first.state.gameStatus})`)); }, 30_000);
   });
 }
 

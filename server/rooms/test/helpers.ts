@@ -121,10 +121,11 @@ export class Player {
 }
 
 /**
- * An input image that the model ranks `word` among its best three: a greedy search over
- * filled squares, kept while the word's margin over the third-best class grows.
+ * An input image that the model ranks `word` among its best three, if a greedy search over
+ * filled squares (kept while the word's margin over the third-best class grows) finds one
+ * within `budget` model runs.
  */
-export async function imageFor(recognizer: Recognizer, word: number, seed = 1): Promise<number[]> {
+export async function imageFor(recognizer: Recognizer, word: number, seed = 1, budget = 4000): Promise<number[] | undefined> {
   let s = seed >>> 0;
   const random = () => ((s = (s * 1664525 + 1013904223) >>> 0) / 2 ** 32);
   const image = new Float32Array(IMAGE_VALUES);
@@ -134,7 +135,7 @@ export async function imageFor(recognizer: Recognizer, word: number, seed = 1): 
     return scores[word] - others[2];
   };
   let best = await margin(image);
-  for (let i = 0; i < 20_000 && best <= 0; i++) {
+  for (let i = 0; i < budget && best <= 0; i++) {
     const trial = image.slice();
     const x = Math.floor(random() * 30), y = Math.floor(random() * 30), v = random() < 0.7 ? 255 : 0;
     for (let dy = 0; dy < 3; dy++) for (let dx = 0; dx < 3; dx++) trial[(y + dy) * 32 + x + dx] = v;
@@ -144,6 +145,35 @@ export async function imageFor(recognizer: Recognizer, word: number, seed = 1): 
       image.set(trial);
     }
   }
-  if (best <= 0) throw new Error(`no image found that the model takes for class ${word}`);
-  return [...image];
+  return best > 0 ? [...image] : undefined;
+}
+
+/**
+ * An honest claim for the player's pair: a word of the pair with an image the model takes for
+ * it. A pair whose two words the search cannot reach is skipped (the player needs free skips).
+ */
+export async function honestClaim(p: Player, recognizer: Recognizer): Promise<{ word: number; score: number; image: number[] }> {
+  for (let tries = 0; tries < 15; tries++) {
+    const pair = p.state.words[p.me.currentPaint];
+    for (const [word, score] of [[pair.firstWord, pair.firstWordScore], [pair.twoWord, pair.twoWordScore]]) {
+      const image = await imageFor(recognizer, word);
+      if (image) return { word, score, image };
+    }
+    const at = p.me.currentPaint;
+    p.room.send('skip');
+    await until('a skip past a pair without an image', () => p.me.currentPaint === at + 1);
+  }
+  throw new Error('no pair with a word the image search reaches');
+}
+
+/** An image the model does not take for `word`: blank, full, then noise. */
+export async function imageNotFor(recognizer: Recognizer, word: number): Promise<number[]> {
+  let s = 12345;
+  const random = () => ((s = (s * 1664525 + 1013904223) >>> 0) / 2 ** 32);
+  const candidates = [() => 0, () => 255, () => (random() < 0.5 ? 0 : 255), () => Math.floor(random() * 256)];
+  for (let round = 0; round < 20; round++) {
+    const image = Float32Array.from({ length: IMAGE_VALUES }, candidates[Math.min(round, candidates.length - 1)]);
+    if (!(await recognizer.best(image, 3)).includes(word)) return [...image];
+  }
+  throw new Error(`every image tried looks like class ${word}`);
 }

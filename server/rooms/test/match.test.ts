@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { GameStatus, PlayerStatus } from '../src/schema.ts';
-import { RoomHarness, Player, quickKind, until, imageFor } from './helpers.ts';
+import { RoomHarness, Player, quickKind, until, honestClaim } from './helpers.ts';
 
 let h: RoomHarness;
 before(async () => {
@@ -11,7 +11,7 @@ before(async () => {
 after(async () => h.stop());
 
 test('one player and three bots play a match from join to reward, and the result is paid', async () => {
-  const g = await h.guest({ coin: 300 });
+  const g = await h.guest({ coin: 300, skips: 20 });
   const statuses: number[] = [];
   const countdown: number[] = [];
   const p = await Player.join(h.client(), g.token, 'quick');
@@ -49,11 +49,12 @@ test('one player and three bots play a match from join to reward, and the result
   assert.deepEqual(p.me.painting.map((l: any) => l.points.map((q: any) => [q.x, q.y])), [[[0, 0], [10, 5], [20, 10]], [[-5, 3], [-9, 7]]]);
 
   // One honest recognised drawing.
-  const pair = p.state.words[p.me.currentPaint];
-  const image = await imageFor(h.server.services.recognizer, pair.firstWord);
-  p.room.send('next', { word: pair.firstWord, currentPaint: 0, image });
-  await until('the claim to be scored', () => p.me.currentPaint === 1);
-  assert.equal(p.me.point, pair.firstWordScore);
+  const claim = await honestClaim(p, h.server.services.recognizer);
+  const at = p.me.currentPaint;
+  if (at > 0) for (const [x, y, n] of pts) p.point(x, y, n); // skipped to a pair the search reaches: draw on it too
+  p.room.send('next', { word: claim.word, currentPaint: at, image: claim.image });
+  await until('the claim to be scored', () => p.me.currentPaint === at + 1);
+  assert.equal(p.me.point, claim.score);
   assert.equal(p.me.corrects, 1);
   assert.equal(p.me.painting.length, 0, 'the next pair starts on a clean canvas');
 

@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { CLOSE_OFFENCE } from '../src/GameRoom.ts';
-import { RoomHarness, Player, quickKind, until, imageFor, sleep } from './helpers.ts';
+import { RoomHarness, Player, quickKind, until, imageFor, imageNotFor, honestClaim, sleep } from './helpers.ts';
 
 let h: RoomHarness;
 before(async () => {
@@ -14,7 +14,7 @@ before(async () => {
 after(async () => h.stop());
 
 async function started(opts: { coin?: number; skips?: number } = {}, kind = 'long') {
-  const g = await h.guest(opts);
+  const g = await h.guest({ skips: 30, ...opts });
   const p = await Player.join(h.client(), g.token, kind);
   await p.readyAndStart();
   return { g, p };
@@ -44,27 +44,27 @@ test('refused claims move the player on without points', async () => {
       name: 'a word that is not offered, with an image the model takes for that word',
       claim: async () => {
         const pair = p.state.words[p.me.currentPaint];
-        const other = [...Array(rec.classCount).keys()].find((i) => i !== pair.firstWord && i !== pair.twoWord)!;
-        return { word: other, currentPaint: p.me.currentPaint, image: await imageFor(rec, other) };
+        for (let other = 0; other < rec.classCount; other++) {
+          if (other === pair.firstWord || other === pair.twoWord) continue;
+          const image = await imageFor(rec, other, 1, 1500);
+          if (image) return { word: other, currentPaint: p.me.currentPaint, image };
+        }
+        throw new Error('no image found for any word outside the pair');
       },
     },
     {
       name: 'an honest image claimed for another pair index',
       claim: async () => {
-        const pair = p.state.words[p.me.currentPaint];
-        return { word: pair.firstWord, currentPaint: p.me.currentPaint + 1, image: await imageFor(rec, pair.firstWord) };
+        const claim = await honestClaim(p, rec);
+        await stroke(p);
+        return { word: claim.word, currentPaint: p.me.currentPaint + 1, image: claim.image };
       },
     },
     {
       name: 'a forged image the model does not take for the word',
       claim: async () => {
         const pair = p.state.words[p.me.currentPaint];
-        for (let c = 0; c < rec.classCount; c++) {
-          const image = await imageFor(rec, c, 7);
-          const best = await rec.best(Float32Array.from(image), 3);
-          if (!best.includes(pair.firstWord)) return { word: pair.firstWord, currentPaint: p.me.currentPaint, image };
-        }
-        throw new Error('every image looks like the word');
+        return { word: pair.firstWord, currentPaint: p.me.currentPaint, image: await imageNotFor(rec, pair.firstWord) };
       },
     },
     { name: 'an image of 1,023 values', claim: async () => ({ word: p.state.words[p.me.currentPaint].firstWord, currentPaint: p.me.currentPaint, image: new Array(1023).fill(0) }) },
@@ -79,18 +79,18 @@ test('refused claims move the player on without points', async () => {
   }
   assert.equal(h.log.filter((l) => l.includes('refused')).length >= cases.length, true, 'every refusal is logged');
   // A claim with nothing drawn on the pair is refused even with an image the model takes.
-  const bare = p.state.words[p.me.currentPaint];
-  assert.deepEqual(await sendAndAdvance(p, 'next', { word: bare.firstWord, currentPaint: p.me.currentPaint, image: await imageFor(rec, bare.firstWord) }), { point: 0, corrects: 0 });
+  const bare = await honestClaim(p, rec);
+  assert.deepEqual(await sendAndAdvance(p, 'next', { word: bare.word, currentPaint: p.me.currentPaint, image: bare.image }), { point: 0, corrects: 0 });
   // The honest claim on the pair after them is scored.
+  const claim = await honestClaim(p, rec);
   await stroke(p);
-  const pair = p.state.words[p.me.currentPaint];
-  const moved = await sendAndAdvance(p, 'next', { word: pair.twoWord, currentPaint: p.me.currentPaint, image: await imageFor(rec, pair.twoWord) });
-  assert.deepEqual(moved, { point: pair.twoWordScore, corrects: 1 });
+  const moved = await sendAndAdvance(p, 'next', { word: claim.word, currentPaint: p.me.currentPaint, image: claim.image });
+  assert.deepEqual(moved, { point: claim.score, corrects: 1 });
   await p.room.leave();
 });
 
 test('a recognised drawing wears one charge of a limited pen and reports what is left', async () => {
-  const g = await h.guest();
+  const g = await h.guest({ skips: 30 });
   // Pen 302 of the catalogue is recharged with coins; give it two charges.
   await h.db.run('INSERT INTO user_items (user_id, product_id, remaining_charge) VALUES (?, 302, 2)', [g.id]);
   await h.db.run('UPDATE users SET pen_item_id = 302 WHERE id = ?', [g.id]);
@@ -100,18 +100,18 @@ test('a recognised drawing wears one charge of a limited pen and reports what is
   assert.deepEqual(info[String(g.id)].pen, { item: 302, type: 0, color: 1, charge_type: 1, value: 2 });
   const rec = h.server.services.recognizer;
   for (const left of [1, 0]) {
-    const pair = p.state.words[p.me.currentPaint];
+    const claim = await honestClaim(p, rec);
     await stroke(p);
-    await sendAndAdvance(p, 'next', { word: pair.firstWord, currentPaint: p.me.currentPaint, image: await imageFor(rec, pair.firstWord) });
+    await sendAndAdvance(p, 'next', { word: claim.word, currentPaint: p.me.currentPaint, image: claim.image });
     await until(`the pen report ${left}`, () => p.messages.filter((m) => m.type === 'update_user_pen').length === 2 - left);
     assert.equal(p.messages.filter((m) => m.type === 'update_user_pen').at(-1)!.payload, left);
   }
   const row = await h.db.one<{ remaining_charge: number }>('SELECT remaining_charge FROM user_items WHERE user_id = ? AND product_id = 302', [g.id]);
   assert.equal(Number(row!.remaining_charge), 0);
   // An exhausted pen is not worn further.
+  const last = await honestClaim(p, rec);
   await stroke(p);
-  const pair = p.state.words[p.me.currentPaint];
-  await sendAndAdvance(p, 'next', { word: pair.firstWord, currentPaint: p.me.currentPaint, image: await imageFor(rec, pair.firstWord) });
+  await sendAndAdvance(p, 'next', { word: last.word, currentPaint: p.me.currentPaint, image: last.image });
   await sleep(200);
   assert.equal(p.messages.filter((m) => m.type === 'update_user_pen').length, 2);
   await p.room.leave();
