@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "drawing/LabelList.h"
 #include "platform/inference/Model.h"
 #include "tools/doodle/Replay.h"
@@ -19,13 +21,15 @@ namespace {
 
 const std::string kModelDir = std::string(TRAMZO_RESOURCE_DIR) + "/Common/AIModel/";
 
-std::vector<std::string> ReadLabels(const std::string& name) {
+std::string ReadText(const std::string& name) {
     std::ifstream in(kModelDir + name, std::ios::binary);
     EXPECT_TRUE(in) << "missing " << kModelDir + name;
     std::ostringstream text;
     text << in.rdbuf();
-    return drawing::SplitLabels(text.str());
+    return text.str();
 }
+
+std::vector<std::string> ReadLabels(const std::string& name) { return drawing::SplitLabels(ReadText(name)); }
 
 class ShippedModel : public ::testing::Test {
 protected:
@@ -98,6 +102,29 @@ TEST_F(ShippedModel, TellsVeryDifferentHandMadeDrawingsApart) {
         doodle::DatasetDrawing drawing{"0", c.strokes};
         EXPECT_EQ(TopClass(*model, drawing, labels), c.expected);
     }
+}
+
+// The room server deals words by class index; a list written for another label order would
+// offer players words the network never names.
+TEST(ShippedWords, DealableAndTutorialWordsAgreeWithTheLabelLists) {
+    auto english = ReadLabels("EnglishLabels.txt");
+    auto persian = ReadLabels("PersianLabels.txt");
+    auto words = nlohmann::json::parse(ReadText("Words.json"));
+    std::set<int> dealable;
+    for (const auto& entry : words.at("dealable")) {
+        int index = entry.at("index").get<int>();
+        ASSERT_GE(index, 0);
+        ASSERT_LT(static_cast<size_t>(index), english.size());
+        EXPECT_EQ(entry.at("english").get<std::string>(), english[index]);
+        EXPECT_EQ(entry.at("persian").get<std::string>(), persian[index]);
+        EXPECT_GE(entry.at("top3").get<double>(), 0.80) << english[index];
+        EXPECT_TRUE(dealable.insert(index).second) << "listed twice: " << english[index];
+    }
+    EXPECT_GE(dealable.size(), 100u);
+    auto tutorial = words.at("tutorialWordIndexes").get<std::vector<int>>();
+    ASSERT_EQ(tutorial.size(), 6u);
+    EXPECT_EQ(std::set<int>(tutorial.begin(), tutorial.end()).size(), 6u);
+    for (int index : tutorial) EXPECT_TRUE(dealable.count(index)) << "tutorial class " << index << " is not dealable";
 }
 
 }  // namespace

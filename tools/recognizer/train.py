@@ -89,7 +89,8 @@ def train(args):
     opt = torch.optim.SGD([{"params": decay, "weight_decay": args.weight_decay},
                            {"params": no_decay, "weight_decay": 0.0}],
                           lr=args.lr, momentum=0.9, nesterov=True)
-    steps_per_epoch = math.ceil(len(labels) / args.batch)
+    per_epoch = int(round(len(labels) * args.epoch_fraction))
+    steps_per_epoch = math.ceil(per_epoch / args.batch)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=args.lr, epochs=args.epochs,
                                                 steps_per_epoch=steps_per_epoch, pct_start=0.15)
     loss_fn = nn.CrossEntropyLoss(label_smoothing=args.label_smoothing)
@@ -98,7 +99,9 @@ def train(args):
     start = time.time()
     for epoch in range(args.epochs):
         net.train()
-        order = torch.randperm(len(labels), generator=gen)
+        # With --epoch-fraction below 1 an epoch is a fresh random share of the records (of the
+        # augmented copies, mostly), so the copies are still all seen over the run.
+        order = torch.randperm(len(labels), generator=gen)[:per_epoch]
         total = 0.0
         for i in range(0, len(order), args.batch):
             idx = order[i:i + args.batch]
@@ -109,8 +112,16 @@ def train(args):
             opt.step()
             sched.step()
             total += loss.item() * len(idx)
-        entry = {"epoch": epoch + 1, "loss": total / len(labels),
+            step = i // args.batch + 1
+            if step % 500 == 0:
+                print(f"  epoch {epoch + 1} step {step}/{steps_per_epoch} "
+                      f"loss {total / (i + len(idx)):.3f} {time.time() - start:.0f}s", flush=True)
+        entry = {"epoch": epoch + 1, "loss": total / per_epoch,
                  "seconds": round(time.time() - start, 1)}
+        # A usable model after every epoch, should a long run have to be cut short.
+        os.makedirs(args.out, exist_ok=True)
+        torch.save({"arch": args.arch, "classes": names, "epoch": epoch + 1,
+                    "state": net.state_dict()}, os.path.join(args.out, "checkpoint.pt"))
         if val is not None and ((epoch + 1) % args.val_every == 0 or epoch + 1 == args.epochs):
             entry["val_top1"], entry["val_top3"] = evaluate(
                 net, torch.from_numpy(val.images), torch.from_numpy(val.labels))
@@ -147,6 +158,8 @@ def main(argv=None):
     ap.add_argument("--out", required=True)
     ap.add_argument("--arch", default="c3", choices=sorted(models.ARCHITECTURES))
     ap.add_argument("--epochs", type=int, default=20)
+    ap.add_argument("--epoch-fraction", type=float, default=1.0,
+                    help="share of the records one epoch goes through")
     ap.add_argument("--batch", type=int, default=256)
     ap.add_argument("--lr", type=float, default=0.1)
     ap.add_argument("--weight-decay", type=float, default=5e-4)
