@@ -79,7 +79,8 @@ def main(argv=None):
     w("")
     w("## Training")
     w("")
-    w(f"- PyTorch {s.get('torch', '(Debian python3-torch)')} on the CPU, {s['threads']} threads, seed {s['seed']}, deterministic algorithms.")
+    import torch
+    w(f"- PyTorch {torch.__version__} (Debian python3-torch) on the CPU, {s['threads']} threads, seed {s['seed']}, deterministic algorithms.")
     w(f"- SGD, Nesterov momentum 0.9, batch {s['batch']}, one-cycle learning rate peaking at {s['lr']}, weight decay")
     w(f"  {s['weight_decay']} (not on biases and norms), label smoothing {s['label_smoothing']}, {s['epochs']} epochs of")
     w(f"  {s.get('epoch_fraction', 1.0):g} of the records each (a fresh random share per epoch).")
@@ -87,13 +88,14 @@ def main(argv=None):
     w(f"- Training took {took / 60:.1f} minutes; final training loss {t['epochs'][-1]['loss']:.3f}.")
     w("- The architecture is the largest of the plain-convolution stacks tried that stays within one")
     w("  inference in 0.2 ms on one core; depthwise-separable layers were slower in OpenCV at equal")
-    w("  multiply-adds. Augmentation and learning rate were checked on a validation slice of the")
-    w("  training drawings (key_id hash 1 modulo 10, `train.py --validate-on-train`), not on the hold-out.")
+    w("  multiply-adds. Augmentation and learning rate had a first check on a validation slice of the")
+    w("  training drawings (key_id hash 1 modulo 10, `train.py --validate-on-train`); the hold-out was")
+    w("  read only for this report (and once for a mid-training checkpoint, to test the tools).")
     w("")
     w("## Hold-out results (`./tramzo recognizer eval`, the game's predictor path)")
     w("")
     w(f"- **top-1 {total['top1']:.4f}, top-3 {total['top3']:.4f}** over {int(total['c'])} classes, {int(total['n'])} drawings.")
-    w(f"- {len(words['dealable'])} classes reach top-3 recall ≥ 0.80 and may be dealt (`resources/Common/AIModel/Words.json`).")
+    w(f"- {len(words['dealable'])} classes reach top-3 recall ≥ {words['minTop3']:.2f} and may be dealt (`resources/Common/AIModel/Words.json`).")
     tut = words["tutorial"]
     w("- Tutorial pairs: " + "; ".join(f"{a['english']} ({a['persian']}) / {b['english']} ({b['persian']})"
                                        for a, b in zip(tut[::2], tut[1::2])) + ".")

@@ -57,3 +57,28 @@ def check_with_opencv(model, path, samples):
                 raise RuntimeError(f"OpenCV output shape {got.shape} differs from {want.shape}")
             worst = max(worst, float(np.abs(got - want).max()))
     return worst
+
+
+def main(argv=None):
+    """Exports a checkpoint written by train.py (for a run that had to be cut short)."""
+    import argparse
+    import os
+    import sys
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import doodles
+    import model as models
+    ap = argparse.ArgumentParser(description="Export a train.py checkpoint to ONNX.")
+    ap.add_argument("--checkpoint", required=True)
+    ap.add_argument("--probe", required=True, help="a tensor file to compare OpenCV with PyTorch on")
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args(argv)
+    ckpt = torch.load(args.checkpoint)
+    net = models.build(ckpt["arch"], len(ckpt["classes"]))
+    net.load_state_dict(ckpt["state"])
+    export_onnx(net, args.out, ckpt["classes"])
+    probe = doodles.read_tensor_file(args.probe).images[:64].astype(np.float32)[..., None]
+    print(f"exported {args.out}; OpenCV matches PyTorch within {check_with_opencv(net, args.out, probe):.2e}")
+
+
+if __name__ == "__main__":
+    main()

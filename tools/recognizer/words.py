@@ -73,11 +73,13 @@ def choose(per_class, english, persian, min_top3, min_count):
     if len(dealable) < min_count:
         raise SystemExit(f"only {len(dealable)} classes reach top-3 recall {min_top3}; "
                          f"at least {min_count} are needed")
-    easy = [n for n in TUTORIAL_CANDIDATES
-            if n in per_class and per_class[n]["top3"] >= 0.95 and per_class[n]["top1"] >= 0.75]
-    easy.sort(key=lambda n: TUTORIAL_CANDIDATES.index(n))
-    if len(easy) < 6:
-        raise SystemExit(f"only {len(easy)} tutorial candidates are recognised reliably: {easy}")
+    # The six candidates the model knows best (hold-out top-3, then top-1), kept in list order.
+    known = [n for n in TUTORIAL_CANDIDATES if n in per_class and per_class[n]["top3"] >= min_top3]
+    best = sorted(known, key=lambda n: (-per_class[n]["top3"], -per_class[n]["top1"],
+                                        TUTORIAL_CANDIDATES.index(n)))[:6]
+    if len(best) < 6:
+        raise SystemExit(f"only {len(best)} tutorial candidates are dealable: {best}")
+    easy = sorted(best, key=TUTORIAL_CANDIDATES.index)
     return dealable, [entry(n) for n in easy[:6]]
 
 
@@ -96,6 +98,7 @@ def main(argv=None):
         "about": "Classes of the recognizer that the room server may deal as words (hold-out "
                  f"top-3 recall >= {args.min_top3}), and the tutorial's three word pairs "
                  "(entries 2n and 2n+1 are pair n). index = line of the label lists.",
+        "minTop3": args.min_top3,
         "holdout": {"top1": total["top1"], "top3": total["top3"], "classes": int(total["c"]),
                     "drawings": int(total["n"])},
         "dealable": dealable,
