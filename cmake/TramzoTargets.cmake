@@ -77,13 +77,16 @@ function(tramzo_fuzz name)
   add_dependencies(fuzzers ${target})
 endfunction()
 
-# tramzo_subdirectories() — adds every child folder that has a CMakeLists.txt.
+# tramzo_subdirectories([BINARY_SUFFIX text]) — adds every child folder that has a
+# CMakeLists.txt. The glob is re-checked at every build, so a folder that arrives with a merge
+# joins without a fresh configure. bench/ gives its children a suffixed build folder, so that
+# bench/NAME/ may build the benchmark build/<preset>/bench/NAME.
 macro(tramzo_subdirectories)
-  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT _children)
-  foreach(_child IN LISTS _children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
-      add_subdirectory(${_child})
-    endif()
+  cmake_parse_arguments(_SUBDIRS "" "BINARY_SUFFIX" "" ${ARGN})
+  file(GLOB _child_lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT _child_lists)
+  foreach(_child_list IN LISTS _child_lists)
+    get_filename_component(_child ${_child_list} DIRECTORY)
+    add_subdirectory(${_child} ${CMAKE_CURRENT_BINARY_DIR}/${_child}${_SUBDIRS_BINARY_SUFFIX})
   endforeach()
 endmacro()

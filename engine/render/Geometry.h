@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math.h"
+
 namespace engine::render {
 
-struct Vec2 {
-  float x = 0, y = 0;
-  constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
-  constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
-  constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
-  constexpr bool operator==(const Vec2&) const = default;
-  float length() const { return std::sqrt(x * x + y * y); }
-};
+// The engine's one 2D vector (header only: drawing needs no scene graph).
+using engine::Vec2;
 
 constexpr float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 

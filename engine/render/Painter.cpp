@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace engine::render {
@@ -41,11 +42,26 @@ void blendSpan(Pixel* row, int x0, int x1, Pixel s, uint32_t cov) {
   if (x1 <= x0 || cov == 0) return;
   Pixel p = scale(s, cov);
   if (p.a == 0 && p.r == 0 && p.g == 0 && p.b == 0) return;
+  uint32_t src;
+  std::memcpy(&src, &p, 4);
   if (p.a == 255) {
-    std::fill(row + x0, row + x1, p);
+    // As plain words, so the compiler writes the run with wide stores.
+    uint32_t* words = reinterpret_cast<uint32_t*>(row);
+    std::fill(words + x0, words + x1, src);
     return;
   }
-  for (int x = x0; x < x1; ++x) blend(row[x], p);
+  // One colour over a run: two channels per multiply (red/blue and green/alpha lanes).
+  const uint32_t inv = 255u - p.a;
+  for (int x = x0; x < x1; ++x) {
+    uint32_t d;
+    std::memcpy(&d, &row[x], 4);
+    uint32_t rb = (d & 0x00ff00ffu) * inv + 0x00800080u;
+    uint32_t ga = ((d >> 8) & 0x00ff00ffu) * inv + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    ga = (ga + ((ga >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    uint32_t out = src + (rb | ga);
+    std::memcpy(static_cast<void*>(&row[x]), &out, 4);
+  }
 }
 
 // Signed distance from a point to a rounded box (negative inside).
@@ -83,36 +99,53 @@ void Painter::clear(Color c) {
 // Walks the rows of a rounded rectangle: interior runs are filled as spans, only the pixels near
 // an edge or a corner get a per-pixel coverage. `paint(y)` returns the row's colour source.
 template <class RowPaint>
-void Painter::fillShape(const RectF& r, float radius, RowPaint&& paint) {
+void Painter::fillShape(const RectF& r, float radius, RowPaint&& paint, float softness) {
   if (r.empty() || clip_.empty()) return;
+  softness = std::max(1.f, softness);
+  const float invSoft = 1 / softness;
   float hw = r.w / 2, hh = r.h / 2;
   radius = std::clamp(radius, 0.f, std::min(hw, hh));
   float cx = r.x + hw, cy = r.y + hh;
-  int y0 = std::max(clip_.y0, static_cast<int>(std::floor(r.y)));
-  int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(r.bottom())));
-  int xa = std::max(clip_.x0, static_cast<int>(std::floor(r.x)));
-  int xb = std::min(clip_.x1, static_cast<int>(std::ceil(r.right())));
+  // A soft edge reaches half its width outside the rectangle.
+  const RectF bound = softness > 1 ? r.inset(-softness / 2) : r;
+  int y0 = std::max(clip_.y0, static_cast<int>(std::floor(bound.y)));
+  int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(bound.bottom())));
+  int xa = std::max(clip_.x0, static_cast<int>(std::floor(bound.x)));
+  int xb = std::min(clip_.x1, static_cast<int>(std::ceil(bound.right())));
   if (y0 >= y1 || xa >= xb) return;
-  // Width of the band along the left and right edges that needs per-pixel coverage.
-  int band = static_cast<int>(std::ceil(radius + 1.5f));
+  // Per row, only the pixels near the outline get a coverage of their own: between the outer
+  // edge (coverage reaches 0) and the inner edge (coverage reaches the row's full value). The
+  // run between the inner edges is one span.
+  const float edgeIn = softness / 2 + 0.5f;
+  const float rOut = radius + edgeIn, rIn = radius - edgeIn;
   for (int y = y0; y < y1; ++y) {
     Pixel* row = target_.row(y);
     float py = y + 0.5f;
     float qy = std::fabs(py - cy) - (hh - radius);
-    uint32_t midCov = coverageByte(0.5f + radius - qy);
+    uint32_t midCov = coverageByte((radius - qy) * invSoft + 0.5f);
+    float outerHalf, midHalf;
+    if (qy <= 0) {
+      outerHalf = hw + edgeIn;
+      midHalf = hw - edgeIn;
+    } else {
+      outerHalf = (hw - radius) + std::sqrt(std::max(0.f, rOut * rOut - qy * qy));
+      midHalf = (hw - radius) + (qy < rIn ? std::sqrt(rIn * rIn - qy * qy) : 0.f);
+    }
+    midHalf = std::max(0.f, midHalf);
     auto src = paint(y);
-    // Pixels [xa, leftEnd) and [rightStart, xb) lie near an edge; the run between is interior.
-    int leftEnd = std::clamp(static_cast<int>(std::floor(r.x)) + band, xa, xb);
-    int rightStart = std::clamp(static_cast<int>(std::ceil(r.right())) - band, leftEnd, xb);
-    for (int x = xa; x < leftEnd; ++x) {
+    const int l0 = std::clamp(static_cast<int>(std::floor(cx - outerHalf)), xa, xb);
+    const int m0 = std::clamp(static_cast<int>(std::ceil(cx - midHalf)), l0, xb);
+    const int m1 = std::clamp(static_cast<int>(std::floor(cx + midHalf)), m0, xb);
+    const int r1 = std::clamp(static_cast<int>(std::ceil(cx + outerHalf)), m1, xb);
+    for (int x = l0; x < m0; ++x) {
       float d = roundedBoxDistance(x + 0.5f, py, cx, cy, hw, hh, radius);
-      uint32_t c = coverageByte(0.5f - d);
+      uint32_t c = coverageByte(0.5f - d * invSoft);
       if (c) blend(row[x], scale(src.at(x), c));
     }
-    src.span(row, leftEnd, rightStart, midCov);
-    for (int x = rightStart; x < xb; ++x) {
+    src.span(row, m0, m1, midCov);
+    for (int x = m1; x < r1; ++x) {
       float d = roundedBoxDistance(x + 0.5f, py, cx, cy, hw, hh, radius);
-      uint32_t c = coverageByte(0.5f - d);
+      uint32_t c = coverageByte(0.5f - d * invSoft);
       if (c) blend(row[x], scale(src.at(x), c));
     }
   }
@@ -141,6 +174,13 @@ void Painter::fillRoundedRect(const RectF& r, float radius, Color c) {
   Pixel p = applyOpacity(c, opacity_).premultiplied();
   if (p.a == 0) return;
   fillShape(r, radius, [&](int) { return SolidRow{p}; });
+}
+
+void Painter::fillRoundedRect(const RectF& r, float radius, Color c, float softness) {
+  Pixel p = applyOpacity(c, opacity_).premultiplied();
+  if (p.a == 0) return;
+  // The soft edge is centred on the outline: half inside, half outside.
+  fillShape(r, radius, [&](int) { return SolidRow{p}; }, softness);
 }
 
 void Painter::fillRoundedRect(const RectF& r, float radius, const Gradient& g) {
@@ -179,17 +219,18 @@ void Painter::strokeRoundedRect(const RectF& r, float radius, float thickness, C
     Pixel* row = target_.row(y);
     float py = y + 0.5f;
     bool edgeRow = py < r.y + band || py > r.bottom() - band;
-    for (int x = x0; x < x1; ++x) {
-      if (!edgeRow && x >= innerX0 && x < innerX1) {
-        x = innerX1 - 1;  // skip the hollow middle of the row
-        continue;
-      }
-      float px = x + 0.5f;
+    auto ringCoverage = [&](float px) {
       float outer = roundedBoxDistance(px, py, cx, cy, hw, hh, radius);
       float in = roundedBoxDistance(px, py, cx, cy, hw - thickness, hh - thickness, inner);
-      float cov = std::clamp(0.5f - outer, 0.f, 1.f) * std::clamp(0.5f + in, 0.f, 1.f);
-      if (uint32_t b = coverageByte(cov)) blend(row[x], scale(p, b));
-    }
+      return coverageByte(std::clamp(0.5f - outer, 0.f, 1.f) * std::clamp(0.5f + in, 0.f, 1.f));
+    };
+    const int midStart = std::clamp(innerX0, x0, x1), midEnd = std::clamp(innerX1, midStart, x1);
+    for (int x = x0; x < midStart; ++x)
+      if (uint32_t b = ringCoverage(x + 0.5f)) blend(row[x], scale(p, b));
+    // Between the corners a row of the ring has one coverage (top and bottom runs), or none.
+    if (edgeRow && midEnd > midStart) blendSpan(row, midStart, midEnd, p, ringCoverage(cx));
+    for (int x = midEnd; x < x1; ++x)
+      if (uint32_t b = ringCoverage(x + 0.5f)) blend(row[x], scale(p, b));
   }
 }
 

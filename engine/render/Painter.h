@@ -55,6 +55,8 @@ class Painter {
   void clear(Color c);
   void fillRect(const RectF& r, Color c) { fillRoundedRect(r, 0, c); }
   void fillRoundedRect(const RectF& r, float radius, Color c);
+  // With a soft edge `softness` pixels wide (a drop shadow's falloff).
+  void fillRoundedRect(const RectF& r, float radius, Color c, float softness);
   void fillRoundedRect(const RectF& r, float radius, const Gradient& g);
   // A ring along the inside of a rounded rectangle's edge.
   void strokeRoundedRect(const RectF& r, float radius, float thickness, Color c);
@@ -75,7 +77,7 @@ class Painter {
 
  private:
   template <class RowPaint>
-  void fillShape(const RectF& r, float radius, RowPaint&& paint);
+  void fillShape(const RectF& r, float radius, RowPaint&& paint, float softness = 1);
   template <class Mask>
   void drawImageMasked(const Image& src, const RectF& source, const RectF& dst, Color tint, Mask&& mask);
 

@@ -262,7 +262,7 @@ TextLayout TextLayouter::layoutAt(const StyledText& styled, const TextStyle& sty
           x += ad;
           continue;
         }
-        out.glyphs.push_back({g.face, g.index, x + g.dx, line.baseline - g.dy, styled.styles[src].color, src});
+        out.glyphs.push_back({g.face, g.index, x + g.dx, line.baseline - g.dy, g.advance, styled.styles[src].color, src});
         x += g.advance;
       }
       widest = std::max(widest, width);

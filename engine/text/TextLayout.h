@@ -32,6 +32,7 @@ struct PlacedGlyph {
   const SizedFace* face = nullptr;
   uint32_t index = 0;
   float x = 0, y = 0;  // pen position on the baseline
+  float advance = 0;
   render::Color color;
   int source = 0;  // index into TextLayout::chars
 };

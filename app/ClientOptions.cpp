@@ -1,0 +1,70 @@
+#include "app/ClientOptions.h"
+
+#include <charconv>
+
+namespace client {
+namespace {
+
+std::int64_t parse_count(const std::string& option, const std::string& text) {
+  std::int64_t value = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0)
+    throw OptionError(option + " wants a whole number of 0 or more, not '" + text + "'");
+  return value;
+}
+
+}  // namespace
+
+ClientOptions parse_client_options(const std::vector<std::string>& args) {
+  ClientOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw OptionError(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "--scene") {
+      options.scene = value();
+      if (options.scene.empty()) throw OptionError("--scene needs a scene name");
+    } else if (arg == "--frames") {
+      options.frames = parse_count(arg, value());
+    } else if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--screenshot") {
+      options.screenshot = value();
+      if (options.screenshot.empty()) throw OptionError("--screenshot needs a file name");
+    } else if (arg == "--size") {
+      const std::string& text = value();
+      const auto x = text.find('x');
+      if (x == std::string::npos) throw OptionError("--size wants WIDTHxHEIGHT, not '" + text + "'");
+      options.width = static_cast<int>(parse_count(arg, text.substr(0, x)));
+      options.height = static_cast<int>(parse_count(arg, text.substr(x + 1)));
+      if (options.width < 64 || options.height < 64 || options.width > 8192 || options.height > 8192)
+        throw OptionError("--size wants each side between 64 and 8192 pixels, not '" + text + "'");
+    } else if (arg == "--data") {
+      options.data_folder = value();
+    } else if (arg == "--list-scenes") {
+      options.list_scenes = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else {
+      throw OptionError("unknown argument '" + arg + "'");
+    }
+  }
+  return options;
+}
+
+std::string client_usage() {
+  return "usage: tramzo-client [--scene NAME] [--frames N] [--headless] [--screenshot FILE] [--size WxH]\n"
+         "                     [--data DIR] [--list-scenes]\n"
+         "  --scene NAME    first scene to load (default: demo)\n"
+         "  --frames N      stop after N frames (default: run until the game quits)\n"
+         "  --headless      no window; every frame advances the clock by 1/60 s\n"
+         "  --screenshot F  after the last frame write the screen to the PNG file F\n"
+         "                  (headless without --frames: after one frame)\n"
+         "  --size WxH      screen size in pixels (default 1080x1920)\n"
+         "  --data DIR      persistent data folder (preferences, session file)\n"
+         "  --list-scenes   print the scenes the client knows and exit\n";
+}
+
+}  // namespace client

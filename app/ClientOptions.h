@@ -1,0 +1,31 @@
+#pragma once
+// The client's command line.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace client {
+
+struct ClientOptions {
+  std::string scene = "demo";  // the first scene to load
+  std::int64_t frames = 0;     // frames to run (0: until the game quits)
+  bool headless = false;       // no window; frames step at a fixed 1/60 s
+  std::string screenshot;      // after the last frame, the screen as a PNG file
+  int width = 1080, height = 1920;  // screen pixels (the portrait reference resolution)
+  std::string data_folder;     // the persistent data folder (empty: the default)
+  bool list_scenes = false;
+  bool help = false;
+};
+
+class OptionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws OptionError naming the bad argument.
+ClientOptions parse_client_options(const std::vector<std::string>& args);
+std::string client_usage();
+
+}  // namespace client

@@ -1,0 +1,111 @@
+#include "app/ClientRunner.h"
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <ostream>
+#include <thread>
+
+#include "app/ClientScenes.h"
+#include "engine/core/core.h"
+#include "engine/input/Input.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Screen.h"
+
+namespace client {
+namespace {
+
+constexpr engine::Microseconds kFrame = 16'667;       // 60 frames a second
+constexpr engine::Microseconds kLongestFrame = 333'333;  // a stall moves the game at most this far
+
+void print_summary(engine::Engine& engine, std::ostream& out) {
+  std::size_t nodes = 0;
+  for (const auto* scene : engine.scene_manager().loaded_scenes()) nodes += scene->node_count();
+  nodes += engine.scene_manager().persistent_scene().node_count();
+  out << "ran " << engine.frame_count() << " frames (" << engine.time().time() << " s) of scene '"
+      << engine.scene_manager().active_scene_name() << "': " << nodes << " nodes, "
+      << engine.tweens().count() << " tweens, " << engine.routines().count() << " routines\n";
+}
+
+}  // namespace
+
+int run_client(const ClientOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.help) {
+    out << client_usage();
+    return 0;
+  }
+  if (!options.data_folder.empty()) engine::set_persistent_data_path(options.data_folder);
+
+  engine::FakeClock stepped_clock;
+  engine::EngineOptions engine_options;
+  engine_options.max_frame_delta = kLongestFrame;
+  if (options.headless) engine_options.frame_clock = &stepped_clock;
+  engine::Engine engine(engine_options);
+  // The screen draws every frame offscreen; a window (when there is a display) shows it and
+  // feeds the input.
+  engine::input::Input input;
+  engine::ui::Screen screen(engine, input, options.width, options.height);
+  std::unique_ptr<engine::render::Window> window;
+  if (!options.headless) {
+    if (!engine::render::Window::displayAvailable()) {
+      err << "tramzo-client: no display for a window; run with --headless (add --screenshot FILE.png to see a frame)\n";
+      return 3;
+    }
+    try {
+      window = std::make_unique<engine::render::Window>("Tramzo", options.width, options.height);
+    } catch (const std::exception& e) {
+      err << "tramzo-client: " << e.what() << "\n";
+      return 3;
+    }
+  }
+  auto& scenes = engine.scene_manager();
+  register_client_scenes(scenes);
+
+  if (options.list_scenes) {
+    for (const auto& name : known_scenes(scenes)) out << name << "\n";
+    return 0;
+  }
+  if (!scenes.has_scene(options.scene)) {
+    err << "tramzo-client: no scene named '" << options.scene << "' (see --list-scenes)\n";
+    return 2;
+  }
+  scenes.load(options.scene);
+  if (scenes.active_scene_name() != options.scene) {
+    err << "tramzo-client: scene '" << options.scene << "' failed to load\n";
+    return 1;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  auto next_frame = Clock::now();
+  // A headless screenshot without a frame count is of the first frame.
+  const std::int64_t frames = options.frames == 0 && options.headless && !options.screenshot.empty() ? 1 : options.frames;
+  for (std::int64_t frame = 0; frames == 0 || frame < frames; ++frame) {
+    input.begin_frame();
+    if (options.headless) {
+      stepped_clock.advance(kFrame);
+    } else {
+      next_frame += std::chrono::microseconds(kFrame);
+      std::this_thread::sleep_until(next_frame);
+      if (!window->pumpEvents(input)) break;
+    }
+    engine.step();
+    if (window) {
+      window->setTextInput(screen.text_input_wanted());
+      window->present(screen.frame());
+    }
+    if (engine.quit_requested()) break;
+  }
+  print_summary(engine, out);
+  if (!options.screenshot.empty()) {
+    try {
+      screen.frame().savePng(options.screenshot);
+      out << "screenshot: " << options.screenshot << " (" << options.width << "x" << options.height << ")\n";
+    } catch (const std::exception& e) {
+      err << "tramzo-client: " << e.what() << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace client

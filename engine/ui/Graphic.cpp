@@ -1,0 +1,124 @@
+#include "engine/ui/Graphic.h"
+
+#include <algorithm>
+
+namespace engine::ui {
+
+void Image::draw(DrawContext& ctx, const RectTransform& rt) {
+  render::RectF r = rt.screen_rect();
+  render::Color c = final_color(ctx);
+  if (c.a <= 0) return;
+  if (!sprite || !sprite->image) {
+    ctx.painter.fillRect(r, c);
+    return;
+  }
+  const render::Image& img = *sprite->image;
+  if (preserve_aspect && type != ImageType::Sliced) {
+    float aspect = static_cast<float>(img.width()) / img.height();
+    if (r.w / r.h > aspect) {
+      float w = r.h * aspect;
+      r = {r.x + (r.w - w) / 2, r.y, w, r.h};
+    } else {
+      float h = r.w / aspect;
+      r = {r.x, r.y + (r.h - h) / 2, r.w, h};
+    }
+  }
+  switch (type) {
+    case ImageType::Simple: ctx.painter.drawImage(img, r, c); break;
+    case ImageType::Sliced:
+      ctx.painter.drawSliced(img, sprite->border, r, c, border_scale * rt.canvas_scale() / sprite->pixels_per_unit);
+      break;
+    case ImageType::Filled:
+      ctx.painter.drawFilled(img, r, {fill_method, fill_amount, fill_reversed}, c);
+      break;
+  }
+}
+
+Vec2 Image::preferred_size(float) const {
+  if (sprite && sprite->image) return sprite->size();
+  return rect_transform() ? rect_transform()->size() : Vec2{};
+}
+
+void Image::reflect(Reflection<Image>& r) {
+  r.inherit<Graphic>()
+      .field("sprite", &Image::sprite)
+      .field("type", &Image::type)
+      .field("fill_amount", &Image::fill_amount)
+      .field("fill_method", &Image::fill_method)
+      .field("fill_reversed", &Image::fill_reversed)
+      .field("border_scale", &Image::border_scale)
+      .field("preserve_aspect", &Image::preserve_aspect);
+}
+
+void RawImage::reflect(Reflection<RawImage>& r) { r.inherit<Graphic>(); }
+
+void RawImage::draw(DrawContext& ctx, const RectTransform& rt) {
+  render::Color c = final_color(ctx);
+  if (!texture || c.a <= 0) {
+    return;
+  }
+  float W = static_cast<float>(texture->width()), H = static_cast<float>(texture->height());
+  ctx.painter.drawImage(*texture, {uv_rect.x * W, uv_rect.y * H, uv_rect.w * W, uv_rect.h * H}, rt.screen_rect(), c);
+}
+
+void Panel::draw(DrawContext& ctx, const RectTransform& rt) {
+  render::RectF r = rt.screen_rect();
+  float s = rt.canvas_scale();
+  float radius = corner_radius * s;
+  if (shadow > 0) {
+    render::Color sc = paint(shadow_color);
+    sc.a *= ctx.alpha * tint.a * color.a;
+    // A soft-edged copy of the panel, lower down. An opaque panel hides the shadow's middle, so
+    // only the bands around the panel are painted.
+    float soft = shadow * s;
+    render::RectF sr{r.x - soft * 0.3f, r.y + soft * 0.5f, r.w + soft * 0.6f, r.h + soft * 0.3f};
+    if (top_opaque()) {
+      render::RectF hole = r.inset(radius * 0.3f + 1);
+      const render::RectF bands[4] = {{sr.x - soft, sr.y - soft, sr.w + 2 * soft, hole.y - sr.y + soft},
+                                      {sr.x - soft, hole.bottom(), sr.w + 2 * soft, sr.bottom() + soft - hole.bottom()},
+                                      {sr.x - soft, hole.y, hole.x - sr.x + soft, hole.h},
+                                      {hole.right(), hole.y, sr.right() + soft - hole.right(), hole.h}};
+      for (const render::RectF& band : bands) {
+        if (band.empty()) continue;
+        ctx.painter.pushClip(band);
+        ctx.painter.fillRoundedRect(sr, radius + soft / 2, sc, soft);
+        ctx.painter.popClip();
+      }
+    } else {
+      ctx.painter.fillRoundedRect(sr, radius + soft / 2, sc, soft);
+    }
+  }
+  render::Color top = final_color(ctx);
+  if (gradient) {
+    render::Color bottom{gradient_to.r * tint.r, gradient_to.g * tint.g, gradient_to.b * tint.b,
+                         gradient_to.a * tint.a * ctx.alpha};
+    ctx.painter.fillRoundedRect(r, radius, render::Gradient{top, bottom, horizontal});
+  } else {
+    ctx.painter.fillRoundedRect(r, radius, top);
+  }
+  if (outline_width > 0) {
+    render::Color oc = paint(outline_color);
+    oc.a *= ctx.alpha * tint.a;
+    ctx.painter.strokeRoundedRect(r, radius, outline_width * s, oc);
+  }
+}
+
+bool Panel::covers_opaquely(const RectTransform& rt, const render::RectF& screen) const {
+  const render::RectF& r = rt.screen_rect();
+  return corner_radius <= 0 && top_opaque() && r.x <= screen.x && r.y <= screen.y && r.right() >= screen.right() &&
+         r.bottom() >= screen.bottom();
+}
+
+void Panel::reflect(Reflection<Panel>& r) {
+  r.inherit<Graphic>()
+      .field("corner_radius", &Panel::corner_radius)
+      .field("gradient", &Panel::gradient)
+      .field("gradient_to", &Panel::gradient_to)
+      .field("outline_width", &Panel::outline_width)
+      .field("horizontal", &Panel::horizontal)
+      .field("outline_color", &Panel::outline_color)
+      .field("shadow", &Panel::shadow)
+      .field("shadow_color", &Panel::shadow_color);
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,82 @@
+#pragma once
+// A one-line (or multi-line) text field: a tap gives it the keyboard and puts the caret at the
+// tapped letter, a double tap selects everything, typing replaces the selection. Password fields
+// show dots; a content type and a validation hook decide which characters get in.
+#include <functional>
+#include <string>
+
+#include "engine/core/signal.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine::ui {
+
+enum class ContentType { Standard, Password, Alphanumeric, IntegerNumber, Pin };
+
+class InputField : public Selectable, public PointerClickHandler, public Focusable {
+ public:
+  InputField() { pressed_scale = 1; }  // a field does not sink under the finger
+  Text* text_component = nullptr;
+  Text* placeholder = nullptr;
+  ContentType content_type = ContentType::Standard;
+  int character_limit = 0;  // 0: no limit
+  bool multi_line = false;
+  Color caret_color{0.36f, 0.25f, 0.82f, 1};
+  Color selection_color{0.36f, 0.25f, 0.82f, 0.25f};
+  // Decides each typed character: return it (or another) to accept, 0 to refuse.
+  std::function<char32_t(const std::u32string& text, int position, char32_t c)> on_validate_input;
+  Signal<const std::string&> on_value_changed;
+  Signal<const std::string&> on_submit;    // Enter on a one-line field
+  Signal<const std::string&> on_end_edit;  // the field lost the keyboard
+
+  std::string text() const;
+  void set_text(const std::string& t);  // raises on_value_changed when it differs
+  void set_text_without_notify(const std::string& t);
+  // Types text as the keyboard would (each character through the filters).
+  void insert(const std::string& typed);
+
+  void activate();
+  void deactivate();
+  bool is_focused() const { return focused_; }
+  int caret_position() const { return caret_; }
+  void set_caret_position(int p);
+  int selection_anchor() const { return anchor_; }
+  bool has_selection() const { return anchor_ != caret_; }
+  void select_all();
+  // Nearest caret position to a screen pixel, from the text's layout.
+  int caret_index_at(Vec2 screen);
+  // Screen x of the caret before character `index` of the shown text.
+  float caret_x(int index);
+
+  void on_pointer_click(PointerEvent& e) override;
+  void on_focus_lost() override;
+  void awake() override;
+  void update() override;
+  void late_update() override;
+  static void reflect(Reflection<InputField>& r);
+
+ private:
+  friend class CaretGraphic;
+  bool accept(char32_t& c, int position) const;
+  void erase_selection();
+  void changed();
+  void refresh_display();
+  std::u32string shown() const;
+
+  std::u32string value_;
+  int caret_ = 0, anchor_ = 0;
+  bool focused_ = false;
+  float blink_ = 0;
+};
+
+// Draws the caret and the selection of the input field on its node (created by the field).
+class CaretGraphic : public Graphic {
+ public:
+  CaretGraphic() { raycast_target = false; }
+  InputField* field = nullptr;
+  void draw(DrawContext& ctx, const RectTransform& rt) override;
+  static void reflect(Reflection<CaretGraphic>& r) { r.inherit<Graphic>().field("field", &CaretGraphic::field); }
+};
+
+}  // namespace engine::ui

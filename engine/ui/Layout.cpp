@@ -1,0 +1,170 @@
+#include "engine/ui/Layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/node.h"
+
+namespace engine::ui {
+namespace {
+float alignX(Alignment a) { return static_cast<int>(a) % 3 / 2.f; }  // 0 left, .5 centre, 1 right
+float alignY(Alignment a) { return static_cast<int>(a) / 3 / 2.f; }  // 0 upper, .5 middle, 1 lower
+}  // namespace
+
+Vec2 preferred_size_of(const Node& node, float width) {
+  Vec2 size{-1, -1};
+  for (std::size_t i = 0; i < node.component_count(); ++i)
+    if (auto* src = dynamic_cast<LayoutSource*>(&node.component(i)); src && node.component(i).enabled()) {
+      size = src->preferred_size(width);
+      break;
+    }
+  if (size.x < 0) {
+    auto* rt = node.get_component<RectTransform>();
+    size = rt ? Vec2{rt->size().x > 0 ? rt->size().x : rt->size_delta.x, rt->size().y > 0 ? rt->size().y : rt->size_delta.y}
+              : Vec2{0, 0};
+  }
+  if (auto* le = node.get_component<LayoutElement>()) {
+    if (le->preferred_width >= 0) size.x = le->preferred_width;
+    if (le->preferred_height >= 0) size.y = le->preferred_height;
+  }
+  return size;
+}
+
+void set_child_rect(RectTransform& child, float x, float y, float w, float h) {
+  child.anchor_min = child.anchor_max = {0, 1};
+  child.size_delta = {w, h};
+  child.set_anchored_position({x + child.pivot.x * w, -(y + (1 - child.pivot.y) * h)});
+}
+
+std::vector<RectTransform*> LayoutGroup::layout_children() const {
+  std::vector<RectTransform*> out;
+  for (Node* c : node().children()) {
+    if (!c->active_self()) continue;
+    if (auto* le = c->get_component<LayoutElement>(); le && le->ignore_layout) continue;
+    if (auto* rt = c->get_component<RectTransform>()) out.push_back(rt);
+  }
+  if (reverse_arrangement) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+void VerticalLayoutGroup::arrange(RectTransform& self) {
+  auto kids = layout_children();
+  if (kids.empty()) return;
+  const Vec2 size = self.size();
+  const float innerW = size.x - padding.left - padding.right;
+  std::vector<Vec2> sizes;
+  float total = 0;
+  for (RectTransform* k : kids) {
+    Vec2 p = preferred_size_of(k->node(), control_child_width ? innerW : k->size_delta.x);
+    Vec2 s{control_child_width ? (child_force_expand_width ? innerW : std::min(innerW, p.x)) : k->size().x,
+           control_child_height ? p.y : k->size().y};
+    if (!control_child_width && s.x <= 0) s.x = k->size_delta.x;
+    if (!control_child_height && s.y <= 0) s.y = k->size_delta.y;
+    sizes.push_back(s);
+    total += s.y;
+  }
+  total += spacing * static_cast<float>(kids.size() - 1);
+  float innerH = size.y - padding.top - padding.bottom;
+  if (control_child_height && child_force_expand_height && total < innerH) {
+    float extra = (innerH - total) / static_cast<float>(kids.size());
+    for (Vec2& s : sizes) s.y += extra;
+    total = innerH;
+  }
+  float y = padding.top + std::max(0.f, innerH - total) * alignY(child_alignment);
+  for (size_t i = 0; i < kids.size(); ++i) {
+    float x = padding.left + (innerW - sizes[i].x) * alignX(child_alignment);
+    set_child_rect(*kids[i], x, y, sizes[i].x, sizes[i].y);
+    y += sizes[i].y + spacing;
+  }
+}
+
+Vec2 VerticalLayoutGroup::preferred_size(float width) const {
+  float innerW = width - padding.left - padding.right;
+  float w = 0, h = 0;
+  auto kids = layout_children();
+  for (RectTransform* k : kids) {
+    Vec2 p = preferred_size_of(k->node(), control_child_width ? innerW : k->size_delta.x);
+    if (!control_child_height) p.y = k->size().y > 0 ? k->size().y : k->size_delta.y;
+    w = std::max(w, p.x);
+    h += p.y;
+  }
+  if (!kids.empty()) h += spacing * static_cast<float>(kids.size() - 1);
+  return {w + padding.left + padding.right, h + padding.top + padding.bottom};
+}
+
+void HorizontalLayoutGroup::arrange(RectTransform& self) {
+  auto kids = layout_children();
+  if (kids.empty()) return;
+  const Vec2 size = self.size();
+  const float innerH = size.y - padding.top - padding.bottom;
+  const float innerW = size.x - padding.left - padding.right;
+  std::vector<Vec2> sizes;
+  float total = 0;
+  for (RectTransform* k : kids) {
+    Vec2 p = preferred_size_of(k->node(), k->size_delta.x);
+    Vec2 s{control_child_width ? p.x : (k->size().x > 0 ? k->size().x : k->size_delta.x),
+           control_child_height ? (child_force_expand_height ? innerH : std::min(innerH, p.y))
+                                : (k->size().y > 0 ? k->size().y : k->size_delta.y)};
+    sizes.push_back(s);
+    total += s.x;
+  }
+  total += spacing * static_cast<float>(kids.size() - 1);
+  if (child_force_expand_width && total < innerW) {
+    float extra = (innerW - total) / static_cast<float>(kids.size());
+    for (Vec2& s : sizes) s.x += extra;
+    total = innerW;
+  }
+  float x = padding.left + std::max(0.f, innerW - total) * alignX(child_alignment);
+  for (size_t i = 0; i < kids.size(); ++i) {
+    float y = padding.top + (innerH - sizes[i].y) * alignY(child_alignment);
+    set_child_rect(*kids[i], x, y, sizes[i].x, sizes[i].y);
+    x += sizes[i].x + spacing;
+  }
+}
+
+Vec2 HorizontalLayoutGroup::preferred_size(float) const {
+  float w = 0, h = 0;
+  auto kids = layout_children();
+  for (RectTransform* k : kids) {
+    Vec2 p = preferred_size_of(k->node(), k->size_delta.x);
+    w += p.x;
+    h = std::max(h, p.y);
+  }
+  if (!kids.empty()) w += spacing * static_cast<float>(kids.size() - 1);
+  return {w + padding.left + padding.right, h + padding.top + padding.bottom};
+}
+
+int GridLayoutGroup::columns_for(float width) const {
+  if (column_count > 0) return column_count;
+  float inner = width - padding.left - padding.right;
+  return std::max(1, static_cast<int>(std::floor((inner + grid_spacing.x) / (cell_size.x + grid_spacing.x))));
+}
+
+void GridLayoutGroup::arrange(RectTransform& self) {
+  auto kids = layout_children();
+  if (kids.empty()) return;
+  const Vec2 size = self.size();
+  int cols = columns_for(size.x);
+  int rows = (static_cast<int>(kids.size()) + cols - 1) / cols;
+  int usedCols = std::min(cols, static_cast<int>(kids.size()));
+  float gridW = usedCols * cell_size.x + (usedCols - 1) * grid_spacing.x;
+  float gridH = rows * cell_size.y + (rows - 1) * grid_spacing.y;
+  float x0 = padding.left + std::max(0.f, size.x - padding.left - padding.right - gridW) * alignX(child_alignment);
+  float y0 = padding.top + std::max(0.f, size.y - padding.top - padding.bottom - gridH) * alignY(child_alignment);
+  for (size_t i = 0; i < kids.size(); ++i) {
+    int c = static_cast<int>(i) % cols, r = static_cast<int>(i) / cols;
+    set_child_rect(*kids[i], x0 + c * (cell_size.x + grid_spacing.x), y0 + r * (cell_size.y + grid_spacing.y), cell_size.x,
+                   cell_size.y);
+  }
+}
+
+Vec2 GridLayoutGroup::preferred_size(float width) const {
+  auto kids = layout_children();
+  int cols = columns_for(width);
+  int rows = (static_cast<int>(kids.size()) + cols - 1) / cols;
+  int usedCols = std::min(cols, static_cast<int>(kids.size()));
+  return {padding.left + padding.right + usedCols * cell_size.x + std::max(0, usedCols - 1) * grid_spacing.x,
+          padding.top + padding.bottom + rows * cell_size.y + std::max(0, rows - 1) * grid_spacing.y};
+}
+
+}  // namespace engine::ui

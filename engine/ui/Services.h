@@ -1,0 +1,54 @@
+#pragma once
+// What UI components share: fonts and text layout, the inline text icons, and pictures loaded by
+// resource path (PNG files drawn from the SVG sources at build time), each loaded once.
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/math.h"
+#include "engine/render/Image.h"
+#include "engine/text/TextLayout.h"
+#include "engine/text/TextRenderer.h"
+
+namespace engine::ui {
+
+inline render::Color paint(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+inline Color hex(uint32_t rgb, float a = 1) { return {((rgb >> 16) & 0xff) / 255.f, ((rgb >> 8) & 0xff) / 255.f, (rgb & 0xff) / 255.f, a}; }
+
+// A picture with optional nine-slice borders (in pixels of the picture). As a resource it is a
+// PNG by path ("UI/Icons/gear").
+struct Sprite {
+  std::shared_ptr<const render::Image> image;
+  render::Insets border;
+  float pixels_per_unit = 1;  // canvas units per picture pixel = 1 / this
+  Vec2 size() const { return image ? Vec2{image->width() / pixels_per_unit, image->height() / pixels_per_unit} : Vec2{}; }
+
+  static std::vector<std::string> resource_extensions() { return {".png"}; }
+  static std::shared_ptr<const Sprite> load_resource(const std::filesystem::path& file, std::string_view path);
+};
+
+class Services {
+ public:
+  Services();
+  static Services& shared();
+
+  text::FontLibrary& fonts() { return fonts_; }
+  text::TextLayouter& layouter() { return layouter_; }
+  const text::InlineSprites& text_sprites() const { return textSprites_; }
+
+  // "UI/Icons/gear" → the generated PNG. Throws render::ImageError when it is missing.
+  std::shared_ptr<const render::Image> picture(const std::string& path);
+  std::shared_ptr<const Sprite> sprite(const std::string& path, render::Insets border = {}, float pixels_per_unit = 1);
+  static std::string picture_file(const std::string& path);
+
+ private:
+  text::FontLibrary fonts_;
+  text::TextLayouter layouter_;
+  text::InlineSprites textSprites_;
+  std::unordered_map<std::string, std::shared_ptr<const render::Image>> pictures_;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,94 @@
+#pragma once
+// One table per record names each field once: its element name in XML files, its key in
+// JSON replies and the member it fills. The JSON reader and the XML reader and writer all
+// walk the same table, so a key is never spelled twice.
+//
+// A record type R opts in by declaring, in its own namespace (found by argument-dependent
+// lookup):
+//
+//   constexpr auto describe(std::type_identity<R>) {
+//     return tramzo::serialization::record<R>("R",
+//         field("coin", &R::coin),                       // JSON key = element name
+//         field("level", "lvl", &R::level),              // JSON key differs
+//         field("rules", &R::rules).items("Rule"),       // list item element name
+//         field("password", &R::password).notInFile());  // JSON only, never in files
+//   }
+#include <cstddef>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace tramzo::serialization {
+
+template <class R, class M>
+struct Field {
+  using Record = R;
+  using Member = M;
+
+  std::string_view name;      // element name in XML
+  std::string_view jsonKey;   // key in JSON
+  M R::*member;
+  std::string_view itemName;  // element of each list item; empty: named after the item type
+  bool inFile = true;         // false: read from JSON only, never written to or read from XML
+
+  constexpr Field items(std::string_view item) const {
+    Field copy = *this;
+    copy.itemName = item;
+    return copy;
+  }
+  constexpr Field notInFile() const {
+    Field copy = *this;
+    copy.inFile = false;
+    return copy;
+  }
+};
+
+template <class R, class M>
+constexpr Field<R, M> field(std::string_view name, M R::*member) {
+  return Field<R, M>{name, name, member, {}, true};
+}
+template <class R, class M>
+constexpr Field<R, M> field(std::string_view name, std::string_view jsonKey, M R::*member) {
+  return Field<R, M>{name, jsonKey, member, {}, true};
+}
+
+template <class R, class... Fields>
+struct RecordDescription {
+  std::string_view typeName;  // XML element of the record as a list item or a file root
+  std::tuple<Fields...> fields;
+  static constexpr std::size_t size = sizeof...(Fields);
+};
+
+template <class R, class... Fields>
+constexpr RecordDescription<R, Fields...> record(std::string_view typeName, Fields... fields) {
+  static_assert((std::is_same_v<typename Fields::Record, R> && ...),
+                "every field of a record table must belong to that record");
+  return RecordDescription<R, Fields...>{typeName, std::tuple<Fields...>{fields...}};
+}
+
+template <class T>
+concept Described = requires { describe(std::type_identity<T>{}); };
+
+template <Described T>
+constexpr auto descriptionOf() {
+  return describe(std::type_identity<T>{});
+}
+
+// Calls fn(field) for every field of T's table, in declaration order.
+template <Described T, class Fn>
+constexpr void forEachField(Fn&& fn) {
+  constexpr auto description = descriptionOf<T>();
+  std::apply([&](const auto&... each) { (fn(each), ...); }, description.fields);
+}
+
+// Calls fn(field) for the field at a run-time index.
+template <Described T, class Fn>
+constexpr void withField(std::size_t index, Fn&& fn) {
+  constexpr auto description = descriptionOf<T>();
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (void)((index == I ? (fn(std::get<I>(description.fields)), true) : false) || ...);
+  }(std::make_index_sequence<description.size>{});
+}
+
+}  // namespace tramzo::serialization

@@ -1,0 +1,117 @@
+// The operator command: `./tramzo server admin COMMAND [--name value …]`.
+import fs from 'node:fs';
+import {
+  addAdminMessage, addChallenge, addPrizeCode, closeWeek, openReady, readOutbox, upsertProduct, upsertRoomKind,
+  type Db, type ProductInput, type RoomKind,
+} from '@tramzo/db';
+import { loadSettings } from './settings.ts';
+
+const USAGE = `usage: ./tramzo server admin COMMAND [options]
+  message --title T --description D [--image PATH] [--button "TEXT|URL|PRIZE_CODE" …]
+  prize --code C --title T --description D [--coin N] [--xp N] [--expires ISO-DATE]
+  challenge --file CHALLENGE.json [--days N]       a challenge record as in the seed file
+  product --file PRODUCT.json                       adds or replaces a product (seed format)
+  room --file ROOM.json                             adds or replaces a room kind (seed format)
+  outbox [--address A] [--limit N]                  codes sent by e-mail and SMS, newest first
+  close-week                                        closes the weekly league and pays its prizes`;
+
+function parse(args: string[]): Map<string, string[]> {
+  const out = new Map<string, string[]>();
+  for (let i = 0; i < args.length; i++) {
+    const a = args[i];
+    if (!a.startsWith('--')) throw new Error(`unexpected argument "${a}"`);
+    const value = args[i + 1];
+    if (value === undefined || value.startsWith('--')) throw new Error(`option ${a} needs a value`);
+    out.set(a.slice(2), [...(out.get(a.slice(2)) ?? []), value]);
+    i++;
+  }
+  return out;
+}
+
+function need(o: Map<string, string[]>, name: string): string {
+  const v = o.get(name)?.[0];
+  if (v === undefined) throw new Error(`missing --${name}`);
+  return v;
+}
+
+function whole(o: Map<string, string[]>, name: string, fallback: number): number {
+  const v = o.get(name)?.[0];
+  if (v === undefined) return fallback;
+  if (!/^-?\d+$/.test(v)) throw new Error(`--${name} must be a whole number`);
+  return Number(v);
+}
+
+export async function runAdmin(db: Db, command: string, args: string[], print: (line: string) => void): Promise<void> {
+  const o = parse(args);
+  switch (command) {
+    case 'message': {
+      const buttons = (o.get('button') ?? []).map((b) => {
+        const [text, url = '', prize_code = ''] = b.split('|');
+        return { text, url, prize_code };
+      });
+      const id = await db.tx((q) => addAdminMessage(q, { title: need(o, 'title'), description: need(o, 'description'), image: o.get('image')?.[0], buttons }));
+      print(`message ${id} added`);
+      return;
+    }
+    case 'prize': {
+      const expires = o.get('expires')?.[0];
+      const at = expires ? Date.parse(expires) : null;
+      if (expires && Number.isNaN(at)) throw new Error('--expires must be a date');
+      await db.tx((q) => addPrizeCode(q, { code: need(o, 'code'), title: need(o, 'title'), description: need(o, 'description'),
+        coin: whole(o, 'coin', 0), xp: whole(o, 'xp', 0), expires_at: at }));
+      print(`prize code ${need(o, 'code')} added`);
+      return;
+    }
+    case 'challenge': {
+      const data = JSON.parse(fs.readFileSync(need(o, 'file'), 'utf8')) as Record<string, unknown> & { days?: number };
+      const { days = 7, ...rest } = data;
+      const id = await db.tx((q) => addChallenge(q, rest, whole(o, 'days', days)));
+      print(`challenge ${id} started`);
+      return;
+    }
+    case 'product': {
+      const p = JSON.parse(fs.readFileSync(need(o, 'file'), 'utf8')) as ProductInput;
+      if (!Number.isInteger(p.id) || !p.kind || !p.title) throw new Error('a product needs id, kind and title');
+      await db.tx((q) => upsertProduct(q, p));
+      print(`product ${p.id} saved`);
+      return;
+    }
+    case 'room': {
+      const r = JSON.parse(fs.readFileSync(need(o, 'file'), 'utf8')) as RoomKind;
+      if (!r.room_id || !r.rules) throw new Error('a room kind needs room_id and rules');
+      await db.tx((q) => upsertRoomKind(q, r));
+      print(`room kind ${r.room_id} saved`);
+      return;
+    }
+    case 'outbox': {
+      for (const line of await readOutbox(db, o.get('address')?.[0], whole(o, 'limit', 20)))
+        print(`${new Date(Number(line.created_at)).toISOString()} ${line.channel} ${line.address} ${line.body}`);
+      return;
+    }
+    case 'close-week': {
+      const r = await closeWeek(db);
+      print(`week ${r.weekId} closed; ${r.winners.length} prizes paid`);
+      for (const w of r.winners) print(`  place ${w.place}: user ${w.userId}, score ${w.score}, ${w.coin} coins`);
+      return;
+    }
+    default:
+      throw new Error(`unknown command "${command}"\n${USAGE}`);
+  }
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const [command, ...rest] = process.argv.slice(2);
+  if (!command || command === 'help' || command === '--help') {
+    console.log(USAGE);
+    process.exit(command ? 0 : 2);
+  }
+  const db = await openReady(loadSettings().databaseUrl);
+  try {
+    await runAdmin(db, command, rest, (l) => console.log(l));
+  } catch (err) {
+    console.error(`admin: ${(err as Error).message}`);
+    process.exitCode = 1;
+  } finally {
+    await db.close();
+  }
+}

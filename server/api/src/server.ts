@@ -1,0 +1,112 @@
+// The HTTP back end: routing, token checks, rate limits, pictures, error replies.
+import http from 'node:http';
+import type net from 'node:net';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Db } from '@tramzo/db';
+import { authenticate, parsePairs, readBody, Reply, type Ctx, type Route } from './http.ts';
+import { RawTargetStream } from './rawTarget.ts';
+import { RateLimiter } from './rateLimit.ts';
+import { CatalogueCache } from './view.ts';
+import { accountRoutes } from './routes-accounts.ts';
+import { economyRoutes } from './routes-economy.ts';
+import { socialRoutes } from './routes-social.ts';
+import { appRoutes } from './routes-app.ts';
+import { baseUrl, type Settings } from './settings.ts';
+
+export const MEDIA_DIR = fileURLToPath(new URL('../media/', import.meta.url));
+const TYPES: Record<string, string> = { '.png': 'image/png', '.jpg': 'image/jpeg', '.svg': 'image/svg+xml', '.webp': 'image/webp' };
+
+function send(res: http.ServerResponse, code: number, body: string | Buffer, type: string): void {
+  res.writeHead(code, { 'Content-Type': type, 'Content-Length': Buffer.byteLength(body) });
+  res.end(body);
+}
+
+function sendError(res: http.ServerResponse, r: Reply): void {
+  const body: Record<string, unknown> = { status: 'error', description: r.description, detail: r.detail };
+  if (r.coin !== undefined) body.coin = r.coin;
+  send(res, r.code, JSON.stringify(body), 'application/json; charset=utf-8');
+}
+
+export interface RunningServer { server: http.Server; url: string; port: number; close(): Promise<void> }
+
+export async function startServer(settings: Settings, db: Db): Promise<RunningServer> {
+  const limiter = new RateLimiter(settings.sensitiveRatePerMinute);
+  let base = settings.publicUrl;
+  const cache = new CatalogueCache(db, '');
+  const routes = new Map<string, Route>();
+  const paths = new Set<string>();
+  const server = http.createServer({ keepAliveTimeout: 30_000 });
+
+  server.on('request', (req, res) => { void handle(req, res); });
+  // Every connection goes through the stream that escapes raw bytes in the request target.
+  const sockets = new Set<net.Socket>();
+  const outer = (await import('node:net')).createServer((socket: net.Socket) => {
+    sockets.add(socket);
+    socket.once('close', () => sockets.delete(socket));
+    socket.setNoDelay(true);
+    server.emit('connection', new RawTargetStream(socket));
+  });
+
+  async function handle(req: http.IncomingMessage, res: http.ServerResponse): Promise<void> {
+    const started = Date.now();
+    const target = req.url ?? '/';
+    const q = target.indexOf('?');
+    const pathname = q < 0 ? target : target.slice(0, q);
+    const queryText = q < 0 ? '' : target.slice(q + 1);
+    try {
+      if (pathname.startsWith('/media/') && (req.method === 'GET' || req.method === 'HEAD')) return serveMedia(pathname, res);
+      const route = routes.get(`${req.method} ${pathname}`);
+      if (!route) throw paths.has(pathname) ? new Reply(405, 'این روش درخواست پشتیبانی نمی‌شود.') : new Reply(404, 'آدرس درخواست‌شده پیدا نشد.');
+      const address = req.socket.remoteAddress ?? '';
+      if (route.limited && !limiter.allow(`${address} ${route.path}`)) throw new Reply(429, 'درخواست‌ها بیش از حد زیاد است؛ کمی بعد دوباره تلاش کنید.');
+      const body = req.method === 'GET' ? '' : await readBody(req);
+      const ctx: Ctx = { req, db, query: parsePairs(queryText, false), form: parsePairs(body, true), address, base };
+      if (route.token) ctx.user = await authenticate(ctx);
+      const out = await route.handler(ctx);
+      if ('raw' in out) send(res, out.code ?? 200, out.raw, out.type);
+      else send(res, out.code ?? 200, JSON.stringify(out.body), 'application/json; charset=utf-8');
+    } catch (err) {
+      if (err instanceof Reply) sendError(res, err);
+      else {
+        // The message only: request bodies and headers (passwords, tokens) never reach the log.
+        console.error(`error on ${req.method} ${pathname}: ${(err as Error).stack ?? err}`);
+        if (!res.headersSent) sendError(res, new Reply(500, 'مشکلی در سرور پیش آمد؛ کمی بعد دوباره تلاش کنید.'));
+      }
+    } finally {
+      if (settings.logRequests) console.log(`${req.method} ${pathname} ${res.statusCode} ${Date.now() - started}ms`);
+    }
+  }
+
+  function serveMedia(pathname: string, res: http.ServerResponse): void {
+    let rel: string;
+    try { rel = decodeURIComponent(pathname.slice('/media/'.length)); } catch { rel = ''; }
+    const file = path.resolve(MEDIA_DIR, rel);
+    if (!rel || !file.startsWith(MEDIA_DIR) || !TYPES[path.extname(file)]) return sendError(res, new Reply(404, 'تصویر پیدا نشد.'));
+    fs.readFile(file, (err, data) => {
+      if (err) return sendError(res, new Reply(404, 'تصویر پیدا نشد.'));
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)], 'Content-Length': data.length, 'Cache-Control': 'public, max-age=86400' });
+      res.end(data);
+    });
+  }
+
+  await new Promise<void>((resolve, reject) => {
+    outer.once('error', reject);
+    outer.listen(settings.port, settings.host, () => resolve());
+  });
+  const port = (outer.address() as net.AddressInfo).port;
+  base = baseUrl(settings, port);
+  cache.base = base;
+  for (const r of [...appRoutes(cache, settings), ...accountRoutes(cache), ...economyRoutes(cache, settings), ...socialRoutes(cache)]) {
+    routes.set(`${r.method} ${r.path}`, r);
+    paths.add(r.path);
+  }
+  return {
+    server, url: base, port,
+    close: () => new Promise<void>((resolve) => {
+      outer.close(() => resolve());
+      for (const socket of sockets) socket.destroy();
+    }),
+  };
+}

@@ -1,0 +1,56 @@
+// Settings from the environment, or from a JSON settings file named by TRAMZO_SETTINGS
+// (environment variables win). Secrets have development defaults and are never logged.
+import fs from 'node:fs';
+import path from 'node:path';
+
+export interface Settings {
+  host: string;
+  port: number;
+  dataDir: string;
+  databaseUrl: string;
+  /** Base address the game uses for this back end; pictures are named under it. */
+  publicUrl: string;
+  /** Room server address published in the address list. */
+  roomsUrl: string;
+  /** Per-store secrets that the emulated app stores sign purchase tokens with. */
+  storeSecrets: Record<string, string>;
+  /** Requests per minute and address on the login, code and guest endpoints. */
+  sensitiveRatePerMinute: number;
+  logRequests: boolean;
+}
+
+const FILE_KEYS: Record<string, keyof Settings> = {
+  host: 'host', port: 'port', data_dir: 'dataDir', database_url: 'databaseUrl', public_url: 'publicUrl',
+  rooms_url: 'roomsUrl', store_secrets: 'storeSecrets', sensitive_rate_per_minute: 'sensitiveRatePerMinute', log_requests: 'logRequests',
+};
+
+export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Partial<Settings> = {}): Settings {
+  let file: Record<string, unknown> = {};
+  if (env.TRAMZO_SETTINGS) file = JSON.parse(fs.readFileSync(env.TRAMZO_SETTINGS, 'utf8')) as Record<string, unknown>;
+  const fromFile: Partial<Settings> = {};
+  for (const [k, v] of Object.entries(file)) if (FILE_KEYS[k]) (fromFile as Record<string, unknown>)[FILE_KEYS[k]] = v;
+  const dataDir = env.TRAMZO_DATA_DIR ?? fromFile.dataDir ?? path.resolve('data');
+  const host = env.TRAMZO_API_HOST ?? fromFile.host ?? '127.0.0.1';
+  const port = Number(env.TRAMZO_API_PORT ?? fromFile.port ?? 8000);
+  const s: Settings = {
+    host,
+    port,
+    dataDir,
+    databaseUrl: env.TRAMZO_DATABASE_URL ?? fromFile.databaseUrl ?? `sqlite:${path.join(dataDir, 'tramzo.sqlite')}`,
+    publicUrl: env.TRAMZO_PUBLIC_URL ?? fromFile.publicUrl ?? '',
+    roomsUrl: env.TRAMZO_ROOMS_URL ?? fromFile.roomsUrl ?? 'ws://127.0.0.1:2567',
+    storeSecrets: {
+      bazar: env.TRAMZO_STORE_SECRET_BAZAR ?? fromFile.storeSecrets?.bazar ?? 'tramzo-dev-bazar-secret',
+      myket: env.TRAMZO_STORE_SECRET_MYKET ?? fromFile.storeSecrets?.myket ?? 'tramzo-dev-myket-secret',
+    },
+    sensitiveRatePerMinute: Number(env.TRAMZO_SENSITIVE_RATE ?? fromFile.sensitiveRatePerMinute ?? 30),
+    logRequests: (env.TRAMZO_LOG_REQUESTS ?? String(fromFile.logRequests ?? '0')) === '1',
+    ...overrides,
+  };
+  return s;
+}
+
+/** The base address pictures and the address list name: the setting, else the listening address. */
+export function baseUrl(s: Settings, boundPort: number): string {
+  return s.publicUrl || `http://${s.host.includes(':') ? `[${s.host}]` : s.host}:${boundPort}`;
+}

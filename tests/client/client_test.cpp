@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "app/ClientOptions.h"
+#include "app/ClientRunner.h"
+#include "app/ClientScenes.h"
+#include "app/DemoComponents.h"
+#include "engine/core/core.h"
+
+namespace {
+
+TEST(ClientOptions, ReadsTheCommandLine) {
+  const auto o = client::parse_client_options({"--headless", "--scene", "menu", "--frames", "60", "--data", "/tmp/d"});
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.scene, "menu");
+  EXPECT_EQ(o.frames, 60);
+  EXPECT_EQ(o.data_folder, "/tmp/d");
+  const auto defaults = client::parse_client_options({});
+  EXPECT_EQ(defaults.scene, "demo");
+  EXPECT_EQ(defaults.frames, 0);
+  EXPECT_FALSE(defaults.headless);
+}
+
+TEST(ClientOptions, RejectsBadArgumentsByName) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "-3"}, "'-3'"},
+      {{"--frames", "12x"}, "'12x'"},
+      {{"--scene", ""}, "--scene needs a scene name"},
+      {{"--fullscreen"}, "unknown argument '--fullscreen'"},
+  };
+  for (const auto& [args, says] : cases) {
+    SCOPED_TRACE(says);
+    try {
+      client::parse_client_options(args);
+      ADD_FAILURE() << "accepted";
+    } catch (const client::OptionError& e) {
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(DemoScene, TurnsPulsesAndBlinksOverTwoSeconds) {
+  engine::FakeClock frame_clock, wall_clock;
+  engine::Engine engine({&frame_clock, &wall_clock});
+  client::register_client_scenes(engine.scene_manager());
+  engine.scene_manager().load("demo");
+  ASSERT_EQ(engine.scene_manager().active_scene_name(), "demo");
+  for (int i = 0; i < 120; ++i) {
+    frame_clock.advance(16'667);
+    engine.step();
+  }
+  auto& scenes = engine.scene_manager();
+  engine::Node* wheel = scenes.find_node("Stage/Wheel");
+  engine::Node* heart = scenes.find_node("Stage/Heart");
+  engine::Node* light = scenes.find_node("Stage/Lamp/Light");
+  ASSERT_TRUE(wheel && heart && light);
+  EXPECT_NEAR(wheel->transform().local_rotation(), 90.0 * 120 * 0.016667, 0.01);
+  EXPECT_TRUE(engine.tweens().is_tweening(heart));
+  // The pulse started in frame 1 and has run 119 frames: on its way down in its fourth
+  // half-second loop, 1 + 0.25 · InOutSine(1 − 0.96675) = 1.000681.
+  EXPECT_NEAR(heart->transform().local_scale().x, 1.000681, 1e-4);
+  EXPECT_EQ(scenes.find_component<client::Blinker>()->blinks, 4);
+  EXPECT_TRUE(light->active_self());  // four toggles
+}
+
+TEST(ClientRunner, RunsHeadlessFramesAndRefusesUnknownScenes) {
+  std::ostringstream out, err;
+  client::ClientOptions options;
+  options.headless = true;
+  options.frames = 30;
+  EXPECT_EQ(client::run_client(options, out, err), 0);
+  EXPECT_NE(out.str().find("ran 30 frames"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("scene 'demo'"), std::string::npos);
+
+  options.scene = "nowhere";
+  EXPECT_EQ(client::run_client(options, out, err), 2);
+  EXPECT_NE(err.str().find("no scene named 'nowhere'"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/engine_core/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine_test::EngineFixture;
+
+enum class Shape { Round = 0, Square = 1 };
+
+class Label : public engine::Component {
+ public:
+  std::string text;
+  engine::Color colour;
+  static void reflect(engine::Reflection<Label>& r) { r.field("text", &Label::text).field("colour", &Label::colour); }
+};
+
+class Button : public engine::Component {
+ public:
+  float speed = 1;
+  int count = 0;
+  bool loud = false;
+  Shape shape = Shape::Round;
+  engine::Vec2 offset;
+  engine::Node* arrow = nullptr;
+  Label* caption = nullptr;
+  std::vector<engine::Node*> stops;
+  std::shared_ptr<const engine::TextAsset> words;
+  std::string caption_at_awake;  // references are set before awake runs
+
+  void awake() override {
+    if (caption) caption_at_awake = caption->text;
+  }
+  static void reflect(engine::Reflection<Button>& r) {
+    r.field("speed", &Button::speed)
+        .field("count", &Button::count)
+        .field("loud", &Button::loud)
+        .field("shape", &Button::shape)
+        .field("offset", &Button::offset)
+        .field("arrow", &Button::arrow)
+        .field("caption", &Button::caption)
+        .field("stops", &Button::stops)
+        .field("words", &Button::words);
+  }
+};
+
+// Inherits the button's fields and adds its own.
+class BigButton : public Button {
+ public:
+  float size = 1;
+  static void reflect(engine::Reflection<BigButton>& r) { r.inherit<Button>().field("size", &BigButton::size); }
+};
+
+const char* const kDialog = R"({
+  "name": "Dialog", "position": [10, 20],
+  "components": [ { "type": "Button", "fields": {
+      "speed": 2.5, "count": 3, "loud": true, "shape": 1, "offset": {"x": 1, "y": -1},
+      "arrow": "Panel/Arrow", "caption": "Panel/Caption", "stops": ["Panel", "", "Panel/Arrow"],
+      "words": "Prefabs/words" } } ],
+  "children": [
+    { "name": "Panel", "rotation": 45, "scale": [2, 2], "children": [
+        { "name": "Arrow", "active": false, "tag": "Pointer", "layer": 5 },
+        { "name": "Caption", "components": [ { "type": "Label",
+            "fields": { "text": "سلام", "colour": "#FF800080" } } ] } ] } ]
+})";
+
+class Prefabs : public EngineFixture {
+ protected:
+  void SetUp() override {
+    engine::register_component<Label>("Label");
+    engine::register_component<Button>("Button");
+    engine::register_component<BigButton>("BigButton");
+    saved_roots_ = engine::Resources::instance().roots();
+    root_ = engine_test::fresh_test_dir();
+    write("Prefabs/words.txt", "cat\ndog\n");
+    write("Prefabs/Dialog.prefab.json", kDialog);
+    engine::Resources::instance().set_roots({root_});
+  }
+  void TearDown() override { engine::Resources::instance().set_roots(saved_roots_); }
+  void write(const std::string& path, const std::string& text) {
+    fs::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path) << text;
+  }
+
+  fs::path root_;
+  std::vector<fs::path> saved_roots_;
+};
+
+TEST_F(Prefabs, InstantiatesFieldsReferencesAndResourcesBeforeAwake) {
+  engine::Node& canvas = scene().create_node("Canvas");
+  auto prefab = engine::Resources::instance().load<engine::Prefab>("Prefabs/Dialog");
+  engine::Node& dialog = prefab->instantiate(&canvas);
+
+  EXPECT_EQ(dialog.parent(), &canvas);
+  EXPECT_EQ(dialog.transform().local_position(), (engine::Vec2{10, 20}));
+  engine::Node* panel = dialog.find("Panel");
+  engine::Node* arrow = dialog.find("Panel/Arrow");
+  ASSERT_TRUE(panel && arrow);
+  EXPECT_EQ(panel->transform().local_rotation(), 45);
+  EXPECT_FALSE(arrow->active_self());
+  EXPECT_EQ(arrow->tag(), "Pointer");
+  EXPECT_EQ(arrow->layer(), 5);
+
+  auto* button = dialog.get_component<Button>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->speed, 2.5f);
+  EXPECT_EQ(button->count, 3);
+  EXPECT_TRUE(button->loud);
+  EXPECT_EQ(button->shape, Shape::Square);
+  EXPECT_EQ(button->offset, (engine::Vec2{1, -1}));
+  EXPECT_EQ(button->arrow, arrow);
+  EXPECT_EQ(button->caption, dialog.find("Panel/Caption")->get_component<Label>());
+  EXPECT_EQ(button->stops, (std::vector<engine::Node*>{panel, &dialog, arrow}));
+  EXPECT_EQ(button->words->text(), "cat\ndog\n");
+  EXPECT_EQ(button->caption_at_awake, "سلام");
+  const engine::Color colour = button->caption->colour;
+  EXPECT_FLOAT_EQ(colour.r, 1.0f);
+  EXPECT_NEAR(colour.g, 128 / 255.0, 1e-6);
+  EXPECT_NEAR(colour.a, 128 / 255.0, 1e-6);
+
+  engine::Node& second = prefab->instantiate(&canvas);  // every copy is its own
+  EXPECT_NE(second.get_component<Button>()->arrow, arrow);
+}
+
+struct BadPrefab {
+  const char* json;
+  std::vector<const char*> says;
+};
+
+TEST_F(Prefabs, MalformedPrefabsNameThePrefabAndTheNode) {
+  const BadPrefab cases[] = {
+      {R"({"name": "A", "children": [ )", {"prefab Bad", "not valid JSON"}},
+      {R"({"name": "A", "children": [ {"active": true} ]})", {"prefab Bad", "node A", "\"name\""}},
+      {R"({"name": "A", "children": [ {"name": "B", "components": [ {"type": "Nope"} ]} ]})",
+       {"prefab Bad", "node A/B", "unknown component type \"Nope\""}},
+      {R"({"name": "A", "components": [ {"type": "Button", "fields": {"sped": 1}} ]})",
+       {"node A", "component Button", "no field \"sped\""}},
+      {R"({"name": "A", "components": [ {"type": "Button", "fields": {"speed": "fast"}} ]})",
+       {"node A", "field speed", "expected a number"}},
+      {R"({"name": "A", "components": [ {"type": "Button", "fields": {"count": 1.5}} ]})",
+       {"field count", "whole number"}},
+      {R"({"name": "A", "children": [ {"name": "B", "components": [ {"type": "Button",
+          "fields": {"arrow": "Missing"}} ]} ]})",
+       {"node A/B", "reference 'Missing' names no node"}},
+      {R"({"name": "A", "components": [ {"type": "Button", "fields": {"caption": ""}} ]})",
+       {"node A", "has no", "Label"}},
+      {R"({"name": "A", "components": [ {"type": "Button", "fields": {"words": "Prefabs/none"}} ]})",
+       {"field words", "resource not found: Prefabs/none"}},
+      {R"({"name": "A", "colour": "red"})", {"node A", "unknown key \"colour\""}},
+  };
+  engine::Node& canvas = scene().create_node("Canvas");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    try {
+      engine::Prefab::parse(c.json, "Bad")->instantiate(&canvas);
+      ADD_FAILURE() << "accepted";
+    } catch (const engine::PrefabError& e) {
+      for (const char* part : c.says) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(canvas.child_count(), 0u);  // nothing half-built is left behind
+  }
+}
+
+TEST_F(Prefabs, BaseClassFieldsComeThroughInherit) {
+  auto prefab = engine::Prefab::parse(
+      R"({"name": "A", "components": [ {"type": "BigButton", "fields": {"speed": 4, "size": 2}} ]})", "Big");
+  auto* big = prefab->instantiate(&scene().create_node("root")).get_component<BigButton>();
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->speed, 4);
+  EXPECT_EQ(big->size, 2);
+}
+
+TEST_F(Prefabs, ScenesAreLoadedFromScenePrefabs) {
+  write("Scenes/lobby.prefab.json", R"({"nodes": [
+      {"name": "Canvas", "components": [ {"type": "Button", "fields": {"arrow": "Overlay/Spinner"}} ]},
+      {"name": "Overlay", "active": false, "children": [ {"name": "Spinner"} ]} ]})");
+  auto& manager = engine_.scene_manager();
+  ASSERT_TRUE(manager.has_scene("lobby"));
+  manager.load("lobby");
+  ASSERT_EQ(manager.active_scene_name(), "lobby");
+  auto* button = manager.find_component<Button>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->arrow, manager.find_node("Overlay/Spinner"));
+}
+
+TEST_F(Prefabs, InstantiatingANodeCopiesItsTreeAndPointsInnerReferencesIntoTheCopy) {
+  engine::Node& outside = scene().create_node("outside");
+  auto prefab = engine::Resources::instance().load<engine::Prefab>("Prefabs/Dialog");
+  engine::Node& original = prefab->instantiate(&scene().create_node("Canvas"));
+  auto* button = original.get_component<Button>();
+  button->stops.push_back(&outside);
+  original.transform().set_local_position({5, 5});
+
+  engine::Node& copy = engine::instantiate(original, &outside);
+  auto* copied = copy.get_component<Button>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, button);
+  EXPECT_EQ(copied->arrow, copy.find("Panel/Arrow"));
+  EXPECT_EQ(copied->caption, copy.find("Panel/Caption")->get_component<Label>());
+  EXPECT_EQ(copied->stops.back(), &outside);  // outside the copied tree: kept
+  EXPECT_EQ(copied->caption_at_awake, "سلام");
+  EXPECT_EQ(copy.transform().local_position(), (engine::Vec2{5, 5}));
+  EXPECT_FALSE(copy.find("Panel/Arrow")->active_self());
+  EXPECT_EQ(button->arrow, original.find("Panel/Arrow"));
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine_core/test_support.h"
+
+namespace {
+
+using engine::LoadMode;
+using engine_test::EngineFixture;
+using engine_test::Events;
+using engine_test::Recorder;
+
+// Scenes "menu", "game" and "tutorial", each one root node with a recorder.
+class Scenes : public EngineFixture {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"menu", "game", "tutorial"}) {
+      manager().register_scene(name, [this, name](engine::Scene& s) {
+        s.create_node(std::string(name) + "-root").add_component<Recorder>(name, &events);
+      });
+    }
+    manager().scene_loaded.connect([this](engine::Scene& s, LoadMode mode) {
+      notices_.push_back("loaded " + s.name() + (mode == LoadMode::Single ? " single" : " additive"));
+    });
+    manager().scene_unloaded.connect([this](engine::Scene& s) { notices_.push_back("unloaded " + s.name()); });
+  }
+  engine::SceneManager& manager() { return engine_.scene_manager(); }
+  std::vector<std::string> loaded_names() {
+    std::vector<std::string> out;
+    for (auto* s : manager().loaded_scenes()) out.push_back(s->name());
+    return out;
+  }
+
+  std::vector<std::string> notices_;
+};
+
+TEST_F(Scenes, HeldLoadStopsJustBelowNinetyPercentUntilActivationIsAllowed) {
+  manager().load("menu");
+  auto op = manager().load_async("tutorial", LoadMode::Single);
+  op->set_allow_activation(false);
+  EXPECT_EQ(op->progress(), 0.0f);
+  steps(5);
+  EXPECT_GE(op->progress(), 0.89f);
+  EXPECT_LT(op->progress(), 0.9f);
+  EXPECT_FALSE(op->is_done());
+  EXPECT_EQ(loaded_names(), (std::vector<std::string>{"menu"}));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "tutorial:awake"), 0);  // built, not woken
+
+  int completions = 0;
+  op->completed.connect([&](engine::SceneOperation& done) {
+    ++completions;
+    EXPECT_EQ(done.scene()->name(), "tutorial");
+  });
+  op->set_allow_activation(true);
+  step();
+  EXPECT_TRUE(op->is_done());
+  EXPECT_EQ(op->progress(), 1.0f);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(loaded_names(), (std::vector<std::string>{"tutorial"}));
+  EXPECT_EQ(manager().active_scene_name(), "tutorial");
+  EXPECT_EQ(notices_, (std::vector<std::string>{"loaded menu single", "unloaded menu", "loaded tutorial single"}));
+  EXPECT_NE(std::find(events.begin(), events.end(), "menu:destroy"), events.end());
+}
+
+TEST_F(Scenes, AHeldLoadKeepsLaterOperationsWaiting) {
+  manager().load("menu");
+  auto held = manager().load_async("game", LoadMode::Additive);
+  held->set_allow_activation(false);
+  auto later = manager().load_async("tutorial", LoadMode::Additive);
+  steps(3);
+  EXPECT_FALSE(later->is_done());
+  held->set_allow_activation(true);
+  step();
+  EXPECT_TRUE(held->is_done());
+  EXPECT_TRUE(later->is_done());
+  EXPECT_EQ(loaded_names(), (std::vector<std::string>{"menu", "game", "tutorial"}));
+}
+
+TEST_F(Scenes, AdditiveLoadAndUnloadRaiseTheirNoticesAndKeepTheActiveScene) {
+  manager().load("menu");
+  auto load = manager().load_async("game", LoadMode::Additive);
+  step();
+  ASSERT_TRUE(load->is_done());
+  EXPECT_EQ(loaded_names(), (std::vector<std::string>{"menu", "game"}));
+  EXPECT_EQ(manager().active_scene_name(), "menu");
+  step();  // the game scene's components start and update
+
+  auto unload = manager().unload_async("game");
+  EXPECT_FALSE(unload->is_done());
+  step();
+  EXPECT_TRUE(unload->is_done());
+  EXPECT_EQ(loaded_names(), (std::vector<std::string>{"menu"}));
+  EXPECT_EQ(notices_, (std::vector<std::string>{"loaded menu single", "loaded game additive", "unloaded game"}));
+  Events game_events;
+  std::copy_if(events.begin(), events.end(), std::back_inserter(game_events),
+               [](const std::string& e) { return e.rfind("game:", 0) == 0; });
+  EXPECT_EQ(game_events,
+            (Events{"game:awake", "game:enable", "game:start", "game:update", "game:update", "game:disable",
+                    "game:destroy"}));
+}
+
+TEST_F(Scenes, PersistentNodesSurviveASingleLoad) {
+  manager().load("menu");
+  engine::Scene& menu = *manager().active_scene();
+  engine::Node& music = menu.create_node("music");
+  music.add_component<Recorder>("music", &events);
+  manager().keep_across_loads(music);
+  EXPECT_EQ(&music.scene(), &manager().persistent_scene());
+
+  manager().load("game");
+  step();
+  EXPECT_EQ(loaded_names(), (std::vector<std::string>{"game"}));
+  EXPECT_EQ(manager().find_node("music"), &music);
+  EXPECT_TRUE(music.active_in_hierarchy());
+  EXPECT_EQ(std::count(events.begin(), events.end(), "music:disable"), 0);
+  EXPECT_NE(std::find(events.begin(), events.end(), "menu:destroy"), events.end());
+  EXPECT_EQ(manager().find_component<Recorder>(), manager().find_node("game-root")->get_component<Recorder>());
+}
+
+TEST_F(Scenes, LoadAskedForDuringAFrameHappensAtItsEnd) {
+  manager().load("menu");
+  auto* menu_recorder = manager().find_node("menu-root")->get_component<Recorder>();
+  menu_recorder->on_update = [this] { manager().load("game"); };
+  step();
+  EXPECT_EQ(manager().active_scene_name(), "game");
+  const auto update = std::find(events.begin(), events.end(), "menu:update");
+  const auto destroyed = std::find(events.begin(), events.end(), "menu:destroy");
+  EXPECT_LT(update, destroyed);
+}
+
+TEST_F(Scenes, UnknownScenesFailWithAClearError) {
+  engine::LogCapture log;
+  auto op = manager().load_async("nowhere");
+  step();
+  EXPECT_TRUE(op->is_done());
+  EXPECT_TRUE(op->failed());
+  EXPECT_NE(op->error().find("nowhere"), std::string::npos);
+  EXPECT_EQ(log.count(engine::LogLevel::Error, "nowhere"), 1);
+
+  auto unload = manager().unload_async("menu");  // not loaded
+  step();
+  EXPECT_TRUE(unload->failed());
+}
+
+TEST_F(Scenes, ABuilderThatThrowsLeavesTheLoadedScenesAlone) {
+  engine::LogCapture log;
+  manager().load("menu");
+  manager().register_scene("broken", [](engine::Scene& s) {
+    s.create_node("half");
+    throw std::runtime_error("missing picture");
+  });
+  manager().load("broken");
+  EXPECT_EQ(loaded_names(), (std::vector<std::string>{"menu"}));
+  EXPECT_TRUE(log.contains("missing picture"));
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "tests/engine_ui/UiFixture.h"
+
+#include "engine/ui/Layout.h"
+
+namespace ui_test {
+
+using HitTest = UiFixture;
+
+TEST_F(HitTest, TopCanvasWinsThenLaterSiblings) {
+  // Made in the "wrong" order on purpose: sorting order decides, not creation order.
+  Node& top = canvas("top", 10);
+  Node& bottom = canvas("bottom", 0);
+  Node& over = box(top, "over", {300, 300}, {200, 200});
+  Node& under = box(bottom, "under", {300, 300}, {600, 600});
+  Node& sibling1 = box(bottom, "first", {800, 1200}, {200, 200});
+  Node& sibling2 = box(bottom, "second", {800, 1200}, {200, 200});
+  step();
+  EXPECT_EQ(screen_.raycast({300, 300}), &over);
+  EXPECT_EQ(screen_.raycast({500, 500}), &under);
+  EXPECT_EQ(screen_.raycast({800, 1200}), &sibling2);
+  sibling2.set_as_first_sibling();
+  step();
+  EXPECT_EQ(screen_.raycast({800, 1200}), &sibling1);
+  EXPECT_EQ(screen_.raycast({1000, 100}), nullptr);
+}
+
+TEST_F(HitTest, MasksClipHitsAndGroupsOrFlagsLetThemThrough) {
+  Node& c = canvas("c");
+  Node& back = box(c, "back", {540, 960}, {1080, 1920});
+  Node& window = box(c, "window", {540, 960}, {400, 400});
+  window.add_component<Mask>();
+  // A child larger than its masked parent: outside the mask it is neither drawn nor hit.
+  Node& big = box(window, "big", {200, 200}, {1000, 1000});
+  big.get_component<Image>()->color = {1, 0, 0, 1};
+  step();
+  EXPECT_EQ(screen_.raycast({540, 960}), &big);
+  EXPECT_EQ(screen_.raycast({100, 960}), &back);
+  EXPECT_EQ(screen_.frame().at(100, 960), (render::Pixel{255, 255, 255, 255}));  // back is white
+  EXPECT_EQ(screen_.frame().at(540, 960).g, 0);                                  // big is red
+
+  big.get_component<Image>()->raycast_target = false;
+  step();
+  EXPECT_EQ(screen_.raycast({540, 960}), &window);
+  window.add_component<CanvasGroup>().blocks_raycasts = false;
+  step();
+  EXPECT_EQ(screen_.raycast({540, 960}), &back);
+}
+
+TEST_F(HitTest, CanvasScalerFitsTheReferenceResolution) {
+  Screen small(engine_, input_, 540, 960);
+  Node& c = canvas("c");
+  Node& b = box(c, "b", {540, 960}, {200, 200});
+  step();
+  // Half the pixels: the box is at half the place and half the size.
+  auto r = b.get_component<RectTransform>()->screen_rect();
+  EXPECT_NEAR(r.x, 220, 0.01);
+  EXPECT_NEAR(r.w, 100, 0.01);
+  EXPECT_EQ(small.raycast({270, 480}), &b);
+}
+
+TEST_F(HitTest, LayoutGroupsPlaceTheirChildren) {
+  Node& c = canvas("c");
+  Node& column = box(c, "column", {540, 960}, {600, 1000}, false);
+  auto& v = column.add_component<VerticalLayoutGroup>();
+  v.padding = {20, 20, 30, 30};
+  v.spacing = 10;
+  v.control_child_height = true;
+  for (int i = 0; i < 3; ++i) {
+    Node& item = box(column, "item" + std::to_string(i), {0, 0}, {50, 50});
+    item.add_component<LayoutElement>().preferred_height = 100;
+  }
+  Node& row = box(c, "row", {540, 1700}, {600, 100}, false);
+  auto& h = row.add_component<HorizontalLayoutGroup>();
+  h.reverse_arrangement = true;  // Persian rows start on the right
+  h.spacing = 20;
+  for (int i = 0; i < 2; ++i) box(row, "cell" + std::to_string(i), {0, 0}, {100, 100});
+  step();
+  // Column: top 960 - 500 = 460, padding 30; items 100 tall, 10 apart, stretched to 560 wide.
+  for (int i = 0; i < 3; ++i) {
+    auto r = column.child(static_cast<size_t>(i)).get_component<RectTransform>()->screen_rect();
+    EXPECT_NEAR(r.y, 490 + i * 110, 0.01) << i;
+    EXPECT_NEAR(r.h, 100, 0.01);
+    EXPECT_NEAR(r.x, 260, 0.01);
+    EXPECT_NEAR(r.w, 560, 0.01);
+  }
+  auto first = row.child(0).get_component<RectTransform>()->screen_rect();
+  auto second = row.child(1).get_component<RectTransform>()->screen_rect();
+  EXPECT_GT(first.x, second.x);
+  EXPECT_NEAR(first.x - second.right(), 20, 0.01);
+}
+
+TEST_F(HitTest, ContentSizeFitterGrowsWithItsChildren) {
+  Node& c = canvas("c");
+  Node& list = box(c, "list", {540, 200}, {600, 10}, false);
+  list.get_component<RectTransform>()->pivot = {0.5f, 1};
+  auto& v = list.add_component<VerticalLayoutGroup>();
+  v.control_child_height = true;
+  v.spacing = 5;
+  list.add_component<ContentSizeFitter>();
+  for (int i = 0; i < 4; ++i) box(list, "i", {0, 0}, {10, 10}).add_component<LayoutElement>().preferred_height = 50;
+  step();
+  EXPECT_NEAR(list.get_component<RectTransform>()->size().y, 4 * 50 + 3 * 5, 0.01);
+}
+
+}  // namespace ui_test

@@ -1,0 +1,94 @@
+// The gallery through the client's headless screenshot mode, and played with a finger.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "app/ClientOptions.h"
+#include "app/ClientRunner.h"
+#include "engine/gallery/Gallery.h"
+#include "engine/ui/RecyclingList.h"
+#include "engine/ui/Widgets.h"
+#include "tests/engine_ui/UiFixture.h"
+
+namespace {
+
+std::filesystem::path tempDir() {
+  const char* env = std::getenv("TRAMZO_TEST_TMP");
+  std::filesystem::path dir = env ? env : std::filesystem::temp_directory_path();
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Text ink on the white card: any clearly grey or coloured pixel.
+bool ink(engine::render::Pixel p) { return p.r < 200 && p.g < 200; }
+
+// Columns [x0, x1) of row band [y0, y1) that hold dark (text) ink.
+std::pair<int, int> inkSpan(const engine::render::Image& img, int y0, int y1, int x0 = 0, int x1 = -1) {
+  if (x1 < 0) x1 = img.width();
+  int lo = x1, hi = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (ink(img.at(x, y))) lo = std::min(lo, x), hi = std::max(hi, x);
+  return {lo, hi};
+}
+
+TEST(GalleryScreenshot, HeadlessRunWritesWhatAPlayerWouldSee) {
+  auto file = (tempDir() / "gallery.png").string();
+  std::filesystem::remove(file);
+  std::ostringstream out, err;
+  auto options = client::parse_client_options({"--headless", "--scene", "gallery", "--frames", "3", "--screenshot", file});
+  ASSERT_EQ(client::run_client(options, out, err), 0) << err.str();
+  auto img = engine::render::Image::loadPng(file);
+  ASSERT_EQ(img.width(), 1080);
+  ASSERT_EQ(img.height(), 1920);
+  // The card's Persian lines hug the right edge of the card (x ≈ 990) and the short mixed
+  // sentence stops well before the left edge.
+  auto heading = inkSpan(img, 250, 300, 60, 1020);
+  EXPECT_GT(heading.second, 960);
+  EXPECT_LT(heading.second, 1000);
+  auto mixed = inkSpan(img, 390, 435, 60, 1020);
+  EXPECT_GT(mixed.second, 960);
+  EXPECT_GT(mixed.first, 500);
+  // The violet background and the white cards are there.
+  EXPECT_GT(img.at(10, 1000).b, 150);
+  EXPECT_LT(img.at(10, 1000).g, 120);
+  EXPECT_EQ(img.at(540, 300), (engine::render::Pixel{255, 255, 255, 255}));
+
+  auto small = client::parse_client_options({"--headless", "--scene", "gallery", "--size", "540x960", "--screenshot", file});
+  ASSERT_EQ(client::run_client(small, out, err), 0);
+  EXPECT_EQ(engine::render::Image::loadPng(file).width(), 540);
+
+  auto bad = client::parse_client_options({"--headless", "--scene", "gallery", "--screenshot", (tempDir() / "no/such/dir.png").string()});
+  EXPECT_EQ(client::run_client(bad, out, err), 1);
+  EXPECT_NE(err.str().find("cannot write picture"), std::string::npos) << err.str();
+}
+
+class GalleryPlay : public ui_test::UiFixture {
+ protected:
+  void SetUp() override {
+    engine::gallery::register_gallery_scene(engine_.scene_manager());
+    engine_.scene_manager().load(engine::gallery::kSceneName);
+    steps(2);
+  }
+};
+
+TEST_F(GalleryPlay, TheRankingListScrollsAndTheDropDownOpens) {
+  auto* list = engine_.scene_manager().find_component<engine::ui::RecyclingList>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->start_data_index(), 0);
+  int before = list->end_data_index();
+  EXPECT_GE(before, 2);
+  drag({540, 1650}, {540, 1400});
+  release({540, 1400});
+  steps(60);
+  EXPECT_GT(list->start_data_index(), 0);
+  auto* dropdown = engine_.scene_manager().find_component<engine::ui::Dropdown>();
+  ASSERT_NE(dropdown, nullptr);
+  auto r = dropdown->get_component<engine::ui::RectTransform>()->screen_rect();
+  tap({r.x + r.w / 2, r.y + r.h / 2});
+  EXPECT_TRUE(dropdown->is_expanded());
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/inference/Worker.h"
+
+namespace platform::inference {
+namespace {
+
+const std::string kModel = std::string(TRAMZO_RESOURCE_DIR) + "/Common/AIModel/model.onnx";
+
+void WaitFor(const Worker& worker) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!worker.IsFinished() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(worker.IsFinished());
+}
+
+TEST(Tensor, ReleaseTwiceIsHarmless) {
+    Tensor tensor({1, 32, 32, 1});
+    EXPECT_EQ(tensor.Length(), 1024u);
+    tensor.At({0, 31, 31, 0}) = 7;
+    EXPECT_EQ(tensor.Values()[1023], 7);
+    tensor.Release();
+    tensor.Release();
+    EXPECT_TRUE(tensor.IsReleased());
+    EXPECT_TRUE(tensor.Values().empty());
+    EXPECT_EQ(tensor.Shape(), (std::vector<int>{1, 32, 32, 1}));
+    EXPECT_THROW(tensor.At({0, 0, 0, 0}), std::logic_error);
+}
+
+TEST(Tensor, ArgSortIsAscendingAndStable) {
+    Tensor scores({1, 5}, {0.5f, -1.0f, 2.0f, 0.5f, 1.0f});
+    EXPECT_EQ(scores.ArgSortAscending(), (std::vector<int>{1, 0, 3, 4, 2}));
+    EXPECT_THROW(Tensor({2, 2}, {1, 2, 3}), std::invalid_argument);
+    EXPECT_THROW(scores.At({0, 5}), std::out_of_range);
+}
+
+TEST(Model, MissingOrBrokenFileFailsToLoad) {
+    EXPECT_THROW(Model::Load("/nonexistent/model.onnx"), ModelLoadError);
+    const char* base = std::getenv("TRAMZO_TEST_TMP");
+    auto dir = std::filesystem::path(base ? base : "/tmp") / "inference";
+    std::filesystem::create_directories(dir);
+    auto broken = (dir / "broken.onnx").string();
+    std::ofstream(broken) << "this is not a network";
+    EXPECT_THROW(Model::Load(broken), ModelLoadError);
+}
+
+TEST(Worker, RunsOneAtATimeAndKeepsTheOutputUntilTheNextRun) {
+    Worker worker(Model::Load(kModel));
+    auto blank = std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1});
+    auto stroke = std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1});
+    for (int column = 2; column < 30; ++column) stroke->At({0, 16, column, 0}) = 255;
+
+    worker.Execute(blank);
+    EXPECT_THROW(worker.Execute(blank), std::logic_error);  // one run at a time
+    WaitFor(worker);
+    TensorPtr first = worker.PeekOutput();
+    ASSERT_EQ(first->Shape().size(), 2u);
+    EXPECT_EQ(first->Shape()[0], 1);
+    EXPECT_GT(first->Shape()[1], 1);
+    EXPECT_EQ(worker.PeekOutput(), first);  // peeking does not copy
+    std::vector<float> blankScores(first->Values().begin(), first->Values().end());
+
+    worker.Execute(stroke);
+    WaitFor(worker);
+    TensorPtr second = worker.PeekOutput();
+    EXPECT_NE(std::vector<float>(second->Values().begin(), second->Values().end()), blankScores);
+    // The same input gives the same scores.
+    worker.Execute(blank);
+    WaitFor(worker);
+    EXPECT_EQ(std::vector<float>(worker.PeekOutput()->Values().begin(), worker.PeekOutput()->Values().end()), blankScores);
+}
+
+TEST(Worker, WrongInputIsReportedWhenTheOutputIsRead) {
+    Worker worker(Model::Load(kModel));
+    worker.Execute(std::make_shared<Tensor>(std::vector<int>{1, 7}));
+    WaitFor(worker);
+    EXPECT_THROW(worker.PeekOutput(), InferenceError);
+    worker.Dispose();
+    worker.Dispose();
+    EXPECT_THROW(worker.Execute(std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1})), std::logic_error);
+}
+
+}  // namespace
+}  // namespace platform::inference
