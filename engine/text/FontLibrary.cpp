@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
 
 #include <cmath>
 #include <fstream>
@@ -43,7 +44,10 @@ FontLibrary::FontLibrary(const FontFiles& files) {
 }
 
 FontLibrary::~FontLibrary() {
-  for (auto& [key, f] : faces_) FT_Done_Face(f->face);
+  for (auto& [key, f] : faces_) {
+    hb_font_destroy(f->shaper);
+    FT_Done_Face(f->face);
+  }
   for (auto& f : files_)
     if (f.probe) FT_Done_Face(f.probe);
   FT_Done_FreeType(library_);
@@ -67,6 +71,7 @@ const SizedFace& FontLibrary::face(Script script, bool bold, float pixelSize) {
   sized->pixelSize = quarter / 4.f;
   sized->ascent = sized->face->size->metrics.ascender / 64.f;
   sized->descent = -sized->face->size->metrics.descender / 64.f;
+  sized->shaper = hb_ft_font_create_referenced(sized->face);
   return *faces_.emplace(key, std::move(sized)).first->second;
 }
 

@@ -10,6 +10,7 @@
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct hb_font_t;
 
 namespace engine::text {
 
@@ -23,6 +24,7 @@ enum class Script : uint8_t { Arabic, Latin };
 // One font file at one pixel size. The FT_Face is what the shaper works on.
 struct SizedFace {
   FT_FaceRec_* face = nullptr;
+  hb_font_t* shaper = nullptr;  // the HarfBuzz font over `face`, kept so its tables are read once
   int id = 0;         // unique per SizedFace, keys the glyph cache
   float pixelSize = 0;
   float ascent = 0, descent = 0;  // pixels, both positive

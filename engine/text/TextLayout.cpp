@@ -2,7 +2,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <raqm.h>
+#include <fribidi.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <memory>
@@ -43,38 +44,88 @@ struct ShapedGlyph {
   int cluster;  // character index within the shaped range
 };
 
-struct RaqmDeleter {
-  void operator()(raqm_t* r) const { raqm_destroy(r); }
+// A paragraph shaped once: the bidi level of every character and its runs (same level and
+// face) shaped in visual order. Lines are cut from it without shaping again: a line's glyphs
+// are the paragraph's glyphs of its characters, its runs reordered by level (UAX #9 rule L2).
+struct ShapedRun {
+  int start = 0, end = 0;
+  int level = 0;
+  std::vector<ShapedGlyph> glyphs;  // visual order within the run
 };
 
-// Shapes one run of text (one paragraph or one line) in visual order.
-std::vector<ShapedGlyph> shape(const char32_t* text, int n, const std::vector<const SizedFace*>& faces, bool rtl) {
-  std::vector<ShapedGlyph> out;
-  if (n <= 0) return out;
-  std::unique_ptr<raqm_t, RaqmDeleter> rq(raqm_create());
-  if (!rq || !raqm_set_text(rq.get(), reinterpret_cast<const uint32_t*>(text), static_cast<size_t>(n)) ||
-      !raqm_set_par_direction(rq.get(), rtl ? RAQM_DIRECTION_RTL : RAQM_DIRECTION_LTR))
-    return out;
-  std::vector<const SizedFace*> distinct;
+struct BufferDeleter {
+  void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
+};
+
+std::vector<ShapedRun> shapeParagraph(const std::u32string& text, const std::vector<const SizedFace*>& faces, bool rtl,
+                                      bool reorder) {
+  const int n = static_cast<int>(text.size());
+  std::vector<ShapedRun> runs;
+  if (n == 0) return runs;
+  std::vector<FriBidiLevel> levels(static_cast<size_t>(n), rtl ? 1 : 0);
+  if (reorder) {
+    std::vector<FriBidiCharType> types(static_cast<size_t>(n));
+    std::vector<FriBidiBracketType> brackets(static_cast<size_t>(n));
+    const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
+    fribidi_get_bidi_types(chars, n, types.data());
+    fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
+    FriBidiParType base = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()))
+      std::fill(levels.begin(), levels.end(), rtl ? 1 : 0);
+  }
+  static thread_local std::unique_ptr<hb_buffer_t, BufferDeleter> buffer(hb_buffer_create());
+  hb_buffer_t* buf = buffer.get();
   int start = 0;
   for (int i = 1; i <= n; ++i) {
-    if (i == n || faces[i] != faces[start]) {
-      raqm_set_freetype_face_range(rq.get(), faces[start]->face, static_cast<size_t>(start), static_cast<size_t>(i - start));
-      if (std::find(distinct.begin(), distinct.end(), faces[start]) == distinct.end()) distinct.push_back(faces[start]);
-      start = i;
+    if (i < n && faces[i] == faces[start] && levels[i] == levels[start]) continue;
+    ShapedRun run{start, i, static_cast<int>(levels[start]), {}};
+    hb_buffer_clear_contents(buf);
+    // The whole paragraph goes in as context, so letters join across run boundaries.
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), n, static_cast<unsigned>(start), i - start);
+    hb_buffer_set_direction(buf, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(faces[start]->shaper, buf, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    run.glyphs.reserve(count);
+    for (unsigned g = 0; g < count; ++g)
+      run.glyphs.push_back({faces[start], info[g].codepoint, pos[g].x_advance / 64.f, pos[g].x_offset / 64.f,
+                            pos[g].y_offset / 64.f, static_cast<int>(info[g].cluster)});
+    runs.push_back(std::move(run));
+    start = i;
+  }
+  return runs;
+}
+
+// The glyphs of characters [a, b) in visual order, left to right.
+std::vector<ShapedGlyph> lineGlyphs(const std::vector<ShapedRun>& runs, int a, int b) {
+  std::vector<const ShapedRun*> inLine;
+  for (const ShapedRun& r : runs)
+    if (r.end > a && r.start < b) inLine.push_back(&r);
+  // Rule L2: from the highest level down to the lowest odd one, reverse every stretch of runs
+  // at that level or higher.
+  int highest = 0, lowestOdd = 1000;
+  for (const ShapedRun* r : inLine) {
+    highest = std::max(highest, r->level);
+    if (r->level % 2) lowestOdd = std::min(lowestOdd, r->level);
+  }
+  for (int level = highest; level >= lowestOdd && level > 0; --level) {
+    for (size_t i = 0; i < inLine.size();) {
+      if (inLine[i]->level < level) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < inLine.size() && inLine[j]->level >= level) ++j;
+      std::reverse(inLine.begin() + static_cast<long>(i), inLine.begin() + static_cast<long>(j));
+      i = j;
     }
   }
-  if (!raqm_layout(rq.get())) return out;
-  size_t count = 0;
-  raqm_glyph_t* g = raqm_get_glyphs(rq.get(), &count);
-  out.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const SizedFace* face = distinct.front();
-    for (const SizedFace* f : distinct)
-      if (f->face == g[i].ftface) face = f;
-    out.push_back({face, g[i].index, g[i].x_advance / 64.f, g[i].x_offset / 64.f, g[i].y_offset / 64.f,
-                   static_cast<int>(g[i].cluster)});
-  }
+  std::vector<ShapedGlyph> out;
+  for (const ShapedRun* r : inLine)
+    for (const ShapedGlyph& g : r->glyphs)
+      if (g.cluster >= a && g.cluster < b) out.push_back(g);
   return out;
 }
 
@@ -197,11 +248,12 @@ TextLayout TextLayouter::layoutAt(const StyledText& styled, const TextStyle& sty
 
     // Per-character advances, from one shaping of the whole paragraph.
     std::vector<float> adv(n, 0.f);
-    std::vector<ShapedGlyph> whole;
+    std::vector<ShapedRun> runs;
     if (!out.storedVisual) {
-      whole = shape(para.data(), n, faces, shapeRtl);
-      for (const ShapedGlyph& g : whole)
-        if (g.cluster >= 0 && g.cluster < n) adv[g.cluster] += g.advance;
+      runs = shapeParagraph(para, faces, shapeRtl, true);
+      for (const ShapedRun& r : runs)
+        for (const ShapedGlyph& g : r.glyphs)
+          if (g.cluster >= 0 && g.cluster < n) adv[g.cluster] += g.advance;
     } else {
       for (int i = 0; i < n; ++i)
         adv[i] = fonts_.glyph(*faces[i], FT_Get_Char_Index(faces[i]->face, para[i])).advance;
@@ -226,12 +278,8 @@ TextLayout TextLayouter::layoutAt(const StyledText& styled, const TextStyle& sty
       if (out.storedVisual) {
         for (int i = a; i < b; ++i)
           glyphs.push_back({faces[i], FT_Get_Char_Index(faces[i]->face, para[i]), adv[i], 0, 0, i});
-      } else if (a == 0 && b == n) {
-        glyphs = std::move(whole);
       } else {
-        std::vector<const SizedFace*> sub(faces.begin() + a, faces.begin() + b);
-        glyphs = shape(para.data() + a, b - a, sub, shapeRtl);
-        for (ShapedGlyph& g : glyphs) g.cluster += a;
+        glyphs = lineGlyphs(runs, a, b);
       }
       float ascent = 0, descent = 0;
       for (int i = a; i < b; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
-// Lays out a (rich) text inside a rectangle: shaping and bidi through libraqm, word wrapping,
+// Lays out a (rich) text inside a rectangle: shaping through HarfBuzz, bidi through FriBidi
+// (what libraqm does, with each font's shaping tables kept between layouts), word wrapping,
 // alignment and auto-fit. Texts stored already shaped in visual order (they contain Arabic
 // presentation forms) are placed exactly as stored, left to right, without bidi.
 #include <string>

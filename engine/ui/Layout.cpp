@@ -47,91 +47,61 @@ std::vector<RectTransform*> LayoutGroup::layout_children() const {
   return out;
 }
 
-void VerticalLayoutGroup::arrange(RectTransform& self) {
+// A row or a column: children one after another along the main axis (down a column, along a
+// row), sized on the cross axis by the control / force-expand switches.
+void LayoutGroup::arrange_linear(RectTransform& self, bool vertical) {
   auto kids = layout_children();
   if (kids.empty()) return;
   const Vec2 size = self.size();
   const float innerW = size.x - padding.left - padding.right;
-  std::vector<Vec2> sizes;
-  float total = 0;
-  for (RectTransform* k : kids) {
-    Vec2 p = preferred_size_of(k->node(), control_child_width ? innerW : k->size_delta.x);
-    Vec2 s{control_child_width ? (child_force_expand_width ? innerW : std::min(innerW, p.x)) : k->size().x,
-           control_child_height ? p.y : k->size().y};
-    if (!control_child_width && s.x <= 0) s.x = k->size_delta.x;
-    if (!control_child_height && s.y <= 0) s.y = k->size_delta.y;
-    sizes.push_back(s);
-    total += s.y;
-  }
-  total += spacing * static_cast<float>(kids.size() - 1);
-  float innerH = size.y - padding.top - padding.bottom;
-  if (control_child_height && child_force_expand_height && total < innerH) {
-    float extra = (innerH - total) / static_cast<float>(kids.size());
-    for (Vec2& s : sizes) s.y += extra;
-    total = innerH;
-  }
-  float y = padding.top + std::max(0.f, innerH - total) * alignY(child_alignment);
-  for (size_t i = 0; i < kids.size(); ++i) {
-    float x = padding.left + (innerW - sizes[i].x) * alignX(child_alignment);
-    set_child_rect(*kids[i], x, y, sizes[i].x, sizes[i].y);
-    y += sizes[i].y + spacing;
-  }
-}
-
-Vec2 VerticalLayoutGroup::preferred_size(float width) const {
-  float innerW = width - padding.left - padding.right;
-  float w = 0, h = 0;
-  auto kids = layout_children();
-  for (RectTransform* k : kids) {
-    Vec2 p = preferred_size_of(k->node(), control_child_width ? innerW : k->size_delta.x);
-    if (!control_child_height) p.y = k->size().y > 0 ? k->size().y : k->size_delta.y;
-    w = std::max(w, p.x);
-    h += p.y;
-  }
-  if (!kids.empty()) h += spacing * static_cast<float>(kids.size() - 1);
-  return {w + padding.left + padding.right, h + padding.top + padding.bottom};
-}
-
-void HorizontalLayoutGroup::arrange(RectTransform& self) {
-  auto kids = layout_children();
-  if (kids.empty()) return;
-  const Vec2 size = self.size();
   const float innerH = size.y - padding.top - padding.bottom;
-  const float innerW = size.x - padding.left - padding.right;
-  std::vector<Vec2> sizes;
+  const float innerMain = vertical ? innerH : innerW, innerCross = vertical ? innerW : innerH;
+  const bool controlMain = vertical ? control_child_height : control_child_width;
+  const bool controlCross = vertical ? control_child_width : control_child_height;
+  const bool expandMain = vertical ? child_force_expand_height : child_force_expand_width;
+  const bool expandCross = vertical ? child_force_expand_width : child_force_expand_height;
+  std::vector<Vec2> sizes;  // (main, cross)
   float total = 0;
   for (RectTransform* k : kids) {
-    Vec2 p = preferred_size_of(k->node(), k->size_delta.x);
-    Vec2 s{control_child_width ? p.x : (k->size().x > 0 ? k->size().x : k->size_delta.x),
-           control_child_height ? (child_force_expand_height ? innerH : std::min(innerH, p.y))
-                                : (k->size().y > 0 ? k->size().y : k->size_delta.y)};
+    Vec2 own{k->size().x > 0 ? k->size().x : k->size_delta.x, k->size().y > 0 ? k->size().y : k->size_delta.y};
+    Vec2 p = preferred_size_of(k->node(), vertical && controlCross ? innerW : k->size_delta.x);
+    float pm = vertical ? p.y : p.x, pc = vertical ? p.x : p.y;
+    float om = vertical ? own.y : own.x, oc = vertical ? own.x : own.y;
+    Vec2 s{controlMain ? pm : om, controlCross ? (expandCross ? innerCross : std::min(innerCross, pc)) : oc};
     sizes.push_back(s);
     total += s.x;
   }
   total += spacing * static_cast<float>(kids.size() - 1);
-  if (child_force_expand_width && total < innerW) {
-    float extra = (innerW - total) / static_cast<float>(kids.size());
+  if (controlMain && expandMain && total < innerMain) {
+    float extra = (innerMain - total) / static_cast<float>(kids.size());
     for (Vec2& s : sizes) s.x += extra;
-    total = innerW;
+    total = innerMain;
   }
-  float x = padding.left + std::max(0.f, innerW - total) * alignX(child_alignment);
+  const float alignMain = vertical ? alignY(child_alignment) : alignX(child_alignment);
+  const float alignCross = vertical ? alignX(child_alignment) : alignY(child_alignment);
+  float at = std::max(0.f, innerMain - total) * alignMain;
   for (size_t i = 0; i < kids.size(); ++i) {
-    float y = padding.top + (innerH - sizes[i].y) * alignY(child_alignment);
-    set_child_rect(*kids[i], x, y, sizes[i].x, sizes[i].y);
-    x += sizes[i].x + spacing;
+    float cross = (innerCross - sizes[i].y) * alignCross;
+    if (vertical) set_child_rect(*kids[i], padding.left + cross, padding.top + at, sizes[i].y, sizes[i].x);
+    else set_child_rect(*kids[i], padding.left + at, padding.top + cross, sizes[i].x, sizes[i].y);
+    at += sizes[i].x + spacing;
   }
 }
 
-Vec2 HorizontalLayoutGroup::preferred_size(float) const {
-  float w = 0, h = 0;
+Vec2 LayoutGroup::preferred_linear(float width, bool vertical) const {
+  const float innerW = width - padding.left - padding.right;
+  const bool controlMain = vertical ? control_child_height : control_child_width;
+  float along = 0, across = 0;
   auto kids = layout_children();
   for (RectTransform* k : kids) {
-    Vec2 p = preferred_size_of(k->node(), k->size_delta.x);
-    w += p.x;
-    h = std::max(h, p.y);
+    Vec2 p = preferred_size_of(k->node(), vertical && control_child_width ? innerW : k->size_delta.x);
+    Vec2 own{k->size().x > 0 ? k->size().x : k->size_delta.x, k->size().y > 0 ? k->size().y : k->size_delta.y};
+    along += controlMain ? (vertical ? p.y : p.x) : (vertical ? own.y : own.x);
+    across = std::max(across, vertical ? p.x : p.y);
   }
-  if (!kids.empty()) w += spacing * static_cast<float>(kids.size() - 1);
-  return {w + padding.left + padding.right, h + padding.top + padding.bottom};
+  if (!kids.empty()) along += spacing * static_cast<float>(kids.size() - 1);
+  Vec2 inner = vertical ? Vec2{across, along} : Vec2{along, across};
+  return {inner.x + padding.left + padding.right, inner.y + padding.top + padding.bottom};
 }
 
 int GridLayoutGroup::columns_for(float width) const {

@@ -53,19 +53,21 @@ class LayoutGroup : public Component, public LayoutSource {
 
  protected:
   std::vector<RectTransform*> layout_children() const;
+  void arrange_linear(RectTransform& self, bool vertical);
+  Vec2 preferred_linear(float width, bool vertical) const;
 };
 
 class VerticalLayoutGroup : public LayoutGroup {
  public:
-  void arrange(RectTransform& self) override;
-  Vec2 preferred_size(float width) const override;
+  void arrange(RectTransform& self) override { arrange_linear(self, true); }
+  Vec2 preferred_size(float width) const override { return preferred_linear(width, true); }
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {
  public:
   HorizontalLayoutGroup() { control_child_height = true; control_child_width = false; child_force_expand_width = false; }
-  void arrange(RectTransform& self) override;
-  Vec2 preferred_size(float width) const override;
+  void arrange(RectTransform& self) override { arrange_linear(self, false); }
+  Vec2 preferred_size(float width) const override { return preferred_linear(width, false); }
 };
 
 class GridLayoutGroup : public LayoutGroup {

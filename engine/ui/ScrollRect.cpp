@@ -83,35 +83,28 @@ float ScrollRect::viewport_extent() const {
   return vertical ? b.viewMax.y - b.viewMin.y : b.viewMax.x - b.viewMin.x;
 }
 
-float ScrollRect::vertical_normalized_position() const {
+// Normalized position along one axis (0: x, 1: y): 0 when the content shows its low end.
+float ScrollRect::normalized(int axis) const {
   Bounds b = bounds();
-  float range = (b.contentMax.y - b.contentMin.y) - (b.viewMax.y - b.viewMin.y);
-  if (range <= 0) return b.viewMin.y > b.contentMin.y ? 1.f : 0.f;
-  return (b.viewMin.y - b.contentMin.y) / range;
+  auto get = [axis](Vec2 v) { return axis == 0 ? v.x : v.y; };
+  float range = (get(b.contentMax) - get(b.contentMin)) - (get(b.viewMax) - get(b.viewMin));
+  if (range <= 0) return get(b.viewMin) > get(b.contentMin) ? 1.f : 0.f;
+  return (get(b.viewMin) - get(b.contentMin)) / range;
 }
 
-void ScrollRect::set_vertical_normalized_position(float v) {
+void ScrollRect::set_normalized(int axis, float v) {
   Bounds b = bounds();
-  float range = (b.contentMax.y - b.contentMin.y) - (b.viewMax.y - b.viewMin.y);
+  auto get = [axis](Vec2 p) { return axis == 0 ? p.x : p.y; };
+  float range = (get(b.contentMax) - get(b.contentMin)) - (get(b.viewMax) - get(b.viewMin));
   if (range <= 0 || !content) return;
-  float targetMin = b.viewMin.y - v * range;
-  content->set_anchored_position(content->anchored_position() + Vec2{0, targetMin - b.contentMin.y});
+  float shift = get(b.viewMin) - v * range - get(b.contentMin);
+  content->set_anchored_position(content->anchored_position() + (axis == 0 ? Vec2{shift, 0} : Vec2{0, shift}));
 }
 
-float ScrollRect::horizontal_normalized_position() const {
-  Bounds b = bounds();
-  float range = (b.contentMax.x - b.contentMin.x) - (b.viewMax.x - b.viewMin.x);
-  if (range <= 0) return b.viewMin.x > b.contentMin.x ? 1.f : 0.f;
-  return (b.viewMin.x - b.contentMin.x) / range;
-}
-
-void ScrollRect::set_horizontal_normalized_position(float v) {
-  Bounds b = bounds();
-  float range = (b.contentMax.x - b.contentMin.x) - (b.viewMax.x - b.viewMin.x);
-  if (range <= 0 || !content) return;
-  float targetMin = b.viewMin.x - v * range;
-  content->set_anchored_position(content->anchored_position() + Vec2{targetMin - b.contentMin.x, 0});
-}
+float ScrollRect::vertical_normalized_position() const { return normalized(1); }
+void ScrollRect::set_vertical_normalized_position(float v) { set_normalized(1, v); }
+float ScrollRect::horizontal_normalized_position() const { return normalized(0); }
+void ScrollRect::set_horizontal_normalized_position(float v) { set_normalized(0, v); }
 
 float ScrollRect::scroll_offset() const {
   Bounds b = bounds();

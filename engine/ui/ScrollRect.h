@@ -53,7 +53,9 @@ class ScrollRect : public Component, public DragHandler, public ScrollHandler, p
   };
   RectTransform* view() const;
   Bounds bounds() const;
-  Vec2 offset_to_bounds(const Bounds& b) const;  // how far the content must move to be in bounds
+  Vec2 offset_to_bounds(const Bounds& b) const;
+  float normalized(int axis) const;
+  void set_normalized(int axis, float v);  // how far the content must move to be in bounds
   void move_content(Vec2 delta);
 
   bool dragging_ = false;

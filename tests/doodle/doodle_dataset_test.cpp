@@ -5,6 +5,9 @@
 #include <fstream>
 
 #include "drawing/BoardGeometry.h"
+#include "drawing/InputGeneratorForAI.h"
+#include "drawing/Registration.h"
+#include "engine/core/core.h"
 #include "tools/doodle/Prep.h"
 #include "tools/doodle/QuickDraw.h"
 #include "tools/doodle/Replay.h"
@@ -121,6 +124,36 @@ TEST(Replay, DrawingReachesTheNetworkInputWithInkInside) {
     EXPECT_EQ(t.At({0, 31, 31, 0}), 0.0f);
     // A single dot is refused like a tap on an empty board.
     EXPECT_FALSE(BuildInput(ParseDrawing(Line("1", "[[[5],[5]]]")), 0, {}, 0, 0, 0));
+}
+
+// The tool's replay and the game's AI board component give the network the same input.
+TEST(Replay, GameBoardComponentMatchesTheToolsReplay) {
+    drawing::RegisterComponents();
+    engine::FakeClock clock{0}, wall{0};
+    engine::Engine engine{{&clock, &wall}};
+    engine::Scene& scene = engine.scene_manager().create_scene("replay");
+    engine::Node& board = scene.create_node("BoardForAI");
+    engine::Node& root = scene.create_node("Generator");
+    root.set_active(false);
+    auto& generator = root.add_component<drawing::InputGeneratorForAI>();
+    generator.boardForAI = &board;
+    generator.lineTemplate = engine::Prefab::parse(
+        R"({"name": "AILine", "components": [{"type": "UILineRenderer"},
+            {"type": "Line", "fields": {"offsetBetweenPoints": 10, "useBezier": true}}]})", "AI stroke");
+    root.set_active(true);
+    engine.step();
+    for (const std::string& strokes : {kTriangle, std::string("[[[0,40,90,200],[10,80,20,60]],[[30,30],[0,250]],[[100],[100]]]")}) {
+        DatasetDrawing drawing = ParseDrawing(Line("5", strokes));
+        generator.OnClean();
+        ReplayAsCanvas(DatasetToCanvas(drawing), ReplaySettings(), [&] { generator.OnNewLine(); },
+                       [&](const drawing::Vector3& p) { generator.OnNewPoint(p); });
+        auto fromGame = generator.GetInput(nullptr);
+        auto fromTool = BuildInput(drawing, 0, {}, 0, 0, 0);
+        ASSERT_TRUE(fromTool);
+        auto a = fromGame->Values();
+        auto b = fromTool->tensor.Values();
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << strokes;
+    }
 }
 
 TEST(Replay, AugmentedCopiesAreRepeatableAndDiffer) {

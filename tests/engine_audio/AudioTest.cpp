@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,19 +11,14 @@
 using namespace engine::audio;
 
 namespace {
-std::filesystem::path tempDir() {
-  const char* env = std::getenv("TRAMZO_TEST_TMP");
-  std::filesystem::path dir = env ? env : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+using test_support::temp_dir;
 
 void put32(std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); }
 void put16(std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); }
 
 // A mono 8 kHz 16-bit WAV of `frames` samples.
 std::string writeWav(const std::string& name, int frames) {
-  auto path = (tempDir() / name).string();
+  auto path = (temp_dir() / name).string();
   std::ofstream o(path, std::ios::binary);
   o.write("RIFF", 4);
   put32(o, 36 + frames * 2);
@@ -45,8 +42,8 @@ TEST(Audio, ClipsLoadFromWavAndBadFilesAreErrors) {
   EXPECT_EQ(clip->channels(), 1);
   EXPECT_EQ(clip->rate(), 8000);
   EXPECT_NEAR(clip->duration(), 0.5f, 1e-3);
-  EXPECT_THROW(AudioClip::load((tempDir() / "missing.wav").string()), AudioError);
-  auto junk = (tempDir() / "junk.wav").string();
+  EXPECT_THROW(AudioClip::load((temp_dir() / "missing.wav").string()), AudioError);
+  auto junk = (temp_dir() / "junk.wav").string();
   std::ofstream(junk) << "not a sound";
   EXPECT_THROW(AudioClip::load(junk), AudioError);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -8,12 +10,7 @@
 using namespace engine::render;
 
 namespace {
-std::filesystem::path tempDir() {
-  const char* env = std::getenv("TRAMZO_TEST_TMP");
-  std::filesystem::path dir = env ? env : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+using test_support::temp_dir;
 }  // namespace
 
 TEST(Image, PngRoundTripKeepsStraightColoursAndAlpha) {
@@ -21,7 +18,7 @@ TEST(Image, PngRoundTripKeepsStraightColoursAndAlpha) {
   img.at(0, 0) = Color::rgb(0xff0000).premultiplied();
   img.at(1, 0) = Color::rgb(0x3366cc, 0.5f).premultiplied();
   img.at(2, 1) = Color::rgb(0x00ff00).premultiplied();
-  auto path = (tempDir() / "roundtrip.png").string();
+  auto path = (temp_dir() / "roundtrip.png").string();
   img.savePng(path);
   Image back = Image::loadPng(path);
   ASSERT_EQ(back.width(), 3);
@@ -42,7 +39,7 @@ TEST(Image, BadPngDataIsAClearError) {
   EXPECT_THROW(Image::decodePng(truncated), ImageError);
   std::vector<uint8_t> garbage{1, 2, 3, 4, 5, 6, 7, 8, 9};
   EXPECT_THROW(Image::decodePng(garbage), ImageError);
-  EXPECT_THROW(Image::loadPng((tempDir() / "no-such-picture.png").string()), ImageError);
+  EXPECT_THROW(Image::loadPng((temp_dir() / "no-such-picture.png").string()), ImageError);
   EXPECT_THROW(Image(-1, 3), ImageError);
 }
 

@@ -66,6 +66,21 @@ TEST(TextLayout, DigitsInsidePersianKeepTheirOrder) {
   EXPECT_LT(xs.at(indexOf(l, U"منتشر")), xs.at(two));
 }
 
+TEST(TextLayout, LatinInsidePersianKeepsItsOrderAcrossLines) {
+  TextLayouter lay(fonts());
+  // Narrow enough that the Latin words land on different lines.
+  TextLayout l = lay.layout("برای ورود Hello world را بنویس", TextStyle{}, {0, 0, 330, 0});
+  ASSERT_GE(l.lines.size(), 2u);
+  auto xs = xBySource(l);
+  int h = indexOf(l, U"Hello"), w = indexOf(l, U"world");
+  for (int i = 0; i + 1 < 5; ++i) {
+    EXPECT_LT(xs.at(h + i), xs.at(h + i + 1));
+    EXPECT_LT(xs.at(w + i), xs.at(w + i + 1));
+  }
+  // On the first line the Persian words come first, at the right, the Latin word after them.
+  EXPECT_GT(xs.at(0), xs.at(h + 4));
+}
+
 TEST(TextLayout, StoredShapedTextKeepsItsGlyphOrder) {
   TextLayouter lay(fonts());
   const std::u32string stored = decodeUtf8("ﻥﺰﺑ ﺩﺭﻮﮐﺭ");

@@ -1,6 +1,8 @@
 // The gallery through the client's headless screenshot mode, and played with a finger.
 #include <gtest/gtest.h>
 
+#include "tests/support/TempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -14,12 +16,7 @@
 
 namespace {
 
-std::filesystem::path tempDir() {
-  const char* env = std::getenv("TRAMZO_TEST_TMP");
-  std::filesystem::path dir = env ? env : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+using test_support::temp_dir;
 
 // Text ink on the white card: any clearly grey or coloured pixel.
 bool ink(engine::render::Pixel p) { return p.r < 200 && p.g < 200; }
@@ -35,7 +32,7 @@ std::pair<int, int> inkSpan(const engine::render::Image& img, int y0, int y1, in
 }
 
 TEST(GalleryScreenshot, HeadlessRunWritesWhatAPlayerWouldSee) {
-  auto file = (tempDir() / "gallery.png").string();
+  auto file = (temp_dir() / "gallery.png").string();
   std::filesystem::remove(file);
   std::ostringstream out, err;
   auto options = client::parse_client_options({"--headless", "--scene", "gallery", "--frames", "3", "--screenshot", file});
@@ -60,7 +57,7 @@ TEST(GalleryScreenshot, HeadlessRunWritesWhatAPlayerWouldSee) {
   ASSERT_EQ(client::run_client(small, out, err), 0);
   EXPECT_EQ(engine::render::Image::loadPng(file).width(), 540);
 
-  auto bad = client::parse_client_options({"--headless", "--scene", "gallery", "--screenshot", (tempDir() / "no/such/dir.png").string()});
+  auto bad = client::parse_client_options({"--headless", "--scene", "gallery", "--screenshot", (temp_dir() / "no/such/dir.png").string()});
   EXPECT_EQ(client::run_client(bad, out, err), 1);
   EXPECT_NE(err.str().find("cannot write picture"), std::string::npos) << err.str();
 }

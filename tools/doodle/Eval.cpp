@@ -9,8 +9,11 @@
 #include <sstream>
 #include <thread>
 
+#include "drawing/DrawingPredictor.h"
+#include "drawing/InputGeneratorForAI.h"
 #include "drawing/LabelList.h"
-#include "platform/inference/Worker.h"
+#include "drawing/Registration.h"
+#include "engine/core/core.h"
 #include "tools/doodle/Replay.h"
 
 namespace doodle {
@@ -31,15 +34,81 @@ std::string Ratio(uint32_t part, uint32_t whole) {
     return buffer;
 }
 
+// The game's AI board and predictor in a scene of their own, stepped frame by frame.
+class GamePredictor {
+public:
+    explicit GamePredictor(const std::string& modelPath) {
+        drawing::RegisterComponents();
+        engine::Scene& scene = _engine.scene_manager().create_scene("eval");
+        engine::Node& board = scene.create_node("BoardForAI");
+        engine::Node& root = scene.create_node("Predictor");
+        root.set_active(false);
+        _generator = &root.add_component<drawing::InputGeneratorForAI>();
+        _generator->boardForAI = &board;
+        _generator->lineTemplate = engine::Prefab::parse(
+            R"({"name": "AILine", "components": [{"type": "UILineRenderer"},
+                {"type": "Line", "fields": {"offsetBetweenPoints": )" +
+                std::to_string(ReplaySettings().lineSpacing) + R"(, "useBezier": true}}]})",
+            "AI stroke");
+        _predictor = &root.add_component<drawing::DrawingPredictor>();
+        _predictor->inputGeneratorForAI = _generator;
+        _predictor->modelFile = modelPath;
+        _predictor->OnPredictFinish = [this](auto output, auto input) {
+            _order = output->ArgSortAscending();
+            output->Release();
+            input->Release();
+            _answered = true;
+        };
+        root.set_active(true);
+        Frame();  // loads the model and runs the warm-up
+        WaitIdle();
+    }
+
+    // The classes ranked best first, or nothing when the game refuses the drawing.
+    std::vector<int> Rank(const DatasetDrawing& drawing) {
+        _generator->OnClean();
+        Frame();  // the cleaned strokes go
+        ReplayAsCanvas(DatasetToCanvas(drawing), ReplaySettings(), [this] { _generator->OnNewLine(); },
+                       [this](const drawing::Vector3& p) { _generator->OnNewPoint(p); });
+        _answered = false;
+        _predictor->Predict(drawing::PredictionType::OnFinished);
+        WaitIdle();
+        if (!_answered) return {};
+        return std::vector<int>(_order.rbegin(), _order.rend());
+    }
+
+private:
+    void Frame() {
+        _clock.advance(16'667);
+        _engine.step();
+    }
+    void WaitIdle() {
+        while (_predictor->isBusy()) {
+            Frame();
+            if (_predictor->isBusy()) std::this_thread::yield();
+        }
+    }
+
+    engine::FakeClock _clock{0};
+    engine::FakeClock _wall{0};
+    engine::Engine _engine{{&_clock, &_wall}};
+    drawing::InputGeneratorForAI* _generator = nullptr;
+    drawing::DrawingPredictor* _predictor = nullptr;
+    std::vector<int> _order;
+    bool _answered = false;
+};
+
 }  // namespace
 
 EvalSummary RunEval(const EvalSettings& settings, std::ostream& out) {
     std::vector<std::string> labels = drawing::SplitLabels(ReadText(settings.labelsPath));
     std::map<std::string, int> labelIndex;
     for (size_t i = 0; i < labels.size(); ++i) labelIndex.emplace(labels[i], static_cast<int>(i));
-    platform::inference::Worker worker(platform::inference::Model::Load(settings.modelPath));
+    engine::Log::set_console_level(engine::LogLevel::Warning);  // one "AI FIX" line per refused drawing is noise here
+    GamePredictor predictor(settings.modelPath);
 
     EvalSummary summary;
+    uint32_t refused = 0;
     for (const std::string& name : ListClasses(settings.dataDir)) {
         auto label = labelIndex.find(name);
         if (label == labelIndex.end()) {
@@ -50,19 +119,16 @@ EvalSummary RunEval(const EvalSettings& settings, std::ostream& out) {
         std::string path = (std::filesystem::path(settings.dataDir) / (name + ".ndjson")).string();
         ReadClassFile(
             path,
-            [&](uint32_t index, DatasetDrawing&& drawing) {
+            [&](uint32_t, DatasetDrawing&& drawing) {
                 if (!InSplit(drawing.keyId, settings.split)) return;
                 if (settings.limitPerClass && drawings >= settings.limitPerClass) return;
                 ++drawings;
-                auto input = BuildInput(drawing, 0, {}, 0, 0, index);
-                if (!input) return;  // refused by the game: a miss
-                worker.Execute(std::make_shared<platform::inference::Tensor>(std::move(input->tensor)));
-                while (!worker.IsFinished()) std::this_thread::yield();
-                std::vector<int> order = worker.PeekOutput()->ArgSortAscending();
-                for (size_t rank = 0; rank < 3 && rank < order.size(); ++rank) {
-                    if (order[order.size() - 1 - rank] == label->second) {
-                        top3++;
-                        if (rank == 0) top1++;
+                std::vector<int> ranked = predictor.Rank(drawing);
+                if (ranked.empty()) ++refused;  // the game refuses it: a miss
+                for (size_t rank = 0; rank < 3 && rank < ranked.size(); ++rank) {
+                    if (ranked[rank] == label->second) {
+                        ++top3;
+                        if (rank == 0) ++top1;
                     }
                 }
             },
@@ -77,6 +143,7 @@ EvalSummary RunEval(const EvalSettings& settings, std::ostream& out) {
         summary.top1 += top1;
         summary.top3 += top3;
     }
+    if (refused) std::cerr << "eval: " << refused << " drawings were too small for the game\n";
     out << "top1=" << Ratio(summary.top1, summary.drawings) << " top3=" << Ratio(summary.top3, summary.drawings)
         << " classes=" << summary.classes << " drawings=" << summary.drawings << "\n";
     return summary;

@@ -10,10 +10,10 @@ Options::Options(const std::vector<std::string>& args, const std::set<std::strin
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + arg + "'");
-        std::string name = arg.substr(2);
+        std::string name(arg.begin() + 2, arg.end());
         if (!known.count(name) && !flags.count(name)) throw UsageError("unknown option --" + name);
         if (flags.count(name)) {
-            _values[name] = "1";
+            _values[name] = std::string(1, '1');
             continue;
         }
         if (i + 1 >= args.size()) throw UsageError("--" + name + " needs a value");

@@ -164,18 +164,38 @@ std::vector<Vector3> FingerPositions(const std::vector<Vector3>& stroke, float f
     return positions;
 }
 
+void ReplayAsCanvas(const CanvasStrokes& strokes, const ReplaySettings& settings, const std::function<void()>& onNewLine,
+                    const std::function<void(const Vector3&)>& onNewPoint) {
+    for (const auto& stroke : strokes) {
+        onNewLine();
+        drawing::StrokePoints player;
+        player.offsetBetweenPoints = settings.lineSpacing;
+        for (const Vector3& position : FingerPositions(stroke, settings.fingerStep)) {
+            if (player.Add(position)) onNewPoint(position);
+        }
+    }
+}
+
 drawing::Texture2D ReplayOnAIBoard(const CanvasStrokes& strokes, const ReplaySettings& settings) {
+    // The AI board's own strokes keep points with the same spacing rule; each is drawn once
+    // it is complete, as the board's camera would show it.
     engine::render::Image picture = drawing::AIBoard::NewPicture();
     std::vector<Vector3> rendered;
-    for (const auto& stroke : strokes) {
-        drawing::StrokePoints player, aiStroke;
-        player.offsetBetweenPoints = aiStroke.offsetBetweenPoints = settings.lineSpacing;
-        for (const Vector3& position : FingerPositions(stroke, settings.fingerStep)) {
-            if (player.Add(position)) aiStroke.Add(position);
-        }
-        aiStroke.RenderPoints(settings.useBezier, rendered);
+    std::optional<drawing::StrokePoints> aiStroke;
+    auto finishStroke = [&] {
+        if (!aiStroke) return;
+        aiStroke->RenderPoints(settings.useBezier, rendered);
         drawing::AIBoard::DrawStroke(picture, rendered, settings.strokeWidth, engine::render::colors::black);
-    }
+    };
+    ReplayAsCanvas(
+        strokes, settings,
+        [&] {
+            finishStroke();
+            aiStroke.emplace();
+            aiStroke->offsetBetweenPoints = settings.lineSpacing;
+        },
+        [&](const Vector3& point) { aiStroke->Add(point); });
+    finishStroke();
     return drawing::AIBoard::ConvertRenderTextureToTexture2D(picture);
 }
 

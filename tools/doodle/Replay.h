@@ -12,6 +12,7 @@
 // to the AI board's stroke, exactly as the canvas forwards OnNewPoint.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -66,6 +67,11 @@ drawing::Texture2D ReplayOnAIBoard(const std::vector<std::vector<drawing::Vector
 // The random source of one copy: the same (seed, class, drawing, variant) always gives the
 // same copy, whatever order or thread it is made in.
 std::mt19937_64 CopyRandom(uint64_t seed, uint32_t classIndex, uint32_t drawingIndex, uint16_t variant);
+
+// Replays the strokes as the canvas forwards them: each finger position through the player's
+// point keeping, each kept point to `onNewPoint`, `onNewLine` at every stroke's start.
+void ReplayAsCanvas(const std::vector<std::vector<drawing::Vector3>>& strokes, const ReplaySettings& settings,
+                    const std::function<void()>& onNewLine, const std::function<void(const drawing::Vector3&)>& onNewPoint);
 
 // The whole road for one record; empty when the recognition input refuses the drawing.
 std::optional<drawing::RecognitionInput::Result> BuildInput(const DatasetDrawing& drawing, uint16_t variant,

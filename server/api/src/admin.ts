@@ -90,6 +90,7 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
     }
     case 'close-week': {
       const r = await closeWeek(db);
+      if (!r) { print('the week was closed by another process at the same moment'); return; }
       print(`week ${r.weekId} closed; ${r.winners.length} prizes paid`);
       for (const w of r.winners) print(`  place ${w.place}: user ${w.userId}, score ${w.score}, ${w.coin} coins`);
       return;

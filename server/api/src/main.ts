@@ -3,7 +3,7 @@
 // cluster), each with its own database connection.
 import cluster from 'node:cluster';
 import os from 'node:os';
-import { openReady } from '@tramzo/db';
+import { closeWeek, openReady, type Db } from '@tramzo/db';
 import { loadSettings } from './settings.ts';
 import { startServer } from './server.ts';
 
@@ -11,9 +11,18 @@ const settings = loadSettings();
 const workers = Math.max(1, Number(process.env.TRAMZO_API_WORKERS ?? Math.min(4, os.availableParallelism())));
 const kind = settings.databaseUrl.startsWith('postgres') ? 'PostgreSQL' : 'SQLite';
 
+/** Closes the weekly league once its end date has passed (checked every minute). */
+function closeWeeksWhenDue(db: Db): NodeJS.Timeout {
+  const check = () => closeWeek(db, { onlyIfEnded: true })
+    .then((r) => { if (r) console.log(`week ${r.weekId} closed; ${r.winners.length} prizes paid`); })
+    .catch((err: Error) => console.error(`closing the week failed: ${err.message}`));
+  void check();
+  return setInterval(check, 60_000);
+}
+
 if (cluster.isPrimary && workers > 1) {
   const db = await openReady(settings.databaseUrl);
-  await db.close();
+  closeWeeksWhenDue(db);
   let stopping = false;
   let announced = false;
   for (let i = 0; i < workers; i++) cluster.fork();
@@ -40,6 +49,7 @@ if (cluster.isPrimary && workers > 1) {
   const perWorker = { sensitiveRatePerMinute: Math.max(1, Math.ceil(settings.sensitiveRatePerMinute / workers)) };
   const db = await openReady(settings.databaseUrl);
   const running = await startServer({ ...settings, ...perWorker }, db);
+  if (!cluster.isWorker) closeWeeksWhenDue(db);
   if (cluster.isWorker) process.send?.({ url: running.url });
   else console.log(`tramzo back end listening on ${running.url} (database: ${kind})`);
   for (const signal of ['SIGINT', 'SIGTERM'] as const) {

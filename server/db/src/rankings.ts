@@ -52,25 +52,28 @@ export interface WeekClose { weekId: number; winners: { place: number; userId: n
 /**
  * Closes the open week: the best players by weekly score (above zero) win the places'
  * prizes, paid at once and announced in their next initial data; weekly scores restart.
+ * With `onlyIfEnded` a week whose end date has not come stays open (null). A week is
+ * claimed by one closer only, so two processes closing at once pay once.
  */
-export async function closeWeek(db: Db): Promise<WeekClose> {
+export async function closeWeek(db: Db, { onlyIfEnded = false } = {}): Promise<WeekClose | null> {
   return db.tx(async (q) => {
     const week = await currentWeek(q);
+    const now = Date.now();
+    if (onlyIfEnded && Number(week.ends_at) > now) return null;
+    const claimed = await q.run('UPDATE weeks SET closed_at = ? WHERE id = ? AND closed_at IS NULL', [now, week.id]);
+    if (!claimed) return null;
     const rules = await economyRules(q);
     const top = await q.all<{ id: number; weekly_score: number }>(
       'SELECT id, weekly_score FROM users WHERE weekly_score > 0 ORDER BY weekly_score DESC, id LIMIT ?', [rules.weekly_prizes.length]);
     const winners = top.map((u, i) => ({ place: i + 1, userId: Number(u.id), score: Number(u.weekly_score), coin: rules.weekly_prizes[i] }));
-    const now = Date.now();
     for (const w of winners) {
       await q.run('INSERT INTO week_winners (week_id, place, user_id, score, coin) VALUES (?, ?, ?, ?, ?)', [week.id, w.place, w.userId, w.score, w.coin]);
       await applyChange(q, w.userId, { coin: w.coin }, 'weekly_prize', String(week.id));
       await q.run('INSERT INTO pending_prizes (user_id, title, description, coin, xp, created_at) VALUES (?, ?, ?, ?, 0, ?)',
         [w.userId, 'جایزه لیگ هفتگی', `تبریک! در لیگ هفتگی نفر ${w.place} شدی.`, w.coin, now]);
     }
-    await q.run('UPDATE weeks SET closed_at = ? WHERE id = ?', [now, week.id]);
     await q.run('UPDATE users SET weekly_score = 0 WHERE weekly_score <> 0');
-    const rulesNext = rules.week_length_days * 86_400_000;
-    await q.run('INSERT INTO weeks (starts_at, ends_at) VALUES (?, ?)', [now, now + rulesNext]);
+    await q.run('INSERT INTO weeks (starts_at, ends_at) VALUES (?, ?)', [now, now + rules.week_length_days * 86_400_000]);
     return { weekId: Number(week.id), winners };
   });
 }

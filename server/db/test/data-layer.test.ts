@@ -94,13 +94,14 @@ test('a recorded match pays rewards, counts outcomes and the week close pays pla
   assert.deepEqual([ba.coin, ba.xp, ba.score], [coinsBefore + 110, 35, 110]);
   const prizes = (await economyRules(db)).weekly_prizes;
   const bBefore = (await balances(db, b.id)).coin;
-  const closed = await closeWeek(db);
+  assert.equal(await closeWeek(db, { onlyIfEnded: true }), null, 'the week has not ended yet');
+  const closed = (await closeWeek(db))!;
   assert.deepEqual(closed.winners.map((w) => w.userId), [a.id, b.id, c.id]);
   assert.equal((await balances(db, b.id)).coin, bBefore + prizes[1]);
   assert.equal((await balances(db, a.id)).coin, coinsBefore + 110 + prizes[0]);
   const left = await db.one<{ n: number }>('SELECT COUNT(*) AS n FROM users WHERE weekly_score <> 0');
   assert.equal(Number(left!.n), 0);
-  const next = await closeWeek(db);
+  const next = (await closeWeek(db))!;
   assert.equal(next.winners.length, 0);
 });
 
@@ -129,4 +130,15 @@ test('challenge tries keep the best score; tries past the free ones cost coins',
   await assert.rejects(db.tx((q) => recordChallengeTry(q, Number(ch.id), u.id, 99, 2, 30)), InsufficientCoins);
   const row = await db.one<{ score: number; tries: number }>('SELECT score, tries FROM challenge_scores WHERE challenge_id = ? AND user_id = ?', [ch.id, u.id]);
   assert.deepEqual([Number(row!.score), Number(row!.tries)], [70, 3]);
+});
+
+test('two closers of an ended week at once pay its prizes once', async () => {
+  await db.run('UPDATE users SET weekly_score = 0');
+  const u = await guest();
+  await db.run('UPDATE users SET weekly_score = 10 WHERE id = ?', [u.id]);
+  await db.run('UPDATE weeks SET ends_at = 0 WHERE closed_at IS NULL');
+  const before = (await balances(db, u.id)).coin;
+  const results = await Promise.all([closeWeek(db, { onlyIfEnded: true }), closeWeek(db, { onlyIfEnded: true })]);
+  assert.equal(results.filter((r) => r && r.winners.length === 1).length, 1);
+  assert.equal((await balances(db, u.id)).coin, before + (await economyRules(db)).weekly_prizes[0]);
 });

@@ -1,0 +1,123 @@
+#include "drawing/DrawingPredictor.h"
+
+#include "drawing/LabelList.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+
+namespace drawing {
+
+void DrawingPredictor::start() { start_routine(Initialize()); }
+
+engine::Routine DrawingPredictor::Initialize() {
+    if (_worker) co_return;
+    LoadWorker();
+    // A first run on a blank input, so the player's first guess does not pay for the set-up.
+    StartPrediction(std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1}), PredictionType::Background);
+}
+
+void DrawingPredictor::LoadWorker() {
+    std::string path = modelFile;
+    if (path.empty()) {
+        auto located = engine::Resources::instance().locate(ModelResource, {".onnx"});
+        if (!located) throw engine::ResourceError(std::string("resource not found: ") + ModelResource);
+        path = located->string();
+    }
+    _worker = std::make_unique<platform::inference::Worker>(platform::inference::Model::Load(path));
+}
+
+void DrawingPredictor::Predict(PredictionType predictionType) {
+    if (!inputGeneratorForAI) {
+        engine::Log::error("DrawingPredictor has no inputGeneratorForAI");
+        return;
+    }
+    TensorPtr input;
+    try {
+        input = inputGeneratorForAI->GetInput(inputPreviewImage);
+    } catch (const ConstraintException& error) {
+        engine::Log::info(std::string("AI FIX: ") + error.what());
+        if (guessText) guessText->set_text("");
+        return;
+    }
+    if (!_isBusy) {
+        StartPrediction(std::move(input), predictionType);
+        return;
+    }
+    if (_nextInput) _nextInput->Release();
+    _nextInput = std::move(input);
+    _nextPredictionType = predictionType;
+}
+
+void DrawingPredictor::StartPrediction(TensorPtr input, PredictionType predictionType) {
+    // Set before the routine's first wait, so a request in the same frame queues behind it.
+    _isBusy = true;
+    start_routine(Prediction(std::move(input), predictionType));
+}
+
+engine::Routine DrawingPredictor::Prediction(TensorPtr input, PredictionType predictionType) {
+    _isBusy = true;
+    TensorPtr output;
+    try {
+        if (!_worker) LoadWorker();
+        _worker->Execute(input);
+    } catch (const std::exception& error) {
+        engine::Log::exception(error, "DrawingPredictor.Prediction");
+        _worker.reset();
+    }
+    if (_worker) {
+        // The network runs on the worker thread; the main thread looks once a frame, so the
+        // result always arrives in a later frame.
+        do {
+            co_await engine::next_frame();
+        } while (_worker && !_worker->IsFinished());
+        try {
+            if (_worker) output = _worker->PeekOutput();
+        } catch (const std::exception& error) {
+            engine::Log::exception(error, "DrawingPredictor.Prediction");
+        }
+    }
+    if (_previousInput) _previousInput->Release();
+    _previousInput = input;
+    if (output && predictionType == PredictionType::OnFinished && OnPredictFinish) OnPredictFinish(output, input);
+    _isBusy = false;
+    if (_nextInput) {
+        TensorPtr next = std::move(_nextInput);
+        _nextInput.reset();
+        StartPrediction(std::move(next), _nextPredictionType);
+    }
+}
+
+std::vector<std::string> DrawingPredictor::LoadLabels(const char* resource) {
+    auto text = engine::Resources::instance().load<engine::TextAsset>(resource);
+    return SplitLabels(text->text());
+}
+
+const std::vector<std::string>& DrawingPredictor::PersianClasses() {
+    if (persianClasses.empty()) persianClasses = LoadLabels(PersianLabelsResource);
+    return persianClasses;
+}
+
+const std::vector<std::string>& DrawingPredictor::EnglishClasses() {
+    if (englishClasses.empty()) englishClasses = LoadLabels(EnglishLabelsResource);
+    return englishClasses;
+}
+
+void DrawingPredictor::on_destroy() {
+    if (_previousInput) _previousInput->Release();
+    if (_worker) _worker->Dispose();
+    _worker.reset();
+    OnPredictFinish = nullptr;
+    _isBusy = false;
+    _previousInput.reset();
+    _nextInput.reset();
+}
+
+void DrawingPredictor::reflect(engine::Reflection<DrawingPredictor>& r) {
+    r.field("guessText", &DrawingPredictor::guessText)
+        .field("inputPreviewImage", &DrawingPredictor::inputPreviewImage)
+        .field("inputGeneratorForAI", &DrawingPredictor::inputGeneratorForAI)
+        .field("modelFile", &DrawingPredictor::modelFile);
+}
+
+}  // namespace drawing

@@ -1,0 +1,41 @@
+#include "drawing/UILineRenderer.h"
+
+#include "engine/ui/RectTransform.h"
+
+namespace drawing {
+
+void UILineRenderer::SetPositionCount(int count) { _positions.resize(static_cast<size_t>(std::max(0, count))); }
+
+void UILineRenderer::SetPosition(int index, const Vector3& position) {
+    if (index >= 0 && index < positionCount()) _positions[static_cast<size_t>(index)] = position;
+}
+
+void UILineRenderer::draw(engine::ui::DrawContext& ctx, const engine::ui::RectTransform& rt) {
+    if (_positions.empty()) return;
+    // The node's origin is its pivot; canvas units scale to pixels, y turns downwards.
+    const engine::render::RectF& box = rt.screen_rect();
+    const float scale = rt.canvas_scale();
+    const float originX = box.x + rt.pivot.x * box.w;
+    const float originY = box.y + (1 - rt.pivot.y) * box.h;
+    std::vector<engine::render::Vec2> pixels;
+    pixels.reserve(_positions.size());
+    for (const Vector3& p : _positions) pixels.push_back({originX + p.x * scale, originY - p.y * scale});
+    engine::ui::DrawContext& c = ctx;
+    auto tinted = [&](engine::Color color) {
+        return engine::render::Color{color.r * this->color.r * tint.r, color.g * this->color.g * tint.g,
+                                     color.b * this->color.b * tint.b, color.a * this->color.a * tint.a * c.alpha};
+    };
+    engine::render::StrokeStyle style{startWidth * scale, endWidth * scale, tinted(colorGradient.Evaluate(0)),
+                                      tinted(colorGradient.Evaluate(1))};
+    ctx.painter.strokePolyline(pixels, style);
+}
+
+void UILineRenderer::reflect(engine::Reflection<UILineRenderer>& r) {
+    r.inherit<engine::ui::Graphic>()
+        .field("startWidth", &UILineRenderer::startWidth)
+        .field("endWidth", &UILineRenderer::endWidth)
+        .field("sortingOrder", &UILineRenderer::sortingOrder)
+        .field("numCapVertices", &UILineRenderer::numCapVertices);
+}
+
+}  // namespace drawing

@@ -1,0 +1,33 @@
+#pragma once
+// Wires the canvas to the AI board and the predictor, as the round controller does in a match,
+// and writes the three best guesses after every prediction.
+
+#include <string>
+#include <vector>
+
+#include "drawing/DrawingManager.h"
+#include "drawing/DrawingPredictor.h"
+#include "drawing/InputGeneratorForAI.h"
+#include "engine/core/component.h"
+
+namespace engine::ui {
+class Text;
+}
+
+namespace drawing {
+
+class DrawDebugController : public engine::Component {
+public:
+    DrawingManager* drawingManager = nullptr;
+    InputGeneratorForAI* inputGeneratorForAI = nullptr;
+    DrawingPredictor* drawingPredictor = nullptr;
+    engine::ui::Text* guessesText = nullptr;
+
+    void start() override;
+    void Clear();
+
+    // "1. cat 71%" lines for the best three classes of `scores`.
+    static std::string DescribeBestThree(const platform::inference::Tensor& scores, const std::vector<std::string>& labels);
+};
+
+}  // namespace drawing

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "drawing/DrawingPredictor.h"
+#include "drawing/Registration.h"
+#include "engine/core/core.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "tests/drawing/canvas_fixture.h"
+
+namespace drawing_test {
+namespace {
+
+using drawing::DrawingPredictor;
+using drawing::PredictionType;
+using Tensor = platform::inference::Tensor;
+
+class PredictorFixture : public ::testing::Test {
+protected:
+    engine::FakeClock frameClock{0};
+    engine::FakeClock wallClock{1'700'000'000'000'000};
+    engine::Engine engine{{&frameClock, &wallClock}};
+    drawing::InputGeneratorForAI* generator = nullptr;
+    DrawingPredictor* predictor = nullptr;
+    engine::ui::Text* guess = nullptr;
+    std::vector<std::pair<std::shared_ptr<Tensor>, std::shared_ptr<Tensor>>> reports;
+
+    void SetUp() override {
+        drawing::RegisterComponents();
+        engine::Scene& scene = engine.scene_manager().create_scene("predictor-test");
+        engine::Node& board = scene.create_node("BoardForAI");
+        engine::Node& root = scene.create_node("Predictor");
+        root.set_active(false);
+        generator = &root.add_component<drawing::InputGeneratorForAI>();
+        generator->boardForAI = &board;
+        generator->lineTemplate = StrokeTemplate(10);
+        predictor = &root.add_component<DrawingPredictor>();
+        predictor->inputGeneratorForAI = generator;
+        engine::Node& text = scene.create_node("Guess");
+        text.add_component<engine::ui::RectTransform>();
+        guess = &text.add_component<engine::ui::Text>();
+        predictor->guessText = guess;
+        predictor->OnPredictFinish = [this](auto output, auto input) { reports.emplace_back(output, input); };
+        root.set_active(true);
+    }
+
+    void Frame() {
+        frameClock.advance(16'667);
+        engine.step();
+    }
+    // The network runs on the worker thread: frames go on until it has answered.
+    void FramesUntilIdle() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((predictor->isBusy() || predictor->waitingInput()) && std::chrono::steady_clock::now() < deadline) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_FALSE(predictor->isBusy());
+    }
+    // A stroke on the AI board, as the round controller forwards the canvas's kept points.
+    void Stroke(float fromX, float toX, float y) {
+        generator->OnNewLine();
+        for (float x = fromX; x <= toX; x += 12) generator->OnNewPoint({x, y, 0});
+    }
+};
+
+TEST_F(PredictorFixture, WarmUpRunsInTheBackgroundAndReportsNothing) {
+    Frame();  // start: the model loads and the warm-up runs
+    EXPECT_TRUE(predictor->isInitialised());
+    FramesUntilIdle();
+    EXPECT_TRUE(reports.empty());
+    Stroke(-200, 200, 0);
+    predictor->Predict(PredictionType::Background);
+    EXPECT_TRUE(predictor->isBusy());
+    FramesUntilIdle();
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(PredictorFixture, RequestsDuringARunKeepOnlyTheNewest) {
+    Frame();
+    FramesUntilIdle();
+    Stroke(-200, 200, 0);
+    predictor->Predict(PredictionType::OnFinished);  // runs at once
+    ASSERT_TRUE(predictor->isBusy());
+    Stroke(-200, 200, 150);
+    predictor->Predict(PredictionType::OnFinished);  // waits
+    std::shared_ptr<Tensor> first = predictor->waitingInput();
+    ASSERT_TRUE(first);
+    Stroke(0, 0, -300);
+    generator->OnNewPoint({0, -150, 0});
+    predictor->Predict(PredictionType::OnFinished);  // replaces the waiting one
+    std::shared_ptr<Tensor> second = predictor->waitingInput();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->IsReleased());
+    FramesUntilIdle();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].second, second);
+    EXPECT_FALSE(second->IsReleased());
+    // The output has one score per label line.
+    EXPECT_EQ(static_cast<size_t>(reports[1].first->Shape().back()), predictor->EnglishClasses().size());
+    // The previous input is released when the next prediction completes; twice is harmless.
+    reports[1].second->Release();
+    Stroke(-100, 100, 0);
+    predictor->Predict(PredictionType::OnFinished);
+    FramesUntilIdle();
+    EXPECT_TRUE(second->IsReleased());
+    EXPECT_EQ(reports.size(), 3u);
+}
+
+TEST_F(PredictorFixture, EmptyBoardIsRefusedWithAFixLine) {
+    Frame();
+    FramesUntilIdle();
+    guess->set_text("Cat?");
+    engine::LogCapture log;
+    predictor->Predict(PredictionType::OnFinished);
+    EXPECT_TRUE(log.contains("AI FIX: texture is too small"));
+    EXPECT_EQ(guess->text(), "");
+    EXPECT_FALSE(predictor->isBusy());
+    EXPECT_FALSE(predictor->waitingInput());
+    // A cleaned board is empty again.
+    Stroke(-200, 200, 0);
+    generator->OnClean();
+    predictor->Predict(PredictionType::OnFinished);
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "AI FIX: texture is too small"), 2);
+}
+
+TEST_F(PredictorFixture, LabelListsFollowTheResourceLines) {
+    const auto& english = predictor->EnglishClasses();
+    const auto& persian = predictor->PersianClasses();
+    ASSERT_FALSE(english.empty());
+    EXPECT_EQ(english.size(), persian.size());
+    EXPECT_EQ(english.front(), "apple");
+    for (const auto& label : english) EXPECT_FALSE(label.empty());
+    EXPECT_EQ(&predictor->EnglishClasses(), &english);  // cached
+}
+
+}  // namespace
+}  // namespace drawing_test
