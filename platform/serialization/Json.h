@@ -147,7 +147,7 @@ void readJson(const nlohmann::json& value, T& out) {
         readJson(each, item);
         out.push_back(std::move(item));
       } catch (const ParseError& error) {
-        throw error.within("[" + std::to_string(index) + "]");
+        throw error.withinItem(index);
       }
       ++index;
     }

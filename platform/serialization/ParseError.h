@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,6 +17,14 @@ class ParseError : public std::runtime_error {
         reason_(std::move(reason)) {}
 
   const std::string& path() const { return path_; }
+
+  // The same fault seen from the list that holds the faulty item.
+  ParseError withinItem(std::size_t index) const {
+    std::string segment(1, '[');
+    segment += std::to_string(index);
+    segment += ']';
+    return within(segment);
+  }
   const std::string& reason() const { return reason_; }
 
   // The same fault seen one level up: `segment` is a field name or an "[index]".

@@ -161,18 +161,18 @@ void readXml(const pugi::xml_node& node, T& out, std::string_view itemName) {
     out.clear();
     const std::string defaultItem = itemName.empty() ? xmlTypeName<Item>() : std::string();
     const std::string_view item = itemName.empty() ? std::string_view(defaultItem) : itemName;
-    std::size_t index = 0;
+    std::size_t index = 0;  // position among the items in the file
     for (auto child = node.first_child(); child; child = child.next_sibling()) {
       if (child.type() != pugi::node_element || xml_detail::localName(child) != item) continue;
+      const bool nil = xml_detail::isNil(child);
       try {
-        if constexpr (Described<Item>) {
-          if (xml_detail::isNil(child)) continue;  // a null record in a list carries nothing
+        if (!(Described<Item> && nil)) {  // a null record in a list carries nothing: skip it
+          Item value{};
+          if (!(std::is_same_v<Item, std::string> && nil)) readXml(child, value);
+          out.push_back(std::move(value));
         }
-        Item value{};
-        if (!std::is_same_v<Item, std::string> || !xml_detail::isNil(child)) readXml(child, value);
-        out.push_back(std::move(value));
       } catch (const ParseError& error) {
-        throw error.within("[" + std::to_string(index) + "]");
+        throw error.withinItem(index);
       }
       ++index;
     }

@@ -9,7 +9,7 @@ import { WebSocketTransport } from '@colyseus/ws-transport';
 import { RedisPresence } from '@colyseus/redis-presence';
 import { RedisDriver } from '@colyseus/redis-driver';
 import { openReady, type Db } from '@tramzo/db';
-import { GameRoom, type RoomServices } from './GameRoom.ts';
+import { GameRoom, resolveKind, type RoomServices } from './GameRoom.ts';
 import type { RoomSettings } from './settings.ts';
 import { WordCatalogue } from './words.ts';
 import { Recognizer } from './recognizer.ts';
@@ -18,6 +18,30 @@ import { AccountRecords } from './accounts.ts';
 
 /** Presence hash of the room processes: process id → "host:port" of its listening socket. */
 const PROCESSES_KEY = 'tramzo:rooms:processes';
+
+/** The database that matchmaking of this process reads room kinds from. */
+let kindsDb: Db | undefined;
+
+/**
+ * Rooms are grouped by the "roomIdentification" option. A join naming an unknown room kind
+ * (the tutorial's, for one) plays by the first kind, so it is matched as that kind: such
+ * players meet the others of the kind instead of waiting in rooms of their own.
+ */
+function matchUnknownKindsAsFirst(): void {
+  const mm = matchMaker as unknown as Record<string, (name: string, options?: Record<string, unknown>) => Promise<unknown>> & { __tramzoKinds?: boolean };
+  if (mm.__tramzoKinds) return;
+  mm.__tramzoKinds = true;
+  for (const method of ['joinOrCreate', 'create', 'join']) {
+    const original = mm[method];
+    mm[method] = async (name, options = {}) => {
+      if (name === 'game_room' && kindsDb && options && typeof options === 'object') {
+        const kind = await resolveKind(kindsDb, options.roomIdentification);
+        options = { ...options, roomIdentification: kind.room_id };
+      }
+      return original(name, options);
+    };
+  }
+}
 
 export interface RunningRoomServer {
   port: number;
@@ -85,6 +109,8 @@ export async function startRoomServer(settings: RoomSettings, given?: { db?: Db 
     }, () => local());
   });
 
+  kindsDb = db;
+  matchUnknownKindsAsFirst();
   class Room extends GameRoom {}
   Room.prototype.services = services;
   gameServer.define('game_room', Room).filterBy(['roomIdentification']);

@@ -43,13 +43,15 @@ test('joins are refused for a bad token, too few coins and too low a level', asy
   assert.equal((await h.user(poor.id)).coin, 1000, 'a minimum-balance room charges no fee');
 });
 
-test('an unknown room id plays by the first room kind; one account takes one seat', async () => {
+test('an unknown room id plays by the first room kind, with its players; one account takes one seat', async () => {
   const g = await h.guest({ played: true });
   const p = await Player.join(h.client(), g.token, 'tutorial');
   assert.equal((await joinError(g.token, 'tutorial')).code, ERROR_ENTRY);
+  const other = await Player.join(h.client(), (await h.guest({ played: true })).token, 'first');
+  assert.equal(other.room.id, p.room.id, 'a player of the first kind joins the same room');
   // The first kind's bots come after its 0.3 s wait.
   await until('bots of the first kind', () => p.state.players.size === 4, 3000);
-  await p.room.leave();
+  await Promise.all([p.room.leave(), other.room.leave()]);
 });
 
 test('two players meet in one room; bots fill the rest after the wait', async () => {
