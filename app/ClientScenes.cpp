@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "app/DemoComponents.h"
+#include "drawing/Registration.h"
+#include "drawing/debug/DrawDebugScene.h"
 #include "engine/gallery/Gallery.h"
 #include "engine/core/resources.h"
 
@@ -13,6 +15,9 @@ void register_client_scenes(engine::SceneManager& scenes) {
   register_demo_components();
   // The widget gallery is built in code; the other scenes are prefabs under resources/Scenes/.
   engine::gallery::register_gallery_scene(scenes);
+  // The drawing board with the network's input and guesses, for trying the recognizer.
+  drawing::RegisterComponents();
+  drawing::RegisterDrawDebugScene(scenes);
 }
 
 std::vector<std::string> known_scenes(const engine::SceneManager& scenes) {

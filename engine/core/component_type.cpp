@@ -19,6 +19,12 @@ const FieldInfo* ComponentType::field(std::string_view name) const {
   return nullptr;
 }
 
+const MethodInfo* ComponentType::method(std::string_view name) const {
+  for (const auto& m : methods_)
+    if (m->name == name) return m.get();
+  return nullptr;
+}
+
 ComponentRegistry& ComponentRegistry::instance() {
   static ComponentRegistry registry;
   return registry;
@@ -26,8 +32,7 @@ ComponentRegistry& ComponentRegistry::instance() {
 
 void ComponentRegistry::add_type(ComponentType& type, std::string name) {
   // The first registered name becomes the type's own name; later ones are aliases.
-  if (by_name_.empty() || std::none_of(by_name_.begin(), by_name_.end(),
-                                       [&](const auto& entry) { return entry.second == &type; }))
+  if (std::none_of(by_name_.begin(), by_name_.end(), [&](const auto& entry) { return entry.second == &type; }))
     type.name_ = name;
   by_name_[std::move(name)] = &type;
 }

@@ -49,6 +49,14 @@ class FieldInfo {
   std::string name_;
 };
 
+// A method without arguments that prefabs may name (as the listener of a scene event).
+struct MethodInfo {
+  std::string name;
+  void (*call)(Component& target, const void* method);
+  std::shared_ptr<const void> method;  // the member-function pointer, type-erased
+  void invoke(Component& target) const { call(target, method.get()); }
+};
+
 class ComponentType {
  public:
   using Factory = std::unique_ptr<Component> (*)();
@@ -59,6 +67,8 @@ class ComponentType {
   std::unique_ptr<Component> create() const;
   const std::vector<std::unique_ptr<FieldInfo>>& fields() const { return fields_; }
   const FieldInfo* field(std::string_view name) const;
+  const MethodInfo* method(std::string_view name) const;
+  const std::vector<std::unique_ptr<MethodInfo>>& methods() const { return methods_; }
 
  private:
   template <class T>
@@ -70,6 +80,7 @@ class ComponentType {
   std::string name_;
   Factory factory_ = nullptr;
   std::vector<std::unique_ptr<FieldInfo>> fields_;
+  std::vector<std::unique_ptr<MethodInfo>> methods_;
 };
 
 // Component classes known to prefabs by name.

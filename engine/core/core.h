@@ -16,6 +16,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
+#include "engine/core/scene_event.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/signal.h"
 #include "engine/core/tween.h"

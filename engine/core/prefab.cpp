@@ -198,7 +198,7 @@ std::shared_ptr<const Prefab> Prefab::parse(std::string_view json_text, std::str
   auto document = std::make_shared<Document>();
   try {
     document->json = Json::parse(json_text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     throw PrefabError("prefab " + name + ": not valid JSON: " + e.what());
   }
   const Json& j = document->json;

@@ -15,7 +15,8 @@
 //
 // Supported field types: bool, integers, enums (as numbers), float, double, std::string,
 // Vec2, Color, Node*, pointers to components, std::shared_ptr<const R> of a resource class R,
-// and std::vector of any of these. Other types specialise engine::FieldValue<T>.
+// and std::vector of any of these; SceneEvent (scene_event.h) for listeners set in the prefab.
+// Other types specialise engine::FieldValue<T>.
 
 #include <cxxabi.h>
 
@@ -224,11 +225,31 @@ class Reflection {
     return *this;
   }
 
-  // Brings in the fields a base class declares in its own `reflect`.
+  // A method a scene event in a prefab may call: r.method("Load", &PageController::Load).
+  template <class C>
+    requires std::is_base_of_v<C, T> && std::is_base_of_v<Component, C>
+  Reflection& method(std::string name, void (C::*function)()) {
+    using Pointer = void (C::*)();
+    auto info = std::make_unique<MethodInfo>();
+    info->name = name;
+    info->method = std::make_shared<const Pointer>(function);
+    info->call = [](Component& target, const void* erased) {
+      (static_cast<C&>(target).**static_cast<const Pointer*>(erased))();
+    };
+    for (auto& m : type_.methods_)
+      if (m->name == name) {
+        m = std::move(info);
+        return *this;
+      }
+    type_.methods_.push_back(std::move(info));
+    return *this;
+  }
+
+  // Brings in the fields and methods a base class declares in its own `reflect`.
   template <class Base>
     requires std::is_base_of_v<Base, T>
   Reflection& inherit() {
-    Reflection<Base> base(type_);
+    Reflection<Base> base(type_);  // fields and methods land in this class's table
     Base::reflect(base);
     return *this;
   }

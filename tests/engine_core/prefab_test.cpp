@@ -134,6 +134,7 @@ struct BadPrefab {
 TEST_F(Prefabs, MalformedPrefabsNameThePrefabAndTheNode) {
   const BadPrefab cases[] = {
       {R"({"name": "A", "children": [ )", {"prefab Bad", "not valid JSON"}},
+      {"50000000e9655", {"prefab Bad", "not valid JSON"}},  // a number past the double range
       {R"({"name": "A", "children": [ {"active": true} ]})", {"prefab Bad", "node A", "\"name\""}},
       {R"({"name": "A", "children": [ {"name": "B", "components": [ {"type": "Nope"} ]} ]})",
        {"prefab Bad", "node A/B", "unknown component type \"Nope\""}},
@@ -206,6 +207,93 @@ TEST_F(Prefabs, InstantiatingANodeCopiesItsTreeAndPointsInnerReferencesIntoTheCo
   EXPECT_EQ(copy.transform().local_position(), (engine::Vec2{5, 5}));
   EXPECT_FALSE(copy.find("Panel/Arrow")->active_self());
   EXPECT_EQ(button->arrow, original.find("Panel/Arrow"));
+}
+
+}  // namespace
+
+namespace {
+
+class Bell : public engine::Component {
+ public:
+  int rings = 0;
+  void ring() { ++rings; }
+  void crack() { throw std::runtime_error("cracked bell"); }
+  static void reflect(engine::Reflection<Bell>& r) { r.method("Ring", &Bell::ring).method("Crack", &Bell::crack); }
+};
+
+class Door : public engine::Component {
+ public:
+  engine::SceneEvent on_open;
+  static void reflect(engine::Reflection<Door>& r) { r.field("on_open", &Door::on_open); }
+};
+
+const char* const kHall = R"({"name": "Hall",
+  "components": [ {"type": "Door", "fields": {"on_open": [
+      {"node": "Left", "component": "Bell", "method": "Crack"},
+      {"node": "Left", "component": "Bell", "method": "Ring"},
+      {"node": "Right", "component": "Bell", "method": "Ring"} ]}} ],
+  "children": [ {"name": "Left", "components": [ {"type": "Bell"} ]},
+                {"name": "Right", "components": [ {"type": "Bell"} ]} ]})";
+
+class SceneEvents : public Prefabs {
+ protected:
+  void SetUp() override {
+    Prefabs::SetUp();
+    engine::register_component<Bell>("Bell");
+    engine::register_component<Door>("Door");
+  }
+  int rings(engine::Node& hall, const char* bell) { return hall.find(bell)->get_component<Bell>()->rings; }
+};
+
+TEST_F(SceneEvents, ListenersSetInThePrefabRunBeforeCodeListenersAndSurviveAThrowingOne) {
+  engine::LogCapture log;
+  engine::Node& hall = engine::Prefab::parse(kHall, "Hall")->instantiate(&scene().create_node("root"));
+  auto& door = *hall.get_component<Door>();
+  EXPECT_EQ(door.on_open.scene_listener_count(), 3u);
+  std::vector<int> seen;
+  door.on_open.add_listener([&] { seen.push_back(rings(hall, "Left") + rings(hall, "Right")); });
+  door.on_open.invoke();
+  EXPECT_EQ(rings(hall, "Left"), 1);
+  EXPECT_EQ(rings(hall, "Right"), 1);
+  EXPECT_EQ(seen, (std::vector<int>{2}));  // the code listener came after the scene ones
+  EXPECT_EQ(log.count(engine::LogLevel::Exception, "cracked bell"), 1);
+
+  door.on_open.remove_all_listeners();  // code listeners only
+  EXPECT_TRUE(door.on_open.has_scene_listeners());
+  hall.find("Right")->destroy();
+  step();
+  door.on_open.invoke();  // the destroyed bell is skipped
+  EXPECT_EQ(rings(hall, "Left"), 2);
+}
+
+TEST_F(SceneEvents, ACopyCallsItsOwnTargets) {
+  engine::LogCapture log;
+  engine::Node& hall = engine::Prefab::parse(kHall, "Hall")->instantiate(&scene().create_node("root"));
+  engine::Node& copy = engine::instantiate(hall, &scene().create_node("other"));
+  copy.get_component<Door>()->on_open.invoke();
+  EXPECT_EQ(rings(copy, "Left"), 1);
+  EXPECT_EQ(rings(hall, "Left"), 0);
+}
+
+TEST_F(SceneEvents, UnknownMethodsAndTargetsAreNamed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"([{"node": "", "component": "Bell", "method": "Ding"}])", "Bell has no method \"Ding\""},
+      {R"([{"node": "", "component": "Gong", "method": "Ring"}])", "unknown component type \"Gong\""},
+      {R"([{"node": "", "component": "Bell"}])", "needs \"node\", \"component\" and \"method\""},
+      {R"([{"node": "", "component": "Door", "method": "Ring"}])", "Door has no method \"Ring\""},
+  };
+  for (const auto& [listeners, says] : cases) {
+    SCOPED_TRACE(listeners);
+    const std::string json = std::string(R"({"name": "Hall", "components": [ {"type": "Bell"},
+        {"type": "Door", "fields": {"on_open": )") + listeners + "}} ]}";
+    try {
+      engine::Prefab::parse(json, "Hall")->instantiate(&scene().create_node("root"));
+      ADD_FAILURE() << "accepted";
+    } catch (const engine::PrefabError& e) {
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("field on_open"), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
