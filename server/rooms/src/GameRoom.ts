@@ -107,15 +107,24 @@ export class GameRoom extends Room<GameState> {
     this.setPatchRate(this.settings.patchMs);
     await this.setMetadata({ kind: this.kind.room_id });
 
-    this.onMessage('updatePoints', (client, message) => this.onPoints(client, message));
-    this.onMessage('next', (client, message) => void this.onClaim(client, message));
-    this.onMessage('skip', (client) => void this.onSkip(client));
-    this.onMessage('clear', (client) => this.onClear(client));
-    this.onMessage('ready', (client) => this.onReady(client));
-    this.onMessage('*', (client, type) => {
+    // A handler's failure is logged and ends nothing else: the framework does not catch them.
+    const guard = <A extends unknown[]>(name: string, fn: (...args: A) => unknown) => (...args: A) => {
+      try {
+        const r = fn(...args);
+        if (r instanceof Promise) r.catch((err) => this.log(`"${name}" failed: ${messageText(err)}`));
+      } catch (err) {
+        this.log(`"${name}" failed: ${messageText(err)}`);
+      }
+    };
+    this.onMessage('updatePoints', guard('updatePoints', (client: Client, message: unknown) => this.onPoints(client, message)));
+    this.onMessage('next', guard('next', (client: Client, message: unknown) => this.onClaim(client, message)));
+    this.onMessage('skip', guard('skip', (client: Client) => this.onSkip(client)));
+    this.onMessage('clear', guard('clear', (client: Client) => this.onClear(client)));
+    this.onMessage('ready', guard('ready', (client: Client) => this.onReady(client)));
+    this.onMessage('*', guard('*', (client: Client, type: unknown) => {
       const seat = this.seatOf(client);
       if (seat && this.countMessage(seat)) this.log(`ignored message "${String(type).slice(0, 40)}" from ${seat.player.username}`);
-    });
+    }));
 
     this.botTimer = this.clock.setTimeout(() => this.fillWithBots(), Math.max(0, this.kind.rules.bot_join_wait_time) * 1000);
   }
@@ -202,7 +211,9 @@ export class GameRoom extends Room<GameState> {
   }
 
   private checkFull(): void {
-    if (this.seats.size >= SEATS && (this.phase === 'waiting' || this.phase === 'filling')) void this.beginMatch();
+    if (this.seats.size >= SEATS && (this.phase === 'waiting' || this.phase === 'filling')) {
+      this.beginMatch().catch((err) => this.log(`the match could not begin: ${messageText(err)}`));
+    }
   }
 
   /** The room is full: entry fees, the word list, the account records, then the scene loads. */
@@ -296,7 +307,7 @@ export class GameRoom extends Room<GameState> {
     this.state.timerStart = 0;
     this.state.gameStatus = GameStatus.Started;
     this.startedAt = Date.now();
-    this.clock.setTimeout(() => void this.end(), this.kind.rules.competition_time * 1000);
+    this.clock.setTimeout(() => this.end().catch((err) => this.log(`the match end failed: ${messageText(err)}`)), this.kind.rules.competition_time * 1000);
     if ([...this.seats.values()].some((s) => s.bot)) {
       this.botsRunning = true;
       const now = Date.now();

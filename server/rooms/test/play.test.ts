@@ -173,6 +173,31 @@ test('senders who break the limits are disconnected', async () => {
   }
 });
 
+test('hostile payloads score nothing and leave the room running', async () => {
+  const { p } = await started();
+  const garbage: [string | number, unknown][] = [
+    ['next', null], ['next', []], ['next', 'x'], ['next', { word: {}, currentPaint: {}, image: {} }],
+    ['next', { word: 1e9, currentPaint: -1, image: new Array(1024).fill('a') }],
+    ['skip', { anything: [1, 2] }], ['clear', 'x'], ['ready', 5], ['hack', { a: 1 }], [42, 'x'],
+  ];
+  for (const [type, payload] of garbage) p.room.send(type as string, payload);
+  await sleep(500);
+  assert.equal(p.closeCode, undefined, 'nothing here is over a limit');
+  assert.equal(p.me.point, 0);
+  assert.equal(p.me.corrects, 0);
+  // Malformed points are an offence.
+  for (const payload of [null, 'x', { xLines: 'ab', yLines: [1] }, { xLines: [{}], yLines: [1] }]) {
+    const { p: q } = await started();
+    q.room.send('updatePoints', payload);
+    await until('the disconnection', () => q.closeCode !== undefined, 5000);
+    assert.equal(q.closeCode, CLOSE_OFFENCE, JSON.stringify(payload));
+  }
+  // The server still plays.
+  await stroke(p);
+  assert.equal(p.me.painting.length, 1);
+  await p.room.leave();
+});
+
 test('a player drawing at the canvas pace is not limited', async () => {
   const { p } = await started();
   for (let i = 0; i < 120; i++) {

@@ -1,0 +1,120 @@
+#include "match/RoomMessages.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace Project::Game::Scripts {
+
+using room::MessageValue;
+
+room::JoinOptions GameRoomOptions(const std::string& token, const std::string& roomIdentification) {
+  return {{kTokenOption, token}, {kRoomIdentificationOption, roomIdentification}};
+}
+
+MessageValue UpdatePointsPayload(bool isNewLine, float x, float y) {
+  return MessageValue::Object({{"isNewLine", MessageValue::Boolean(isNewLine)},
+                               {"xLines", MessageValue::Array({MessageValue::Float32(x)})},
+                               {"yLines", MessageValue::Array({MessageValue::Float32(y)})}});
+}
+
+MessageValue NextPayload(std::int32_t word, std::int32_t currentPaint, const std::vector<float>& image) {
+  if (image.size() != kRecognitionImageSize) {
+    throw std::invalid_argument("the recognition image holds " + std::to_string(image.size()) + " values, not 1024");
+  }
+  MessageValue::ArrayItems values;
+  values.reserve(image.size());
+  for (const float v : image) values.push_back(MessageValue::Float32(v));
+  return MessageValue::Object({{"word", MessageValue::Integer(word)},
+                               {"currentPaint", MessageValue::Integer(currentPaint)},
+                               {"image", MessageValue::Array(std::move(values))}});
+}
+
+void SendReady(room::Room& room) { room.Send(message::kReady); }
+void SendUpdatePoints(room::Room& room, bool isNewLine, float x, float y) {
+  room.Send(message::kUpdatePoints, UpdatePointsPayload(isNewLine, x, y));
+}
+void SendNext(room::Room& room, std::int32_t word, std::int32_t currentPaint, const std::vector<float>& image) {
+  room.Send(message::kNext, NextPayload(word, currentPaint, image));
+}
+void SendClear(room::Room& room) { room.Send(message::kClear); }
+void SendSkip(room::Room& room) { room.Send(message::kSkip); }
+
+std::optional<std::int32_t> ReadInteger(const MessageValue& payload) {
+  if (!payload.IsNumber()) return std::nullopt;
+  const double value = payload.AsDouble();
+  if (value != static_cast<double>(payload.AsInt()) || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(payload.AsInt());
+}
+
+std::optional<UsersInfo> ReadUsersInfo(const MessageValue& payload) {
+  if (!payload.IsMap()) return std::nullopt;
+  UsersInfo users;
+  for (const auto& [key, record] : payload.Entries()) {
+    std::string id;
+    if (key.IsString()) {
+      id = key.AsString();
+    } else if (key.GetKind() == MessageValue::Kind::Integer) {
+      id = std::to_string(key.AsInt());
+    } else {
+      return std::nullopt;
+    }
+    if (!record.IsMap()) return std::nullopt;
+    users[id] = record;
+  }
+  return users;
+}
+
+std::optional<Rewards> ReadRewards(const MessageValue& payload) {
+  if (!payload.IsArray()) return std::nullopt;
+  Rewards rewards;
+  for (const auto& entry : payload.Items()) {
+    if (!entry.IsMap() || entry.Entries().size() != 1) return std::nullopt;
+    const auto& [key, record] = entry.Entries().front();
+    if (!key.IsString() || !record.IsMap()) return std::nullopt;
+    rewards.emplace_back(key.AsString(), record);
+  }
+  return rewards;
+}
+
+namespace {
+
+template <class T>
+room::ListenerId Typed(room::Room& room, const char* type, std::optional<T> (*read)(const MessageValue&),
+                       std::function<void(const T&)> listener, MalformedListener malformed) {
+  return room.OnMessage(type, [type, read, listener = std::move(listener), malformed = std::move(malformed)](
+                                  const MessageValue& payload) {
+    if (auto value = read(payload)) {
+      listener(*value);
+    } else if (malformed) {
+      malformed(type, payload.ToJson());
+    }
+  });
+}
+
+}  // namespace
+
+room::ListenerId OnJoinGameFee(room::Room& room, std::function<void(std::int32_t)> listener, MalformedListener malformed) {
+  return Typed<std::int32_t>(room, message::kJoinGameFee, &ReadInteger,
+                             [l = std::move(listener)](const std::int32_t& v) { l(v); }, std::move(malformed));
+}
+room::ListenerId OnSetUsersInfo(room::Room& room, std::function<void(const UsersInfo&)> listener,
+                                MalformedListener malformed) {
+  return Typed<UsersInfo>(room, message::kSetUsersInfo, &ReadUsersInfo, std::move(listener), std::move(malformed));
+}
+room::ListenerId OnTest(room::Room& room, std::function<void(std::int32_t)> listener, MalformedListener malformed) {
+  return Typed<std::int32_t>(room, message::kTest, &ReadInteger,
+                             [l = std::move(listener)](const std::int32_t& v) { l(v); }, std::move(malformed));
+}
+room::ListenerId OnReward(room::Room& room, std::function<void(const Rewards&)> listener, MalformedListener malformed) {
+  return Typed<Rewards>(room, message::kReward, &ReadRewards, std::move(listener), std::move(malformed));
+}
+room::ListenerId OnUpdateUserPen(room::Room& room, std::function<void(std::int32_t)> listener,
+                                 MalformedListener malformed) {
+  return Typed<std::int32_t>(room, message::kUpdateUserPen, &ReadInteger,
+                             [l = std::move(listener)](const std::int32_t& v) { l(v); }, std::move(malformed));
+}
+
+}  // namespace Project::Game::Scripts

@@ -1,0 +1,169 @@
+#include "platform/room/Client.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/room/Errors.h"
+
+namespace platform::room {
+namespace {
+
+// Room and session ids go into the WebSocket address; the server makes them from these.
+bool IsPlainId(const std::string& id) {
+  if (id.empty() || id.size() > 128) return false;
+  for (const char c : id) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string OptionsJson(const JoinOptions& options) {
+  nlohmann::json json = nlohmann::json::object();
+  for (const auto& option : options) {
+    const std::string& key = option.first;
+    std::visit([&json, &key](const auto& v) { json[key] = v; }, option.second);
+  }
+  return json.dump();
+}
+
+}  // namespace
+
+std::string JoinResult::ErrorMessage() const {
+  if (!error_) return {};
+  try {
+    std::rethrow_exception(error_);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+class JoinOperation : public std::enable_shared_from_this<JoinOperation> {
+ public:
+  JoinOperation(IoLoop& loop, Endpoint endpoint, std::chrono::milliseconds timeout, const SchemaDefinition& state,
+                Client::Callback done, CancellationToken cancel)
+      : loop_(loop), endpoint_(std::move(endpoint)), timeout_(timeout), state_(state), done_(std::move(done)),
+        cancel_(std::move(cancel)) {}
+
+  void Start(const std::string& method, const std::string& name, const JoinOptions& options) {
+    if (!IsPlainId(method) || !IsPlainId(name)) {
+      return Finish(JoinResult(std::make_exception_ptr(std::invalid_argument("invalid room name or id: " + name))));
+    }
+    std::weak_ptr<JoinOperation> weak = weak_from_this();
+    auto self = shared_from_this();
+    request_ = HttpRequest::Post(loop_, endpoint_, endpoint_.pathPrefix + "/matchmake/" + method + "/" + name,
+                                 OptionsJson(options), timeout_, [self](std::exception_ptr error, HttpResponse reply) {
+                                   self->OnReservation(std::move(error), std::move(reply));
+                                 });
+  }
+
+  bool done() const { return finished_; }
+  const JoinResult& result() const { return result_; }
+
+ private:
+  void OnReservation(std::exception_ptr error, HttpResponse reply) {
+    request_.reset();
+    if (error) return Finish(JoinResult(std::move(error)));
+    if (reply.status != 200) {
+      return Finish(JoinResult(std::make_exception_ptr(
+          TransportError("matchmaking answered with HTTP status " + std::to_string(reply.status)))));
+    }
+    std::string roomId, processId, sessionId, name;
+    try {
+      const auto json = nlohmann::json::parse(reply.body);
+      if (!json.is_object()) throw ProtocolError("matchmaking reply is not an object");
+      if (json.contains("error") || json.contains("code")) {
+        const int code = json.contains("code") && json["code"].is_number_integer() ? json["code"].get<int>() : 0;
+        const std::string message = json.contains("error") && json["error"].is_string()
+                                        ? json["error"].get<std::string>() : std::string("matchmaking failed");
+        return Finish(JoinResult(std::make_exception_ptr(MatchMakeError(code, message))));
+      }
+      const auto& room = json.at("room");
+      roomId = room.at("roomId").get<std::string>();
+      processId = room.at("processId").get<std::string>();
+      if (room.contains("name") && room["name"].is_string()) name = room["name"].get<std::string>();
+      sessionId = json.at("sessionId").get<std::string>();
+    } catch (const ProtocolError&) {
+      return Finish(JoinResult(std::current_exception()));
+    } catch (const std::exception& e) {
+      return Finish(JoinResult(std::make_exception_ptr(ProtocolError(std::string("malformed matchmaking reply: ") + e.what()))));
+    }
+    if (!IsPlainId(roomId) || !IsPlainId(processId) || !IsPlainId(sessionId)) {
+      return Finish(JoinResult(std::make_exception_ptr(ProtocolError("matchmaking reply holds an invalid id"))));
+    }
+    room_ = std::shared_ptr<Room>(new Room(name, roomId, sessionId, state_));
+    auto self = shared_from_this();
+    room_->Open(loop_, endpoint_, endpoint_.pathPrefix + "/" + processId + "/" + roomId + "?sessionId=" + sessionId,
+                timeout_, [self](std::exception_ptr joinError) { self->OnJoined(std::move(joinError)); });
+  }
+
+  void OnJoined(std::exception_ptr error) {
+    auto room = std::move(room_);
+    if (error) return Finish(JoinResult(std::move(error)));
+    if (cancel_.IsCancelled()) {
+      room->Leave(true);
+      // The room stays alive until the server has closed it.
+      lingering_ = room;
+      room->OnLeave([self = shared_from_this()](int) { self->lingering_.reset(); });
+      return Finish(JoinResult(std::make_exception_ptr(CancelledError())));
+    }
+    Finish(JoinResult(std::move(room)));
+  }
+
+  void Finish(JoinResult result) {
+    if (finished_) return;
+    finished_ = true;
+    result_ = std::move(result);
+    auto done = std::move(done_);
+    done_ = nullptr;
+    if (done) done(result_);
+  }
+
+  IoLoop& loop_;
+  Endpoint endpoint_;
+  std::chrono::milliseconds timeout_;
+  const SchemaDefinition& state_;
+  Client::Callback done_;
+  CancellationToken cancel_;
+  std::shared_ptr<HttpRequest> request_;
+  std::shared_ptr<Room> room_;
+  std::shared_ptr<Room> lingering_;
+  bool finished_ = false;
+  JoinResult result_{std::exception_ptr()};
+};
+
+bool JoinHandle::Done() const { return op_ && op_->done(); }
+const JoinResult& JoinHandle::Result() const { return op_->result(); }
+
+Client::Client(IoLoop& loop, const std::string& address) : loop_(loop), endpoint_(Endpoint::Parse(address)) {}
+
+JoinHandle Client::Request(const std::string& method, const std::string& name, const JoinOptions& options,
+                           const SchemaDefinition& state, Callback done, CancellationToken cancel) {
+  auto op = std::make_shared<JoinOperation>(loop_, endpoint_, timeout_, state, std::move(done), std::move(cancel));
+  op->Start(method, name, options);
+  return JoinHandle(op);
+}
+
+JoinHandle Client::JoinOrCreate(const std::string& roomName, const JoinOptions& options, const SchemaDefinition& state,
+                                Callback done, CancellationToken cancel) {
+  return Request("joinOrCreate", roomName, options, state, std::move(done), std::move(cancel));
+}
+JoinHandle Client::Join(const std::string& roomName, const JoinOptions& options, const SchemaDefinition& state,
+                        Callback done, CancellationToken cancel) {
+  return Request("join", roomName, options, state, std::move(done), std::move(cancel));
+}
+JoinHandle Client::Create(const std::string& roomName, const JoinOptions& options, const SchemaDefinition& state,
+                          Callback done, CancellationToken cancel) {
+  return Request("create", roomName, options, state, std::move(done), std::move(cancel));
+}
+JoinHandle Client::JoinById(const std::string& roomId, const JoinOptions& options, const SchemaDefinition& state,
+                            Callback done, CancellationToken cancel) {
+  return Request("joinById", roomId, options, state, std::move(done), std::move(cancel));
+}
+JoinHandle Client::Reconnect(const std::string& roomId, const std::string& sessionId, const SchemaDefinition& state,
+                             Callback done, CancellationToken cancel) {
+  return Request("joinById", roomId, JoinOptions{{"sessionId", sessionId}}, state, std::move(done), std::move(cancel));
+}
+
+}  // namespace platform::room

@@ -1,0 +1,156 @@
+// The state decoder on states made by the real schema encoder (committed vectors) and on hostile
+// bytes.
+#include <gtest/gtest.h>
+
+#include "match/GameState.h"
+#include "platform/room/Errors.h"
+#include "platform/room/Handshake.h"
+#include "platform/room/StateDecoder.h"
+#include "tests/room_client/RoomVectors.h"
+
+namespace {
+
+using namespace Project::Game::Scripts;
+using platform::room::DataChange;
+using platform::room::ProtocolError;
+using platform::room::StateDecoder;
+using platform::room::ValueAs;
+
+struct Decoded {
+  std::shared_ptr<GameState> state = std::make_shared<GameState>();
+  StateDecoder decoder{state};
+
+  Decoded() {
+    const std::string handshake = tramzo::test::ReadVector("handshake");
+    decoder.SetTypeIds(platform::room::CheckHandshake(reinterpret_cast<const std::uint8_t*>(handshake.data()),
+                                                      handshake.size(), GameState::Declared()));
+    Apply("full-state");
+  }
+  void Apply(const std::string& vector) {
+    const std::string bytes = tramzo::test::ReadVector(vector);
+    decoder.Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  }
+};
+
+TEST(StateDecoder, AppliesTheRealEncodersStatesAndPatchesWithNotifications) {
+  Decoded d;
+  const auto& state = *d.state;
+  EXPECT_EQ(state.Status(), GameStatus::Started);
+  ASSERT_EQ(state.players->Size(), 4u);
+  ASSERT_EQ(state.words->Size(), 3u);
+  EXPECT_EQ(state.words->At(2)->firstWord, 20);
+  const auto entries = state.players->Entries();
+  EXPECT_EQ(entries[0].first, "session0");
+  EXPECT_EQ(entries[3].first, "session3");
+  const auto first = state.players->Get("session0");
+  EXPECT_EQ(first->username, "بازیکن-0");
+  EXPECT_EQ(first->id, 100);
+  EXPECT_EQ(state.players->Get("session3")->xp, 15);
+  ASSERT_EQ(first->painting->Size(), 1u);
+  const auto firstLine = first->painting->At(0);
+  ASSERT_EQ(firstLine->points->Size(), 1u);
+  EXPECT_EQ(firstLine->points->At(0)->x, 1.5f);
+  EXPECT_EQ(firstLine->points->At(0)->y, -2.25f);
+
+  // 60 points appended to each player's current line.
+  int added = 0;
+  std::vector<int> indexes;
+  for (const auto& [key, player] : entries) {
+    player.get()->painting->At(0)->points->OnAdd([&](const std::shared_ptr<Point>&, int index) {
+      ++added;
+      if (indexes.size() < 3) indexes.push_back(index);
+    });
+  }
+  d.Apply("patch-append-points");
+  EXPECT_EQ(added, 240);
+  EXPECT_EQ(indexes, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(firstLine->points->Size(), 61u);
+  EXPECT_EQ(firstLine->points->At(60)->y, static_cast<float>((59 * 3) % 500));
+
+  // A score with a cleared painting, and a player leaving.
+  std::vector<std::string> changes;
+  first->OnChange([&](const std::vector<DataChange>& list) {
+    for (const auto& c : list) {
+      if (c.field == "painting") continue;
+      changes.push_back(std::string(c.field) + ":" + std::to_string(ValueAs<int>(c.previousValue)) + "->" +
+                        std::to_string(ValueAs<int>(c.value)));
+    }
+  });
+  int linesRemoved = 0;
+  const auto oldPainting = first->painting;
+  oldPainting->OnRemove([&](const std::shared_ptr<LineStatus>& line, int) {
+    ++linesRemoved;
+    EXPECT_EQ(line, firstLine);
+  });
+  std::vector<std::string> playersRemoved;
+  state.players->OnRemove([&](const std::shared_ptr<Player>& p, const std::string& key) {
+    playersRemoved.push_back(key + "/" + std::to_string(p->id));
+  });
+  const std::size_t trackedBefore = d.decoder.TrackedReferences();
+  d.Apply("patch-replace-and-remove");
+  EXPECT_EQ(changes, (std::vector<std::string>{"point:0->9", "currentPaint:0->1"}));
+  EXPECT_EQ(linesRemoved, 1);
+  EXPECT_NE(first->painting, oldPainting);
+  EXPECT_EQ(first->painting->Size(), 0u);
+  EXPECT_EQ(playersRemoved, std::vector<std::string>{"session3/103"});
+  EXPECT_EQ(state.players->Size(), 3u);
+  // The removed player and the cleared strokes are no longer tracked: the player, its painting,
+  // the line, the line's points and 61 points; the cleared painting likewise; less the new one.
+  EXPECT_EQ(trackedBefore - d.decoder.TrackedReferences(), (1u + 1 + 1 + 1 + 61) + (1 + 1 + 1 + 61) - 1);
+}
+
+TEST(StateDecoder, RefusesHostilePatchesWithoutNotifying) {
+  Decoded d;
+  const auto player = d.state->players->Get("session1");
+  const auto point = player->painting->At(0)->points->At(0);
+  const auto players = static_cast<std::uint8_t>(d.state->players->RefId());
+  const auto playerRef = static_cast<std::uint8_t>(player->RefId());
+  const auto pointRef = static_cast<std::uint8_t>(point->RefId());
+  ASSERT_LT(pointRef, 0x80);
+
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"unknown reference", {255, 120}},
+      {"record of the wrong type", {255, players, 128, 9, 0xa1, 'k', 0}},
+      {"collection in place of a record", {255, players, 128, 9, 0xa1, 'k', playerRef, 0}},
+      {"undeclared field", {0x3f, 0}},
+      {"truncated float", {255, pointRef, 0x00, 0x01}},
+      {"unknown type id", {255, players, 128, 9, 0xa1, 'k', 120, 213, 99}},
+      {"invalid collection operation", {255, players, 7, 0}},
+      {"replace at an unknown index", {255, players, 0, 50, 120}},
+      {"string past the end", {255, playerRef, 0x02, 0xda, 0xff, 0xff, 'a'}},
+      {"invalid number", {255, 0xc1}},
+      {"negative reference id", {255, 0xff}},
+  };
+  int notified = 0;
+  d.state->OnChange([&](const std::vector<DataChange>&) { ++notified; });
+  player->OnChange([&](const std::vector<DataChange>&) { ++notified; });
+  d.state->players->OnAdd([&](const std::shared_ptr<Player>&, const std::string&) { ++notified; });
+  for (const auto& c : cases) {
+    // Each case starts with a valid root change, which must not be reported either.
+    std::vector<std::uint8_t> bytes = {0x00, 7};
+    bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
+    EXPECT_THROW(d.decoder.Decode(bytes.data(), bytes.size()), ProtocolError) << c.what;
+  }
+  EXPECT_EQ(notified, 0);
+}
+
+TEST(StateDecoder, EveryCutOfARealPatchIsRefusedOrAppliedWithinBounds) {
+  const std::string patch = tramzo::test::ReadVector("patch-append-points");
+  std::size_t refused = 0;
+  for (std::size_t cut = 1; cut < patch.size(); cut += 7) {
+    Decoded d;
+    try {
+      d.decoder.Decode(reinterpret_cast<const std::uint8_t*>(patch.data()), cut);
+    } catch (const ProtocolError&) {
+      ++refused;
+    }
+  }
+  // Most cuts fall inside a value; a few land between operations and are valid shorter patches.
+  EXPECT_GT(refused, patch.size() / 7 / 2);
+}
+
+}  // namespace
