@@ -1,6 +1,7 @@
 #include "tests/drawing/canvas_fixture.h"
 
 #include "drawing/History.h"
+#include "drawing/ThicknessSize.h"
 #include "drawing/UILineRenderer.h"
 
 namespace drawing_test {
@@ -189,6 +190,45 @@ TEST_F(CanvasFixture, MissingReferencesAreLogged) {
     EXPECT_TRUE(log.contains("toolContentsParent is undefined"));
     EXPECT_TRUE(log.contains("Current tool is undefined"));
     EXPECT_TRUE(log.contains("currentToolContent is undefined"));
+}
+
+}  // namespace
+}  // namespace drawing_test
+
+namespace drawing_test {
+namespace {
+
+TEST_F(CanvasFixture, SelectedColourAndWidthStyleTheNextStroke) {
+    Build(false);
+    // A second colour, and a width choice; the pen doubles widths.
+    engine::Node& red = scene->create_node("Red");
+    red.add_component<drawing::ToolContent>().gradientColor = drawing::Gradient::Solid(engine::Color{1, 0, 0, 1});
+    pen->contents.push_back(&red);
+    pen->lineThicknessFactor = 2;
+    engine::Node& width = scene->create_node("Thick");
+    auto& thickness = width.add_component<drawing::ThicknessSize>();
+    thickness.value = 7;
+    events->ThicknessSizeEvent(&thickness);
+    events->ToolContentClickEvent(red.get_component<drawing::ToolContent>());
+    EXPECT_EQ(drawing::Tool::selectedContentIndex, 1);
+    EXPECT_EQ(manager->currentToolContent, red.get_component<drawing::ToolContent>());
+
+    events->EnableGameManager();
+    Press(0, 0);
+    MoveTo(40, 0);
+    MoveTo(80, 0);
+    Release(80, 0);
+    ASSERT_EQ(StrokeNodes().size(), 1u);
+    auto* renderer = StrokeNodes()[0]->get_component<UILineRenderer>();
+    EXPECT_EQ(renderer->colorGradient.Evaluate(0), (engine::Color{1, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(renderer->startWidth, 14);
+    EXPECT_FLOAT_EQ(renderer->endWidth, 14);
+    // A tool of its own: selecting it takes over the contents' grid.
+    engine::Node& otherNode = scene->create_node("Marker");
+    auto& marker = otherNode.add_component<drawing::Tool>();
+    marker.contents = {&red};
+    events->ToolClickEvent(&marker);
+    EXPECT_EQ(manager->currentTool, &marker);
 }
 
 }  // namespace
