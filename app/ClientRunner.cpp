@@ -85,6 +85,8 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
       stepped_clock.advance(kFrame);
     } else {
       next_frame += std::chrono::microseconds(kFrame);
+      // After a stall, pace from now instead of racing to catch up.
+      if (Clock::now() > next_frame + std::chrono::milliseconds(100)) next_frame = Clock::now();
       std::this_thread::sleep_until(next_frame);
       if (!window->pumpEvents(input)) break;
     }

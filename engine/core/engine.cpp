@@ -232,6 +232,10 @@ void Engine::run_destroys() {
 // --- the frame ---------------------------------------------------------------------------
 
 void Engine::step() {
+  if (in_frame_) {
+    Log::error("Engine::step called from inside a frame; the call is ignored");
+    return;
+  }
   const Microseconds now = frame_clock_->now();
   Microseconds raw = std::max<Microseconds>(0, now - last_clock_);
   last_clock_ = now;

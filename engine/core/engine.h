@@ -62,7 +62,7 @@ class Engine {
   // The engine made most recently that is still alive (there is normally one).
   static Engine* current();
 
-  // Runs one frame.
+  // Runs one frame. Called from inside a frame it logs an error and does nothing.
   void step();
   bool in_frame() const { return in_frame_; }
 

@@ -292,7 +292,7 @@ ValueTween<float>& Tweens::rotate(Node& node, float degrees, float duration) {
 
 ValueTween<float>& Tweens::fade(Fadeable& target, float to, float duration) {
   Fadeable* f = &target;
-  auto& tween = this->to<float>([f] { return f->alpha(); }, [f](const float& a) { f->set_alpha(a); }, to, duration);
+  auto& tween = this->to<float>([f] { return f->fade_alpha(); }, [f](const float& a) { f->set_fade_alpha(a); }, to, duration);
   tween.set_target(dynamic_cast<const void*>(f));
   if (const auto* object = dynamic_cast<const Object*>(f)) tween.link(*object);
   return tween;

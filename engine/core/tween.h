@@ -43,8 +43,8 @@ inline constexpr int kEndless = -1;
 class Fadeable {
  public:
   virtual ~Fadeable() = default;
-  virtual float alpha() const = 0;
-  virtual void set_alpha(float alpha) = 0;
+  virtual float fade_alpha() const = 0;
+  virtual void set_fade_alpha(float alpha) = 0;
 };
 
 class TweenHandle;

@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/reflection.h"
+#include "engine/core/tween.h"
 
 namespace engine::ui {
 
@@ -27,9 +28,11 @@ class CanvasScaler : public Component {
 };
 
 // Fades a subtree and decides whether it takes pointer events.
-class CanvasGroup : public Component {
+class CanvasGroup : public Component, public Fadeable {
  public:
   float alpha = 1;
+  float fade_alpha() const override { return alpha; }  // fade tweens drive `alpha`
+  void set_fade_alpha(float a) override { alpha = a; }
   bool interactable = true;
   bool blocks_raycasts = true;
   static void reflect(Reflection<CanvasGroup>& r) {

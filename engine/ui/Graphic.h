@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/reflection.h"
+#include "engine/core/tween.h"
 #include "engine/render/Painter.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Services.h"
@@ -27,9 +28,11 @@ class LayoutSource {
   virtual Vec2 preferred_size(float width) const = 0;
 };
 
-class Graphic : public Component {
+class Graphic : public Component, public Fadeable {
  public:
   Color color = Color::white();
+  float fade_alpha() const override { return color.a; }  // fade tweens drive the colour's alpha
+  void set_fade_alpha(float a) override { color.a = a; }
   bool raycast_target = true;
   Color tint = Color::white();  // set by buttons and toggles for their pressed / disabled looks
 

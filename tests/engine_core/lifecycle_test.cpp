@@ -116,6 +116,16 @@ TEST_F(Lifecycle, ComponentsAddedDuringAFrameStartInTheNextOne) {
                             "s:update", "late:update"}));
 }
 
+TEST_F(Lifecycle, SteppingFromInsideAFrameIsRefused) {
+  engine::LogCapture log;
+  auto& r = scene().create_node("n").add_component<Recorder>("a", &events);
+  r.on_update = [this] { engine_.step(); };
+  step();
+  EXPECT_EQ(engine_.frame_count(), 1u);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "a:update"), 1);
+  EXPECT_EQ(log.count(engine::LogLevel::Error, "inside a frame"), 1);
+}
+
 // --- hierarchy ---------------------------------------------------------------------------
 
 using Hierarchy = EngineFixture;

@@ -191,8 +191,8 @@ TEST_F(Tweens, RestartingSequencesReplayFromTheStart) {
 // A stand-in alpha target, as canvas groups, images and texts are.
 class Alpha : public engine::Component, public engine::Fadeable {
  public:
-  float alpha() const override { return alpha_; }
-  void set_alpha(float a) override { alpha_ = a; }
+  float fade_alpha() const override { return alpha_; }
+  void set_fade_alpha(float a) override { alpha_ = a; }
   float alpha_ = 1.0f;
 };
 
@@ -209,7 +209,7 @@ TEST_F(Tweens, FadesValueTweensUnscaledTimeAndDelayedCalls) {
   engine_.tweens().delayed_call(0.6f, [&] { ++called; });
   engine_.set_time_scale(0.5f);
   steps(2, kQuarter);
-  EXPECT_FLOAT_EQ(alpha.alpha(), 0.75f);  // half a second of real time, a quarter of game time
+  EXPECT_FLOAT_EQ(alpha.fade_alpha(), 0.75f);  // half a second of real time, a quarter of game time
   EXPECT_FLOAT_EQ(colour.r, 0.5f);
   EXPECT_TRUE(engine_.tweens().is_tweening(&alpha));
   EXPECT_EQ(engine_.tweens().kill(static_cast<engine::Component*>(&alpha)), 1);
