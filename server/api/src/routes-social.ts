@@ -2,7 +2,7 @@
 import { type RankedUser, aroundPlayer, currentWeek, economyRules, matchStats, rankOf, topPlayers, userById, weekHistory } from '@tramzo/db';
 import { ok, Reply, type Ctx, type Route } from './http.ts';
 import { absolute, publicUserModel, rewardModel } from './models.ts';
-import { isoDate, ownUser } from './common.ts';
+import { isoDate, localMinutes, localSecondsZ, ownUser } from './common.ts';
 import { challengeRewards, type CatalogueCache, type CatalogueView } from './view.ts';
 
 export const SEARCH_LIMIT = 20;
@@ -28,7 +28,7 @@ export async function challengeModel(ctx: Ctx, v: CatalogueView, withRecords: bo
   }
   const d = ch.data;
   return {
-    id: ch.id, game: d.game ?? 0, end_date: isoDate(ch.endsAt),
+    id: ch.id, game: d.game ?? 0, end_date: localSecondsZ(ch.endsAt),
     main_icon: absolute(ctx.base, String(d.main_icon ?? '')), help: d.help ?? '', back_icon: absolute(ctx.base, String(d.back_icon ?? '')),
     rewards: challengeRewards(d), name: d.name ?? '',
     medals: ((d.medals as string[] | undefined) ?? []).map((m) => absolute(ctx.base, m)),
@@ -67,7 +67,7 @@ export function socialRoutes(cache: CatalogueCache): Route[] {
         const week = weekly ? await ctx.db.tx((q) => currentWeek(q)) : undefined;
         return ok({
           best, around_me: around,
-          date_of_weekend: week ? isoDate(Number(week.ends_at)) : '',
+          date_of_weekend: week ? localMinutes(Number(week.ends_at)) : '',
           rewards: weekly ? rules.weekly_prizes.map((coin) => rewardModel({ coin })) : [],
         });
       },
@@ -112,7 +112,7 @@ export function socialRoutes(cache: CatalogueCache): Route[] {
           minigames_average_time: v.miniGames,
           user_games_info: { winners: stats.wins, losers: stats.losses, equals: stats.draws },
           coin: Number(ctx.user!.coin),
-          medals: medals.map((m) => ({ game: Number(m.place), total: Number(m.n), medal_url: ctx.base + MEDALS[Number(m.place) - 1], extra_data: 'weekly' })),
+          medals: medals.map((m) => ({ game: 0, total: Number(m.n), medal_url: ctx.base + MEDALS[Number(m.place) - 1], extra_data: 'weekly' })),
         });
       },
     },

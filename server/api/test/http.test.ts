@@ -117,11 +117,12 @@ test('the operator reads the verification outbox', async () => {
   await assert.rejects(runAdmin(s.db, 'explode', [], () => {}), /unknown command/);
 });
 
-test('the start command serves on loopback with its own SQLite file and stops on SIGTERM', async () => {
+test('the start command: worker processes share one SQLite file without losing or doubling a write', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tramzo-main-'));
   const serverDir = fileURLToPath(new URL('../../', import.meta.url));
   const child = spawn(process.execPath, ['--import', 'tsx', 'api/src/main.ts'], {
-    cwd: serverDir, env: { ...process.env, TRAMZO_DATA_DIR: dir, TRAMZO_API_PORT: '0' }, stdio: ['ignore', 'pipe', 'pipe'],
+    cwd: serverDir, env: { ...process.env, TRAMZO_DATA_DIR: dir, TRAMZO_API_PORT: '0', TRAMZO_API_WORKERS: '3', TRAMZO_SENSITIVE_RATE: '600' },
+    stdio: ['ignore', 'pipe', 'pipe'],
   });
   try {
     const url = await new Promise<string>((resolve, reject) => {
@@ -129,8 +130,18 @@ test('the start command serves on loopback with its own SQLite file and stops on
       child.stdout.on('data', (d) => { out += d; const m = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(out); if (m) resolve(m[1]); });
       child.once('exit', (code) => reject(new Error(`exited with ${code}`)));
     });
-    const r = await fetch(url + '/user_management/create_account/', { method: 'POST' });
-    assert.equal(r.status, 200);
+    // Fresh connections spread over the workers; every sign-up must succeed with its own name.
+    const signUps = await Promise.all(Array.from({ length: 16 }, () =>
+      fetch(url + '/user_management/create_account/', { method: 'POST', headers: { Connection: 'close' } }).then((r) => r.json().then((b) => [r.status, b] as const))));
+    assert.deepEqual(signUps.map(([status]) => status), Array(16).fill(200));
+    assert.equal(new Set(signUps.map(([, b]) => b.username)).size, 16);
+    const token = signUps[0][1].token;
+    const claims = await Promise.all(Array.from({ length: 24 }, () =>
+      fetch(url + '/user_management/earn_free_coin/', { method: 'PUT', headers: { Authorization: `Token ${token}`, Connection: 'close' } }).then((r) => r.status)));
+    assert.equal(claims.filter((c) => c === 200).length, 1);
+    assert.deepEqual(claims.filter((c) => c !== 200), Array(23).fill(400));
+    const me = await (await fetch(url + '/user_management/get_user_rank/', { headers: { Authorization: `Token ${token}` } })).json();
+    assert.equal(me.coin, 500 + 50);
     assert.ok(fs.existsSync(path.join(dir, 'tramzo.sqlite')));
   } finally {
     child.kill('SIGTERM');

@@ -54,7 +54,8 @@ test('rankings by score and by week, around the player, with weekly prizes and e
   assert.ok(all.body.around_me.some((u: any) => u.user === players[1].id));
   const weekly = await s.get('/user_management/ranking_list/?weekly', players[2].token);
   assert.equal(weekly.body.best[0].rewards_coin, 500);
-  assert.ok(!Number.isNaN(Date.parse(weekly.body.date_of_weekend)));
+  assert.match(weekly.body.date_of_weekend, /^\d{4}-\d\d-\d\dT\d\d:\d\d$/);
+  assert.ok(Date.parse(weekly.body.date_of_weekend) > Date.now());
   assert.deepEqual(weekly.body.rewards.map((r: any) => r.coin), [1000, 600, 400, 200, 100]);
   const rank = await s.get('/user_management/get_user_rank/', players[0].token);
   assert.deepEqual([rank.body.rank, rank.body.weekly_rank], [1, 1]);
@@ -80,7 +81,8 @@ test('closing the week pays the places, announces the prize once and fills the h
   assert.deepEqual(history.body[0].users.map((u: any) => [u.user, u.rank, u.rewards_coin, u.reward.coin]), [[a.id, 1, 70, 1000], [b.id, 2, 40, 600]]);
   assert.equal((await s.get('/user_management/ranking_list/?weekly', a.token)).body.best[0].rewards_coin, 0, 'weekly scores restart');
   const profile = await s.get(`/user_management/profile/?target_user_id=${a.id}`, b.token);
-  assert.deepEqual(profile.body.medals.map((m: any) => [m.game, m.total]), [[1, 1]]);
+  assert.deepEqual(profile.body.medals.map((m: any) => [m.game, m.total, m.medal_url.endsWith('/media/medals/gold.png')]), [[0, 1, true]]);
+  assert.match(history.body[0].date, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
 });
 
 test('profiles count wins, losses and draws from recorded matches', async () => {
@@ -105,6 +107,7 @@ test('challenge info with the player standing; operator messages and prize codes
   const info = await s.get('/event/get_challenge_info/', a.token);
   assert.equal(info.status, 200);
   const id = info.body.id;
+  assert.match(info.body.end_date, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
   assert.deepEqual([info.body.user_rank, info.body.current_score, info.body.num_of_try], [0, null, 0]);
   await s.db.run('INSERT INTO challenge_scores (challenge_id, user_id, score, tries) VALUES (?, ?, 90, 2), (?, ?, 40, 1)', [id, b.id, id, a.id]);
   const after = await s.get('/event/get_challenge_info/', a.token);

@@ -11,7 +11,10 @@ export class EntryRefused extends Error {
   constructor(readonly reason: EntryRefusal, readonly balance?: number) { super(`entry refused: ${reason}`); }
 }
 
-/** Checks a player may enter a room kind and takes its entry fee; throws EntryRefused. */
+/**
+ * Checks a player may enter a room kind and takes its entry fee; a fee of −1 means no fixed
+ * fee, only the minimum balance. Throws EntryRefused.
+ */
 export async function enterRoom(q: Queryable, userId: number, roomId: string, ref = ''): Promise<{ fee: number; coin: number }> {
   const kind = await roomKind(q, roomId);
   if (!kind) throw new EntryRefused('unknown_room');

@@ -55,6 +55,7 @@ test('room entry checks level, balance and takes the fee', async () => {
     ['nowhere', 1, 500, 'unknown_room'],
     ['speed', 1, 500, 'level'],
     ['masters', 10, 999, 'balance'],
+    ['masters', 10, 1000, 1000],
     ['classic', 2, 500, 480],
   ];
   for (const [room, level, coin, expected] of cases) {
