@@ -131,7 +131,8 @@ TEST_F(PredictorFixture, LabelListsFollowTheResourceLines) {
     const auto& persian = predictor->PersianClasses();
     ASSERT_FALSE(english.empty());
     EXPECT_EQ(english.size(), persian.size());
-    EXPECT_EQ(english.front(), "apple");
+    EXPECT_EQ(english.front(), "The Eiffel Tower");  // line 1 of the shipped list
+    EXPECT_EQ(english.back(), "zigzag");
     for (const auto& label : english) EXPECT_FALSE(label.empty());
     EXPECT_EQ(&predictor->EnglishClasses(), &english);  // cached
 }

@@ -4,6 +4,7 @@ import type { Db, Queryable } from './driver.ts';
 import { applyChange, InsufficientCoins } from './economy.ts';
 import { roomKind } from './catalogue.ts';
 import { CHARGE_UNLIMITED } from './catalogue.ts';
+import { clientConfig } from './settings.ts';
 
 export type EntryRefusal = 'unknown_room' | 'level' | 'balance';
 export class EntryRefused extends Error {
@@ -42,7 +43,20 @@ export async function wearPen(q: Queryable, userId: number, amount: number): Pro
   if (Number(pen.charge_type) === CHARGE_UNLIMITED) return Infinity;
   const left = Math.max(0, Number(pen.remaining_charge) - amount);
   await q.run('UPDATE user_items SET remaining_charge = ? WHERE user_id = ? AND product_id = ?', [left, userId, pen.product_id]);
+  if (left === 0) await takeDefaultPen(q, userId, Number(pen.product_id));
   return left;
+}
+
+/** An exhausted pen is put away: the account draws with the default pen again (owned from then on). */
+async function takeDefaultPen(q: Queryable, userId: number, exhausted: number): Promise<void> {
+  const penId = Number((await clientConfig(q)).default_pencil_id) || null;
+  if (penId === exhausted) return;
+  if (penId) {
+    await q.run(`INSERT INTO user_items (user_id, product_id, remaining_charge)
+                 SELECT ?, id, max_charge FROM products WHERE id = ?
+                 AND NOT EXISTS (SELECT 1 FROM user_items WHERE user_id = ? AND product_id = ?)`, [userId, penId, userId, penId]);
+  }
+  await q.run('UPDATE users SET pen_item_id = ? WHERE id = ?', [penId, userId]);
 }
 
 export interface MatchPlayerResult { userId: number; place: number; score: number; outcome: 'win' | 'loss' | 'draw'; coin: number; xp: number }

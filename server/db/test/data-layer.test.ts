@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   openReady, applyChange, balances, createGuest, InsufficientCoins, levelUp, enterRoom, EntryRefused, recordMatch,
-  matchStats, closeWeek, wearPen, putSetting, economyRules, recordChallengeTry, currentChallenge, type Db,
+  matchStats, closeWeek, wearPen, putSetting, economyRules, recordChallengeTry, currentChallenge, clientConfig, type Db,
 } from '../src/index.ts';
 import { freshDatabaseUrl } from '../../api/test/helpers.ts';
 
@@ -69,13 +69,26 @@ test('room entry checks level, balance and takes the fee', async () => {
   }
 });
 
-test('pens wear down to zero; the unlimited default pen does not', async () => {
+test('pens wear down to zero, then the default pen is back; the unlimited default pen does not wear', async () => {
   const u = await guest();
+  const defaultPen = Number((await clientConfig(db)).default_pencil_id);
+  assert.ok(defaultPen && defaultPen !== 302, 'the seed has a default pen other than 302');
   assert.equal(await db.tx((q) => wearPen(q, u.id, 5)), Infinity);
   await db.run('INSERT INTO user_items (user_id, product_id, remaining_charge) VALUES (?, 302, 3)', [u.id]);
   await db.run('UPDATE users SET pen_item_id = 302 WHERE id = ?', [u.id]);
+  const penOfUser = async () => Number((await db.one<{ pen_item_id: number }>('SELECT pen_item_id FROM users WHERE id = ?', [u.id]))!.pen_item_id);
   assert.equal(await db.tx((q) => wearPen(q, u.id, 2)), 1);
+  assert.equal(await penOfUser(), 302, 'a pen with charge left stays in the hand');
   assert.equal(await db.tx((q) => wearPen(q, u.id, 2)), 0);
+  assert.equal(await penOfUser(), defaultPen);
+  assert.equal(await db.tx((q) => wearPen(q, u.id, 1)), Infinity, 'the default pen draws on');
+  // An account that somehow lost its default pen item gets it back with the pen.
+  await db.run('DELETE FROM user_items WHERE user_id = ? AND product_id = ?', [u.id, defaultPen]);
+  await db.run('UPDATE users SET pen_item_id = 302 WHERE id = ?', [u.id]);
+  await db.run('UPDATE user_items SET remaining_charge = 1 WHERE user_id = ? AND product_id = 302', [u.id]);
+  assert.equal(await db.tx((q) => wearPen(q, u.id, 1)), 0);
+  assert.equal(await penOfUser(), defaultPen);
+  assert.equal(await db.tx((q) => wearPen(q, u.id, 1)), Infinity);
 });
 
 test('a recorded match pays rewards, counts outcomes and the week close pays places once', async () => {

@@ -72,7 +72,8 @@ await db.close();
 // The room server: one process, whose JavaScript runs on one thread. BENCH_PIN_CORE pins it
 // to one core (useful on a quiet machine; on a busy one a pinned core may be shared).
 // BENCH_SERVER_NODE_ARGS adds node options to the server only (for one, --cpu-prof).
-const serverCmd = [process.execPath, ...(env.BENCH_SERVER_NODE_ARGS ?? '').split(' ').filter(Boolean), '--import', 'tsx', path.join(here, '../src/main.ts')];
+// The server runs as `./tramzo server` starts it (a 64 MiB young generation).
+const serverCmd = [process.execPath, '--max-semi-space-size=64', ...(env.BENCH_SERVER_NODE_ARGS ?? '').split(' ').filter(Boolean), '--import', 'tsx', path.join(here, '../src/main.ts')];
 const pinned = env.BENCH_PIN_CORE ? ['taskset', '-c', env.BENCH_PIN_CORE, ...serverCmd] : serverCmd;
 const server = spawn(pinned[0], pinned.slice(1), {
   env: { ...env, TRAMZO_ROOMS_PORT: '0', TRAMZO_DATABASE_URL: dbUrl, TRAMZO_ROOMS_COUNTDOWN_MS: '200', TRAMZO_REDIS_URL: '' },

@@ -16,6 +16,7 @@ import type { AccountRecords, PenRecord } from './accounts.ts';
 import { TokenBucket } from './limits.ts';
 import { finishingOrder } from './results.ts';
 import { Bot } from './bots.ts';
+import { WaitingSeats } from './waitingSeats.ts';
 
 export interface RoomServices {
   settings: RoomSettings;
@@ -95,6 +96,16 @@ export class GameRoom extends Room<GameState> {
   /** Read through a method: the phase changes while a handler awaits. */
   private isOver(): boolean { return this.phase === 'ended'; }
   private get settings(): RoomSettings { return this.services.settings; }
+  private waitingSeatsOf?: WaitingSeats;
+  private get waitingSeats(): WaitingSeats { return (this.waitingSeatsOf ??= new WaitingSeats(this.presence)); }
+
+  private async releaseWaitingSeat(accountId: number): Promise<void> {
+    try {
+      await this.waitingSeats.release(accountId, this.roomId);
+    } catch (err) {
+      this.log(`waiting seat of account ${accountId} could not be given back: ${messageText(err)}`);
+    }
+  }
   private log(line: string): void { this.settings.log(`room ${this.roomId}: ${line}`); }
 
   override async onCreate(options: Record<string, unknown>): Promise<void> {
@@ -138,10 +149,15 @@ export class GameRoom extends Room<GameState> {
     for (const s of this.seats.values()) {
       if (s.user?.id === user.id) throw new ServerError(ERROR_ENTRY, 'this account already has a seat in the room');
     }
+    if (!(await this.waitingSeats.claim(Number(user.id), this.roomId))) {
+      throw new ServerError(ERROR_ENTRY, 'this account already waits in another room');
+    }
     return user;
   }
 
   override async onJoin(client: Client, _options: unknown, user: UserRow): Promise<void> {
+    // An operator's probe value: the client logs it, which shows the room channel works end to end.
+    if (this.settings.testValue !== undefined) client.send('test', this.settings.testValue);
     const { record, pen } = await this.services.accounts.record(this.services.db, user);
     const player = new Player(Number(user.id), user.username, this.services.accounts.avatarOf(user), Math.min(65535, Math.max(0, Number(user.xp))));
     this.addSeat(client.sessionId, player, { user, client, record, pen });
@@ -165,6 +181,8 @@ export class GameRoom extends Room<GameState> {
   }
 
   private removeSeat(key: string): void {
+    const user = this.seats.get(key)?.user;
+    if (user) void this.releaseWaitingSeat(Number(user.id));
     this.seats.delete(key);
     this.state.players.delete(key);
   }
@@ -248,6 +266,7 @@ export class GameRoom extends Room<GameState> {
       this.fillWithBots();
       return;
     }
+    for (const seat of this.humans()) void this.releaseWaitingSeat(Number(seat.user!.id));
     const pairs = Math.min(MAX_PAIRS, Math.max(Math.floor(this.services.words.dealable.length / 2), Math.ceil(this.kind.rules.competition_time / 2)));
     this.appendPairs(pairs);
     this.state.gameStatus = GameStatus.PendingForInitScene;
@@ -558,5 +577,6 @@ export class GameRoom extends Room<GameState> {
 
   override onDispose(): void {
     this.botsRunning = false;
+    for (const seat of this.humans()) void this.releaseWaitingSeat(Number(seat.user!.id));
   }
 }

@@ -47,6 +47,8 @@ export interface RoomSettings {
   /** Bot skill range (chance that a finished drawing is recognised). */
   botSkillMin: number;
   botSkillMax: number;
+  /** A whole number (32-bit) sent to every joining client as "test"; unset sends nothing. */
+  testValue?: number;
   log: (line: string) => void;
 }
 
@@ -55,6 +57,14 @@ function num(env: NodeJS.ProcessEnv, name: string, fallback: number): number {
   if (v === undefined || v === '') return fallback;
   const n = Number(v);
   if (!Number.isFinite(n)) throw new Error(`${name} must be a number, not "${v}"`);
+  return n;
+}
+
+function int32(env: NodeJS.ProcessEnv, name: string): number | undefined {
+  const v = env[name];
+  if (v === undefined || v === '') return undefined;
+  const n = Number(v);
+  if (!Number.isInteger(n) || n < -(2 ** 31) || n >= 2 ** 31) throw new Error(`${name} must be a 32-bit whole number, not "${v}"`);
   return n;
 }
 
@@ -84,6 +94,7 @@ export function loadRoomSettings(env: NodeJS.ProcessEnv = process.env, overrides
     botPace: num(env, 'TRAMZO_ROOMS_BOT_PACE', 1),
     botSkillMin: 0.45,
     botSkillMax: 0.85,
+    testValue: int32(env, 'TRAMZO_ROOMS_TEST_VALUE'),
     log: (line) => console.log(line),
     ...overrides,
   };

@@ -13,7 +13,9 @@ before(async () => {
     quickKind('wait', { competition_time: 60, join_game_fee: 0, bot_join_wait_time: 0.6, reconnecting_time: 1.5 }),
     quickKind('minimum', { join_game_fee: -1, min_coin_for_join: 1000 }),
     quickKind('locked', { join_game_fee: 0 }, { unlock_level: 5 }),
-  ]);
+    quickKind('queue-a', { join_game_fee: 0, bot_join_wait_time: 30 }),
+    quickKind('queue-b', { join_game_fee: 0, bot_join_wait_time: 30 }),
+  ], { testValue: -123456789 });
 });
 after(async () => h.stop());
 
@@ -52,6 +54,28 @@ test('an unknown room id plays by the first room kind, with its players; one acc
   // The first kind's bots come after its 0.3 s wait.
   await until('bots of the first kind', () => p.state.players.size === 4, 3000);
   await Promise.all([p.room.leave(), other.room.leave()]);
+});
+
+test('every joining client receives the operator\'s test value', async () => {
+  const a = await h.guest({ played: true });
+  const p = await Player.join(h.client(), a.token, 'queue-a');
+  await until('the test message', () => p.message('test') !== undefined);
+  assert.equal(p.message('test'), -123456789);
+  await p.room.leave();
+});
+
+test('an account waits in one room at a time, and may queue again once it left', async () => {
+  const a = await h.guest({ played: true });
+  const first = await Player.join(h.client(), a.token, 'queue-a');
+  for (const kind of ['queue-b', 'wait', 'some-unknown-kind']) {
+    const refused = await joinError(a.token, kind);
+    assert.equal(refused.code, ERROR_ENTRY, kind);
+  }
+  await first.room.leave();
+  let second: Player | undefined;
+  await until('a seat in the other room', async () => Boolean(second = await Player.join(h.client(), a.token, 'queue-b').catch(() => undefined)), 3000);
+  await until('its seat', () => second!.state.players.size === 1);
+  await second!.room.leave();
 });
 
 test('two players meet in one room; bots fill the rest after the wait', async () => {
