@@ -14,13 +14,13 @@ constexpr int kTotalChannels = 48;
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wavFormat;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len))
+  if (!SDL_LoadWAV(path.c_str(), &wavFormat, &buf, &len))
     throw AudioError("cannot load sound " + path + ": " + SDL_GetError());
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, wavFormat.channels, wavFormat.freq) < 0) {
     SDL_FreeWAV(buf);
     throw AudioError("unsupported sound format: " + path);
   }
@@ -33,7 +33,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path) {
   size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : len;
   std::vector<int16_t> samples(bytes / 2);
   std::memcpy(samples.data(), work.data(), samples.size() * 2);
-  return fromSamples(std::move(samples), spec.channels, spec.freq, path);
+  return fromSamples(std::move(samples), wavFormat.channels, wavFormat.freq, path);
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromSamples(std::vector<int16_t> interleaved, int channels, int rate, std::string name) {

@@ -16,11 +16,11 @@ import words as wordlist  # noqa: E402
 
 def describe(arch):
     parts = []
-    for spec in models.ARCHITECTURES[arch]:
-        if spec[0] == "conv":
-            parts.append(f"conv{spec[2]}x{spec[2]}-{spec[1]}")
-        elif spec[0] == "sep":
-            parts.append(f"sep-{spec[1]}")
+    for layer in models.ARCHITECTURES[arch]:
+        if layer[0] == "conv":
+            parts.append(f"conv{layer[2]}x{layer[2]}-{layer[1]}")
+        elif layer[0] == "sep":
+            parts.append(f"sep-{layer[1]}")
         else:
             parts.append("maxpool2")
     return " → ".join(parts)
