@@ -97,13 +97,24 @@ Screen::~Screen() {
 
 Screen* Screen::current() { return g_current; }
 
-std::vector<Canvas*> Screen::sorted_canvases() const {
+bool Canvas::sorts_on_its_own() const {
+  Node* p = node().parent();
+  return !p || !p->get_component_in_parent<Canvas>() || override_sorting;
+}
+
+std::vector<Canvas*> Screen::root_canvases() const {
   std::vector<Canvas*> all = engine_.scene_manager().find_components<Canvas>();
-  // Only top-level canvases; a canvas inside another is drawn as part of it.
   std::erase_if(all, [](Canvas* c) {
     Node* p = c->node().parent();
     return !c->enabled() || (p && p->get_component_in_parent<Canvas>());
   });
+  return all;
+}
+
+std::vector<Canvas*> Screen::drawing_order() const {
+  std::vector<Canvas*> all = engine_.scene_manager().find_components<Canvas>();
+  std::erase_if(all, [](Canvas* c) { return !c->enabled() || !c->sorts_on_its_own(); });
+  // Ties keep the hierarchy order: a nested canvas comes after the canvas it sits in.
   std::stable_sort(all.begin(), all.end(), [](Canvas* a, Canvas* b) { return a->sorting_order < b->sorting_order; });
   return all;
 }
@@ -122,11 +133,14 @@ void Screen::layout_canvas(Canvas& c) {
 }
 
 void Screen::layout() {
-  for (Canvas* c : sorted_canvases()) layout_canvas(*c);
+  for (Canvas* c : root_canvases()) layout_canvas(*c);
 }
 
 void Screen::draw_node(Node& n, render::Painter& p, DrawContext& ctx, bool blocks) {
   if (!n.active_self()) return;
+  // A nested canvas that sorts on its own is drawn at its own place in the order.
+  if (&n != drawing_)
+    if (auto* c = n.get_component<Canvas>(); c && c->enabled() && c->override_sorting) return;
   float alpha = ctx.alpha;
   if (auto* g = n.get_component<CanvasGroup>(); g && g->enabled()) {
     ctx.alpha *= g->alpha;
@@ -153,21 +167,38 @@ void Screen::draw_node(Node& n, render::Painter& p, DrawContext& ctx, bool block
 
 namespace {
 // The first graphic a canvas draws (depth first), if any.
-Graphic* firstGraphic(Node& n) {
+Graphic* firstGraphic(Node& n, bool root = true) {
   if (!n.active_self()) return nullptr;
+  if (auto* c = n.get_component<Canvas>(); !root && c && c->enabled() && c->override_sorting) return nullptr;
   if (auto* g = n.get_component<Graphic>(); g && g->is_active_and_enabled()) return g;
   if (auto* cg = n.get_component<CanvasGroup>(); cg && cg->enabled() && cg->alpha < 1) return nullptr;
   for (Node* c : n.children())
-    if (Graphic* g = firstGraphic(*c)) return g;
+    if (Graphic* g = firstGraphic(*c, false)) return g;
   return nullptr;
 }
 }  // namespace
 
+void Screen::draw_canvas(Canvas& c, render::Painter& p, DrawContext& ctx) {
+  Node& n = c.node();
+  if (!n.active_in_hierarchy()) return;
+  // A nested canvas is faded and blocked by the canvas groups above it.
+  ctx.alpha = 1;
+  bool blocks = true;
+  for (Node* a = n.parent(); a; a = a->parent())
+    if (auto* g = a->get_component<CanvasGroup>(); g && g->enabled()) {
+      ctx.alpha *= g->alpha;
+      blocks = blocks && g->blocks_raycasts;
+    }
+  drawing_ = &n;
+  draw_node(n, p, ctx, blocks);
+  drawing_ = nullptr;
+}
+
 void Screen::draw() {
   render::Painter painter(frame_);
   DrawContext ctx{painter, *services_, 1};
-  auto canvases = sorted_canvases();
-  for (Canvas* c : canvases) layout_canvas(*c);
+  for (Canvas* c : root_canvases()) layout_canvas(*c);
+  auto canvases = drawing_order();
   // Clearing 8 MB is a good part of a frame: skip it when an opaque full-screen background is
   // the first thing drawn and no world layer sits under it.
   bool covered = false;
@@ -177,11 +208,7 @@ void Screen::draw() {
   if (!covered) frame_.fill(paint(clear_color));
   draw_world(engine_, ctx, static_cast<float>(width_), static_cast<float>(height_));
   hits_.clear();
-  for (Canvas* c : canvases) {
-    if (!c->node().active_in_hierarchy()) continue;
-    ctx.alpha = 1;
-    draw_node(c->node(), painter, ctx, true);
-  }
+  for (Canvas* c : canvases) draw_canvas(*c, painter, ctx);
   ++frames_;
 }
 

@@ -73,8 +73,12 @@ class Screen {
     double lastClickTime = -10;
     int clickCount = 0;
   };
-  std::vector<Canvas*> sorted_canvases() const;
+  // Canvases that are roots of a UI tree (laid out from the screen), and every canvas drawn on
+  // its own (those and the nested ones that override sorting) in drawing order.
+  std::vector<Canvas*> root_canvases() const;
+  std::vector<Canvas*> drawing_order() const;
   void layout_canvas(Canvas& c);
+  void draw_canvas(Canvas& c, render::Painter& p, DrawContext& ctx);
   void draw_node(Node& n, render::Painter& p, DrawContext& ctx, bool blocks);
   void handle_pointer(const input::Pointer& ptr);
 
@@ -84,6 +88,7 @@ class Screen {
   render::Image frame_;
   Services* services_;
   std::vector<Hit> hits_;
+  const Node* drawing_ = nullptr;  // the canvas being drawn
   std::map<int, PointerState> pointers_;
   Weak<Component> focus_;
   int frames_ = 0;
