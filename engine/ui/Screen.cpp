@@ -297,7 +297,12 @@ void Screen::draw_canvas(Canvas& c, render::Painter& p, DrawContext& ctx) {
 void Screen::draw() {
   render::Painter painter(frame_);
   DrawContext ctx{painter, *services_, 1};
-  for (Canvas* c : root_canvases()) layout_canvas(*c);
+  const auto roots = root_canvases();
+  for (Canvas* c : roots) layout_canvas(*c);
+  bool relayout = false;
+  for (LayoutListener* l : engine_.scene_manager().find_components<LayoutListener>()) relayout |= l->after_layout();
+  if (relayout)
+    for (Canvas* c : roots) layout_canvas(*c);
   auto canvases = drawing_order();
   // Clearing 8 MB is a good part of a frame: skip it when an opaque full-screen background is
   // the first thing drawn and no world layer sits under it.
