@@ -153,9 +153,12 @@ void textsCard(Node& root) {
         text::HAlign::Center)
       .vertical_alignment = text::VAlign::Middle;
   // A sticker pinned slightly askew on the prize line.
-  Node& sticker = rect(c, "Sticker", 30, 292, 190, 66);
-  gradientPanel(sticker, hex(0xff5f8f), hex(0xe8366b), 33, 8).raycast_target = false;
-  label(sticker, "Text", 10, 0, 170, 66, "رایگان", 34, Color::white(), true, text::HAlign::Center).vertical_alignment =
+  Node& sticker = rect(c, "Sticker", 28, 288, 200, 80);
+  auto& face = sticker.add_component<Image>();
+  face.sprite = Services::shared().sprite("UI/Panels/sticker");  // sliced by its border file
+  face.type = ImageType::Sliced;
+  face.raycast_target = false;
+  label(sticker, "Text", 16, 0, 168, 74, "رایگان", 34, Color::white(), true, text::HAlign::Center).vertical_alignment =
       text::VAlign::Middle;
   sticker.transform().set_local_rotation(8);
   // Stored-shaped labels (drawn exactly as stored) on the dialog's buttons.
