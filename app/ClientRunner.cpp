@@ -93,6 +93,7 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
     engine.step();
     if (window) {
       window->setTextInput(screen.text_input_wanted());
+      if (screen.text_input_wanted()) window->setTextInputRect(screen.text_input_rect());
       window->present(screen.frame());
     }
     if (engine.quit_requested()) break;
