@@ -8,6 +8,7 @@
 
 #include "app/ClientScenes.h"
 #include "engine/core/core.h"
+#include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Screen.h"
@@ -45,6 +46,8 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
   // feeds the input.
   engine::input::Input input;
   engine::ui::Screen screen(engine, input, options.width, options.height);
+  // Sound: silent headless, and silent by itself where no audio device opens.
+  engine::audio::AudioSystem audio(options.headless);
   std::unique_ptr<engine::render::Window> window;
   if (!options.headless) {
     if (!engine::render::Window::displayAvailable()) {
@@ -91,6 +94,7 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
       if (!window->pumpEvents(input)) break;
     }
     engine.step();
+    audio.advance(engine.delta_time());
     if (window) {
       window->setTextInput(screen.text_input_wanted());
       if (screen.text_input_wanted()) window->setTextInputRect(screen.text_input_rect());

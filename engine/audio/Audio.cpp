@@ -46,6 +46,10 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::vector<int16_t> interleav
   return clip;
 }
 
+std::shared_ptr<const AudioClip> AudioClip::load_resource(const std::filesystem::path& file, std::string_view) {
+  return load(file.string());
+}
+
 AudioClip::~AudioClip() {
   for (auto& [pitch, chunk] : chunks_) Mix_FreeChunk(chunk);
 }
@@ -54,7 +58,15 @@ float AudioClip::duration() const {
   return static_cast<float>(samples_.size() / static_cast<size_t>(channels_)) / static_cast<float>(rate_);
 }
 
+namespace {
+AudioSystem* g_current = nullptr;
+}
+
+AudioSystem* AudioSystem::current() { return g_current; }
+
 AudioSystem::AudioSystem(bool silent) {
+  previous_ = g_current;
+  g_current = this;
   for (int c = kSourceChannels - 1; c >= 0; --c) freeChannels_.push_back(c);
   if (silent) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
@@ -71,6 +83,7 @@ AudioSystem::AudioSystem(bool silent) {
 }
 
 AudioSystem::~AudioSystem() {
+  if (g_current == this) g_current = previous_;
   if (!open_) return;
   Mix_HaltChannel(-1);
   // Clips may outlive the system; their mixer copies must go while the mixer is open.
@@ -80,7 +93,7 @@ AudioSystem::~AudioSystem() {
 
 // The clip converted to the device's rate and channels; a pitch other than 1 resamples it
 // (faster and higher, or slower and lower), cached per pitch.
-Mix_Chunk* AudioSystem::chunk(AudioClip& clip, float pitch) {
+Mix_Chunk* AudioSystem::chunk(const AudioClip& clip, float pitch) {
   int key = static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 4.f) * 100));
   if (auto it = clip.chunks_.find(key); it != clip.chunks_.end()) return it->second;
   const size_t frames = clip.samples_.size() / static_cast<size_t>(clip.channels_);
@@ -104,7 +117,7 @@ Mix_Chunk* AudioSystem::chunk(AudioClip& clip, float pitch) {
   return chunk;
 }
 
-void AudioSystem::play_one_shot(const std::shared_ptr<AudioClip>& clip, float volume, float pitch) {
+void AudioSystem::play_one_shot(const std::shared_ptr<const AudioClip>& clip, float volume, float pitch) {
   if (!clip) return;
   ++oneShots_;
   if (!open_ || clip->samples_.empty()) return;
@@ -113,7 +126,7 @@ void AudioSystem::play_one_shot(const std::shared_ptr<AudioClip>& clip, float vo
   if (channel >= 0) Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
 }
 
-void AudioSystem::play_music(const std::shared_ptr<AudioClip>& clip) {
+void AudioSystem::play_music(const std::shared_ptr<const AudioClip>& clip) {
   stop_music();
   music_ = clip;
   if (!open_ || !clip || clip->samples_.empty()) return;

@@ -2,9 +2,11 @@
 // Sound through SDL2_mixer: clips loaded by path, the shared one-shot player, players of their
 // own, and music. Without an audio device (servers, CI) everything runs silently: clips still
 // load and are checked, players still keep their state and timings.
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +24,9 @@ class AudioClip {
  public:
   // A WAV file. Errors (missing file, not a WAV) throw AudioError.
   static std::shared_ptr<AudioClip> load(const std::string& path);
+  // As a resource: "UI/Sounds/click" names a .wav file among the resource folders.
+  static std::vector<std::string> resource_extensions() { return {".wav"}; }
+  static std::shared_ptr<const AudioClip> load_resource(const std::filesystem::path& file, std::string_view path);
   static std::shared_ptr<AudioClip> fromSamples(std::vector<int16_t> interleaved, int channels, int rate,
                                                 std::string name = "generated");
   ~AudioClip();
@@ -40,8 +45,8 @@ class AudioClip {
   int channels_ = 1, rate_ = 44100;
   std::vector<int16_t> samples_;
   // Mixer copies converted to the device format, per pitch (in hundredths).
-  std::unordered_map<int, Mix_Chunk*> chunks_;
-  std::vector<std::vector<uint8_t>> buffers_;
+  mutable std::unordered_map<int, Mix_Chunk*> chunks_;
+  mutable std::vector<std::vector<uint8_t>> buffers_;
 };
 
 class AudioSystem;
@@ -54,8 +59,8 @@ class AudioSource {
   AudioSource(const AudioSource&) = delete;
   AudioSource& operator=(const AudioSource&) = delete;
 
-  void set_clip(std::shared_ptr<AudioClip> clip) { clip_ = std::move(clip); }
-  const std::shared_ptr<AudioClip>& clip() const { return clip_; }
+  void set_clip(std::shared_ptr<const AudioClip> clip) { clip_ = std::move(clip); }
+  const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
   void set_loop(bool loop) { loop_ = loop; }
   bool loop() const { return loop_; }
   void set_volume(float v);
@@ -68,7 +73,7 @@ class AudioSource {
   AudioSystem& system_;
   int channel_;       // reserved mixer channel, -1 when all are taken (then the shared pool)
   int playing_ = -1;  // the channel the current play() got
-  std::shared_ptr<AudioClip> clip_;
+  std::shared_ptr<const AudioClip> clip_;
   bool loop_ = false;
   float volume_ = 1;
   double started_ = -1;  // system time when play() ran; the silent backend's playing state
@@ -82,17 +87,19 @@ class AudioSystem {
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
+  // The audio system made most recently that is still alive (components reach sound through it).
+  static AudioSystem* current();
   bool silent() const { return !open_; }
   // Advances the clock the silent backend measures playing time with.
   void advance(double seconds) { time_ += seconds; }
   double time() const { return time_; }
 
   // The shared one-shot player: fire and forget, overlapping.
-  void play_one_shot(const std::shared_ptr<AudioClip>& clip, float volume = 1, float pitch = 1);
+  void play_one_shot(const std::shared_ptr<const AudioClip>& clip, float volume = 1, float pitch = 1);
   int one_shots_played() const { return oneShots_; }
 
   // Music: one looping clip at a time, muted or not.
-  void play_music(const std::shared_ptr<AudioClip>& clip);
+  void play_music(const std::shared_ptr<const AudioClip>& clip);
   void stop_music();
   void set_music_muted(bool muted);
   bool music_muted() const { return musicMuted_; }
@@ -101,17 +108,18 @@ class AudioSystem {
 
  private:
   friend class AudioSource;
-  Mix_Chunk* chunk(AudioClip& clip, float pitch);
+  Mix_Chunk* chunk(const AudioClip& clip, float pitch);
   int reserve_channel();
   void release_channel(int channel);
 
+  AudioSystem* previous_ = nullptr;
   bool open_ = false;
   int deviceRate_ = 44100, deviceChannels_ = 2;
   double time_ = 0;
   int oneShots_ = 0;
   std::vector<int> freeChannels_;
   int nextChannel_ = 0;
-  std::shared_ptr<AudioClip> music_;
+  std::shared_ptr<const AudioClip> music_;
   int musicChannel_ = -1;
   bool musicMuted_ = false;
   float musicVolume_ = 1;

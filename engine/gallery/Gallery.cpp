@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/node.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -186,6 +188,9 @@ void controlsCard(Node& root) {
   gradientPanel(sw, kGreenTop, kGreenBottom, 32);
   auto& toggle = sw.add_component<Toggle>();
   toggle.set_is_on(true, false);
+  toggle.on_value_changed.connect([](bool on) {
+    if (auto* a = audio::AudioSystem::current()) a->set_music_muted(!on);
+  });
   Node& knob = rect(sw, "Knob", 70, 6, 52, 52);
   panel(knob, Color::white(), 26, 4).raycast_target = false;
 
@@ -312,6 +317,12 @@ void build(Scene& scene) {
   controlsCard(root);
   rankingCard(root);
   bottomBar(root);
+  // Every button and toggle sounds; the clips load once, on first use.
+  auto play = [](const char* sound) {
+    if (auto* a = audio::AudioSystem::current()) a->play_one_shot(Resources::instance().load<audio::AudioClip>(sound), 0.7f);
+  };
+  for (Button* b : root.get_components_in_children<Button>(true)) b->on_click.connect([play] { play("UI/Sounds/click"); });
+  for (Toggle* t : root.get_components_in_children<Toggle>(true)) t->on_value_changed.connect([play](bool) { play("UI/Sounds/toggle"); });
 }
 }  // namespace
 

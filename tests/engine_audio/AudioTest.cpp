@@ -2,11 +2,13 @@
 
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/resources.h"
 
 using namespace engine::audio;
 
@@ -48,9 +50,45 @@ TEST(Audio, ClipsLoadFromWavAndBadFilesAreErrors) {
   EXPECT_THROW(AudioClip::load(junk), AudioError);
 }
 
+TEST(Audio, ClipsLoadByResourcePath) {
+  auto root = temp_dir() / "sound-resources";
+  std::filesystem::create_directories(root / "UI");
+  std::filesystem::copy_file(writeWav("click.wav", 800), root / "UI" / "click.wav",
+                             std::filesystem::copy_options::overwrite_existing);
+  auto& resources = engine::Resources::instance();
+  auto saved = resources.roots();
+  resources.set_roots({root});
+  auto clip = resources.load<AudioClip>("UI/click");
+  EXPECT_NEAR(clip->duration(), 0.1f, 1e-3);
+  EXPECT_THROW(resources.load<AudioClip>("UI/missing"), engine::ResourceError);
+  resources.set_roots(saved);
+}
+
+// Every sound recipe in the resources became a clip the game can load by its resource path.
+TEST(Audio, EverySoundRecipeBuildsALoadableClip) {
+  const std::filesystem::path source = TRAMZO_RESOURCE_DIR;
+  int recipes = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
+    if (entry.path().extension() != ".sox") continue;
+    ++recipes;
+    auto path = std::filesystem::relative(entry.path(), source).replace_extension().generic_string();
+    SCOPED_TRACE(path);
+    auto clip = engine::Resources::instance().load<AudioClip>(path);
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_GT(clip->duration(), 0.01f);
+    EXPECT_LT(clip->duration(), 3.f);
+    int peak = 0;
+    for (int16_t v : clip->samples()) peak = std::max(peak, std::abs(int{v}));
+    EXPECT_GT(peak, 3000) << "nearly silent";
+    EXPECT_LT(peak, 32767) << "clipped";
+  }
+  EXPECT_GT(recipes, 0);
+}
+
 TEST(Audio, SilentPlayersKeepTheirState) {
   AudioSystem sys(true);
   EXPECT_TRUE(sys.silent());
+  EXPECT_EQ(AudioSystem::current(), &sys);
   auto clip = AudioClip::fromSamples(std::vector<int16_t>(8000, 0), 1, 8000);  // one second
   AudioSource once(sys), looped(sys);
   once.set_clip(clip);

@@ -9,6 +9,7 @@
 
 #include "app/ClientOptions.h"
 #include "app/ClientRunner.h"
+#include "engine/audio/Audio.h"
 #include "engine/gallery/Gallery.h"
 #include "engine/ui/RecyclingList.h"
 #include "engine/ui/Widgets.h"
@@ -70,6 +71,22 @@ class GalleryPlay : public ui_test::UiFixture {
     steps(2);
   }
 };
+
+TEST_F(GalleryPlay, ButtonsAndSwitchesSound) {
+  engine::audio::AudioSystem audio(true);
+  auto centre = [&](const char* path) {
+    auto* node = engine_.scene_manager().find_node(path);
+    EXPECT_NE(node, nullptr) << path;
+    auto r = node->get_component<engine::ui::RectTransform>()->screen_rect();
+    return engine::Vec2{r.x + r.w / 2, r.y + r.h / 2};
+  };
+  tap(centre("Gallery/BottomBar/Play"));
+  EXPECT_EQ(audio.one_shots_played(), 1);
+  // The music switch sounds too, and mutes the music.
+  tap(centre("Gallery/Controls/Music/Switch"));
+  EXPECT_EQ(audio.one_shots_played(), 2);
+  EXPECT_TRUE(audio.music_muted());
+}
 
 TEST_F(GalleryPlay, TheRankingListScrollsAndTheDropDownOpens) {
   auto* list = engine_.scene_manager().find_component<engine::ui::RecyclingList>();
