@@ -12,6 +12,15 @@ struct Padding {
   float left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// A component whose children depend on laid-out sizes (a recycling list filling its viewport).
+// The screen calls it after each layout; returning true asks for one more pass, so that what it
+// built is placed and drawn in the same frame.
+class LayoutListener {
+ public:
+  virtual ~LayoutListener() = default;
+  virtual bool after_layout() = 0;
+};
+
 enum class Alignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 // Overrides what a node reports to its layout group (negative: not set).

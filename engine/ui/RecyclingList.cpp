@@ -48,11 +48,21 @@ float RecyclingList::scroll_size() const {
   return std::max(0.f, total - view);
 }
 
-float RecyclingList::scroll_position() const { return scroll_rect ? scroll_rect->scroll_offset() : 0; }
+// The list anchors its content at the viewport's start edge, so the content's anchored position
+// is the scroll position; unlike the laid-out rectangles it is right before the first layout too.
+float RecyclingList::scroll_position() const {
+  if (!scroll_rect || !scroll_rect->content) return 0;
+  Vec2 a = scroll_rect->content->anchored_position();
+  return scroll_rect->vertical ? a.y : -a.x;
+}
 
 void RecyclingList::set_scroll_position(float p) {
-  scroller().set_scroll_offset(p);
-  scroller().stop_movement();
+  ScrollRect& s = scroller();
+  if (s.content) {
+    Vec2 a = s.content->anchored_position();
+    s.content->set_anchored_position(s.vertical ? Vec2{a.x, p} : Vec2{-p, a.y});
+  }
+  s.stop_movement();
   refresh_visible();
 }
 
@@ -98,12 +108,6 @@ void RecyclingList::reload_data(float factor) {
     at += sizes_[i] + spacing;
   }
   resize_content();
-  ScrollRect& s = scroller();
-  if (s.content) {
-    // Start at the top (left) edge, then go to the requested fraction.
-    Vec2 a = s.content->anchored_position();
-    s.content->set_anchored_position(s.vertical ? Vec2{a.x, 0} : Vec2{0, a.y});
-  }
   first_ = last_ = -1;
   lastPosition_ = -1;
   set_scroll_position(std::clamp(factor, 0.f, 1.f) * scroll_size());
@@ -213,19 +217,27 @@ void RecyclingList::late_update() {
   if (gliding_) {
     glideTime_ += delta_time();
     float t = std::min(1.f, glideTime_ / glideDuration_);
-    scroller().set_scroll_offset(glideFrom_ + (glideTo_ - glideFrom_) * evaluate_ease(glideEase_, t));
-    scroller().stop_movement();
+    set_scroll_position(glideFrom_ + (glideTo_ - glideFrom_) * evaluate_ease(glideEase_, t));
     if (t >= 1) {
       gliding_ = false;
       if (auto done = std::move(glideDone_)) done();
     }
   }
-  // Scrolled, or the viewport got its size (the first layout) or changed it.
+  refresh_if_moved();
+}
+
+bool RecyclingList::after_layout() {
+  if (!loaded_ && data_source) reload_data();
+  return refresh_if_moved();
+}
+
+// Scrolled, or the viewport got its size (the first layout) or changed it.
+bool RecyclingList::refresh_if_moved() {
   float view = viewport_size();
-  if (scroll_position() != lastPosition_ || view != lastViewport_) {
-    lastViewport_ = view;
-    refresh_visible();
-  }
+  if (scroll_position() == lastPosition_ && view == lastViewport_) return false;
+  lastViewport_ = view;
+  refresh_visible();
+  return true;
 }
 
 }  // namespace engine::ui

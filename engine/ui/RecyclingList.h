@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/easing.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace engine::ui {
@@ -32,7 +33,7 @@ class ListDataSource {
   virtual CellView& cell_view(RecyclingList& list, int data_index, int cell_index) = 0;
 };
 
-class RecyclingList : public Component {
+class RecyclingList : public Component, public LayoutListener {
  public:
   ListDataSource* data_source = nullptr;
   ScrollRect* scroll_rect = nullptr;  // default: the one on this node
@@ -63,6 +64,7 @@ class RecyclingList : public Component {
 
   void start() override;
   void late_update() override;
+  bool after_layout() override;
 
  private:
   ScrollRect& scroller();
@@ -71,6 +73,7 @@ class RecyclingList : public Component {
   void resize_content();
   void refresh_visible();
   void recycle(int data_index);
+  bool refresh_if_moved();
 
   std::vector<float> sizes_, offsets_;
   std::map<int, CellView*> active_;

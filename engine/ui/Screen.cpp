@@ -168,6 +168,10 @@ void Screen::draw() {
   DrawContext ctx{painter, *services_, 1};
   auto canvases = sorted_canvases();
   for (Canvas* c : canvases) layout_canvas(*c);
+  bool relayout = false;
+  for (LayoutListener* l : engine_.scene_manager().find_components<LayoutListener>()) relayout |= l->after_layout();
+  if (relayout)
+    for (Canvas* c : canvases) layout_canvas(*c);
   // Clearing 8 MB is a good part of a frame: skip it when an opaque full-screen background is
   // the first thing drawn and no world layer sits under it.
   bool covered = false;

@@ -124,6 +124,36 @@ TEST_F(RecyclingListTest, OnlyVisibleCellsHaveViewsAndViewsAreReused) {
   }
 }
 
+// A list made together with its canvas fills its viewport in the very first frame: the rows are
+// created after the layout that sizes the viewport, placed, and drawn at once.
+TEST_F(UiFixture, ARecyclingListIsCompleteInItsFirstFrame) {
+  Node& c = canvas("c");
+  Node& view = box(c, "view", {540, 960}, {800, 800});
+  view.add_component<Mask>();
+  auto& sr = view.add_component<ScrollRect>();
+  Node& content = view.create_child("content");
+  sr.content = &content.add_component<RectTransform>();
+  Rows rows;
+  Node& prefabNode = scene().create_node("row prefab");
+  prefabNode.add_component<RectTransform>();
+  prefabNode.add_component<Image>().color = Color{1, 0, 0, 1};
+  rows.prefab = &prefabNode.add_component<CellView>();
+  Node& label = prefabNode.create_child("label");
+  label.add_component<RectTransform>();
+  label.add_component<Text>();
+  prefabNode.set_active(false);
+  auto& list = view.add_component<RecyclingList>();
+  list.spacing = 10;
+  list.data_source = &rows;
+  step();
+  EXPECT_EQ(list.start_data_index(), 0) << list.scroll_position();
+  EXPECT_EQ(list.end_data_index(), 7);
+  // Row 6 (660..760 below the viewport's top edge at 560) is red in the frame.
+  render::Pixel p = screen_.frame().at(540, 560 + 710);
+  EXPECT_GT(p.r, 200);
+  EXPECT_LT(p.g, 40);
+}
+
 TEST_F(RecyclingListTest, JumpsToADataIndex) {
   list->jump_to_data_index(500);
   step();
