@@ -97,6 +97,7 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
     audio.advance(engine.delta_time());
     if (window) {
       window->setTextInput(screen.text_input_wanted());
+      if (screen.text_input_wanted()) window->setTextInputRect(screen.text_input_rect());
       window->present(screen.frame());
     }
     if (engine.quit_requested()) break;

@@ -8,6 +8,7 @@ void Input::begin_frame() {
   mouse_pressed_ = mouse_released_ = false;
   wheel_ = 0;
   typed_.clear();
+  for (bool& s : shortcuts_) s = false;
   for (KeyState& k : keys_) k.pressed = k.released = false;
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (Touch& t : touches_) {
@@ -46,9 +47,22 @@ void Input::finger(int id, TouchPhase phase, Vec2 position) {
   it->phase = phase;
 }
 
-void Input::key(Key k, bool down) {
+void Input::text_typed(const std::string& utf8) {
+  typed_ += utf8;
+  composition_ = {};
+}
+
+void Input::text_editing(const std::string& utf8, int cursor, int length) {
+  if (utf8.empty()) {
+    composition_ = {};
+    return;
+  }
+  composition_ = {utf8, std::max(cursor, 0), std::max(length, 0)};
+}
+
+void Input::key(Key k, bool down, bool repeat) {
   KeyState& s = keys_[idx(k)];
-  if (down && !s.held) s.pressed = true;
+  if (down && (!s.held || repeat)) s.pressed = true;
   if (!down && s.held) s.released = true;
   s.held = down;
 }

@@ -13,6 +13,21 @@ using render::Vec2;
 
 enum class Key { Escape, Back = Escape, Left, Right, Up, Down, Enter, Backspace, Delete, Home, End, Tab, Shift, Count };
 
+// Held modifier keys, as a bit set.
+enum Modifier : unsigned { kShift = 1, kCtrl = 2, kAlt = 4, kGui = 8 };
+
+// Editing commands the keyboard gives (Ctrl+A/C/X/V, Cmd on a Mac, Shift+Delete, …).
+enum class Shortcut { SelectAll, Copy, Cut, Paste, Count };
+
+// Text an input method is still composing (not yet typed): shown at the caret until the
+// method commits it as typed text or drops it. `cursor` and `length` are in characters of
+// `text`: the method's own caret and the part of it that it marks as selected.
+struct Composition {
+  std::string text;
+  int cursor = 0, length = 0;
+  bool operator==(const Composition&) const = default;
+};
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -40,8 +55,14 @@ class Input {
   void mouse_button(bool down, Vec2 position);
   void mouse_wheel(float dy) { wheel_ += dy; }
   void finger(int id, TouchPhase phase, Vec2 position);
-  void key(Key key, bool down);
-  void text_typed(const std::string& utf8) { typed_ += utf8; }
+  // `repeat`: the key is held and the keyboard repeats it (counts as pressed again).
+  void key(Key key, bool down, bool repeat = false);
+  void modifiers_changed(unsigned held) { modifiers_ = held; }
+  void shortcut(Shortcut s) { shortcuts_[static_cast<size_t>(s)] = true; }
+  // Committed text; it ends any composition in progress.
+  void text_typed(const std::string& utf8);
+  // The input method's composition so far (empty text: it has none any more).
+  void text_editing(const std::string& utf8, int cursor, int length);
 
   // --- queries ---
   bool mouse_button_down() const { return mouse_pressed_; }  // pressed this frame
@@ -57,7 +78,11 @@ class Input {
   bool key_up(Key k) const { return keys_[idx(k)].released; }
   // The Android back key (Escape on desktop), pressed this frame.
   bool back_pressed() const { return key_down(Key::Back); }
+  bool modifier_held(Modifier m) const { return (modifiers_ & m) != 0 || (m == kShift && key_held(Key::Shift)); }
+  bool shortcut_pressed(Shortcut s) const { return shortcuts_[static_cast<size_t>(s)]; }
   const std::string& typed_text() const { return typed_; }
+  // The composition as it stands now (it lasts across frames until committed or dropped).
+  const Composition& composition() const { return composition_; }
   std::vector<Pointer> pointers() const;
 
  private:
@@ -72,6 +97,9 @@ class Input {
   std::vector<Touch> touches_;
   KeyState keys_[static_cast<size_t>(Key::Count)];
   std::string typed_;
+  unsigned modifiers_ = 0;
+  bool shortcuts_[static_cast<size_t>(Shortcut::Count)] = {};
+  Composition composition_;
 };
 
 }  // namespace engine::input

@@ -6,7 +6,23 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "engine/input/Clipboard.h"
+
 namespace engine::render {
+
+namespace {
+// SDL's clipboard (the desktop's), used while a window is open.
+class SdlClipboard : public input::ClipboardBackend {
+ public:
+  std::string text() override {
+    char* t = SDL_GetClipboardText();
+    std::string out = t ? t : "";
+    SDL_free(t);
+    return out;
+  }
+  void set_text(const std::string& utf8) override { SDL_SetClipboardText(utf8.c_str()); }
+};
+}  // namespace
 
 struct Window::Impl {
   SDL_Window* window = nullptr;
@@ -15,6 +31,8 @@ struct Window::Impl {
   int canvasW = 0, canvasH = 0;
   SDL_RendererInfo info{};
   bool textInput = false;
+  SDL_Rect textInputRect{};
+  SdlClipboard clipboard;
 };
 
 bool Window::displayAvailable() {
@@ -52,11 +70,15 @@ Window::Window(const std::string& title, int canvasWidth, int canvasHeight) : im
   impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
                                      canvasWidth, canvasHeight);
   SDL_StopTextInput();
+  // Compositions longer than SDL's fixed event buffer arrive whole, as SDL_TEXTEDITING_EXT.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  input::clipboard::use(&impl_->clipboard);
   // Touch screens send both finger and synthetic mouse events; we read the fingers.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
 }
 
 Window::~Window() {
+  input::clipboard::use(nullptr);
   if (impl_->texture) SDL_DestroyTexture(impl_->texture);
   if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
   if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -68,6 +90,26 @@ const char* Window::rendererName() const { return impl_->info.name ? impl_->info
 Vec2 Window::toCanvas(float wx, float wy) const {
   // With a logical size set, SDL already reports mouse positions in canvas pixels.
   return {wx, wy};
+}
+
+void Window::canvasPlacement(float& scale, float& ox, float& oy) const {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(impl_->window, &ww, &wh);
+  scale = std::min(static_cast<float>(ww) / impl_->canvasW, static_cast<float>(wh) / impl_->canvasH);
+  ox = (ww - impl_->canvasW * scale) / 2;
+  oy = (wh - impl_->canvasH * scale) / 2;
+}
+
+void Window::setTextInputRect(const RectF& r) {
+  float scale, ox, oy;
+  canvasPlacement(scale, ox, oy);
+  SDL_Rect w{static_cast<int>(ox + r.x * scale), static_cast<int>(oy + r.y * scale),
+             std::max(1, static_cast<int>(r.w * scale)), std::max(1, static_cast<int>(r.h * scale))};
+  if (w.x == impl_->textInputRect.x && w.y == impl_->textInputRect.y && w.w == impl_->textInputRect.w &&
+      w.h == impl_->textInputRect.h)
+    return;
+  impl_->textInputRect = w;
+  SDL_SetTextInputRect(&w);
 }
 
 void Window::setTextInput(bool on) {
@@ -96,6 +138,53 @@ bool mapKey(SDL_Keycode k, input::Key& out) {
     default: return false;
   }
 }
+
+unsigned modifiersOf(Uint16 mod) {
+  unsigned m = 0;
+  if (mod & KMOD_SHIFT) m |= input::kShift;
+  if (mod & KMOD_CTRL) m |= input::kCtrl;
+  if (mod & KMOD_ALT) m |= input::kAlt;
+  if (mod & KMOD_GUI) m |= input::kGui;
+  return m;
+}
+
+// The editing shortcut a key press makes, if any. Letters are read from the layout when it
+// gives a Latin letter and from the key's place otherwise, so that Ctrl+C still copies with a
+// Persian layout switched on.
+bool mapShortcut(const SDL_Keysym& key, input::Shortcut& out) {
+  using input::Shortcut;
+  const bool command = (key.mod & (KMOD_CTRL | KMOD_GUI)) && !(key.mod & KMOD_ALT);
+  const bool shift = key.mod & KMOD_SHIFT;
+  if (key.sym == SDLK_INSERT && command) return out = Shortcut::Copy, true;
+  if (key.sym == SDLK_INSERT && shift) return out = Shortcut::Paste, true;
+  if (key.sym == SDLK_DELETE && shift && !command) return out = Shortcut::Cut, true;
+  if (!command) return false;
+  SDL_Keycode letter = key.sym;
+  if (letter < SDLK_a || letter > SDLK_z) {
+    switch (key.scancode) {
+      case SDL_SCANCODE_A: letter = SDLK_a; break;
+      case SDL_SCANCODE_C: letter = SDLK_c; break;
+      case SDL_SCANCODE_X: letter = SDLK_x; break;
+      case SDL_SCANCODE_V: letter = SDLK_v; break;
+      default: break;
+    }
+  }
+  switch (letter) {
+    case SDLK_a: out = Shortcut::SelectAll; return true;
+    case SDLK_c: out = Shortcut::Copy; return true;
+    case SDLK_x: out = Shortcut::Cut; return true;
+    case SDLK_v: out = Shortcut::Paste; return true;
+    default: return false;
+  }
+}
+
+// SDL counts the composition's cursor in characters; the text is UTF-8.
+int characterCount(const char* utf8) {
+  int n = 0;
+  for (const char* p = utf8; *p; ++p)
+    if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) ++n;
+  return n;
+}
 }  // namespace
 
 bool Window::pumpEvents(input::Input& in) {
@@ -119,8 +208,8 @@ bool Window::pumpEvents(input::Input& in) {
         // Finger positions are 0..1 of the window; the canvas fills it (up to the letterbox).
         int ww = 1, wh = 1;
         SDL_GetWindowSize(impl_->window, &ww, &wh);
-        float scale = std::min(static_cast<float>(ww) / impl_->canvasW, static_cast<float>(wh) / impl_->canvasH);
-        float ox = (ww - impl_->canvasW * scale) / 2, oy = (wh - impl_->canvasH * scale) / 2;
+        float scale, ox, oy;
+        canvasPlacement(scale, ox, oy);
         Vec2 p{(e.tfinger.x * ww - ox) / scale, (e.tfinger.y * wh - oy) / scale};
         auto phase = e.type == SDL_FINGERDOWN ? input::TouchPhase::Began
                      : e.type == SDL_FINGERUP ? input::TouchPhase::Ended
@@ -130,11 +219,29 @@ bool Window::pumpEvents(input::Input& in) {
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        in.modifiers_changed(modifiersOf(e.key.keysym.mod));
+        input::Shortcut shortcut;
+        if (down && mapShortcut(e.key.keysym, shortcut)) {
+          in.shortcut(shortcut);
+          break;  // Shift+Delete cuts; it deletes nothing besides
+        }
         input::Key k;
-        if (mapKey(e.key.keysym.sym, k)) in.key(k, e.type == SDL_KEYDOWN);
+        if (mapKey(e.key.keysym.sym, k)) in.key(k, down, e.key.repeat != 0);
         break;
       }
       case SDL_TEXTINPUT: in.text_typed(e.text.text); break;
+      case SDL_TEXTEDITING: {
+        int n = characterCount(e.edit.text);
+        in.text_editing(e.edit.text, std::min(e.edit.start, n), e.edit.length);
+        break;
+      }
+      case SDL_TEXTEDITING_EXT: {
+        const char* t = e.editExt.text ? e.editExt.text : "";
+        in.text_editing(t, std::min(e.editExt.start, characterCount(t)), e.editExt.length);
+        SDL_free(e.editExt.text);
+        break;
+      }
       default: break;
     }
   }

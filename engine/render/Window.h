@@ -27,10 +27,14 @@ class Window {
   void present(const Image& canvas);
   // Text input (the on-screen keyboard on a phone) while an input field has the focus.
   void setTextInput(bool on);
+  // Where the caret is (canvas pixels), so that an input method puts its candidate list beside it.
+  void setTextInputRect(const RectF& canvasRect);
   const char* rendererName() const;
 
  private:
   Vec2 toCanvas(float windowX, float windowY) const;
+  // The canvas's scale and letterbox offset inside the window (window coordinates).
+  void canvasPlacement(float& scale, float& offsetX, float& offsetY) const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

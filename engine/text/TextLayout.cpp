@@ -29,13 +29,8 @@ bool isCombiningMark(char32_t c) {
   return (c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06ED) || (c >= 0x0300 && c <= 0x036F);
 }
 
-enum class Strong { None, Rtl, Ltr };
-Strong strongOf(char32_t c) {
-  if (isDigit(c)) return Strong::None;
-  if (isArabicScript(c) && c != 0x200C && c != 0x200D) return Strong::Rtl;
-  if (isLatinLetter(c)) return Strong::Ltr;
-  return Strong::None;
-}
+using Strong = StrongDirection;
+Strong strongOf(char32_t c) { return strongDirection(c); }
 
 struct ShapedGlyph {
   const SizedFace* face;
@@ -167,6 +162,13 @@ std::vector<std::pair<int, int>> breakLines(const std::u32string& ch, const std:
 }
 
 }  // namespace
+
+StrongDirection strongDirection(char32_t c) {
+  if (isDigit(c)) return StrongDirection::None;
+  if (isArabicScript(c) && c != 0x200C && c != 0x200D) return StrongDirection::Rtl;
+  if (isLatinLetter(c)) return StrongDirection::Ltr;
+  return StrongDirection::None;
+}
 
 bool isStoredVisual(std::u32string_view text) {
   return std::any_of(text.begin(), text.end(), isPresentationForm);

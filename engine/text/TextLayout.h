@@ -63,6 +63,11 @@ struct TextLayout {
 
 bool isStoredVisual(std::u32string_view text);
 
+// The direction a letter has of its own (digits and punctuation have none: they follow their
+// neighbours).
+enum class StrongDirection { None, Rtl, Ltr };
+StrongDirection strongDirection(char32_t c);
+
 class TextLayouter {
  public:
   explicit TextLayouter(FontLibrary& fonts) : fonts_(fonts) {}

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/node.h"
+#include "engine/input/Clipboard.h"
 #include "engine/text/Utf8.h"
 
 namespace engine::ui {
@@ -78,6 +79,26 @@ void InputField::insert(const std::string& typed) {
   if (any) changed();
 }
 
+std::string InputField::selected_text() const {
+  int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+  return text::encodeUtf8(std::u32string_view(value_).substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
+}
+
+void InputField::copy() {
+  if (has_selection() && !masked()) input::clipboard::set_text(selected_text());
+}
+
+void InputField::cut() {
+  if (!has_selection() || masked()) return;
+  input::clipboard::set_text(selected_text());
+  erase_selection();
+  changed();
+}
+
+void InputField::paste() { insert(input::clipboard::text()); }
+
+std::string InputField::composition() const { return text::encodeUtf8(composition_); }
+
 void InputField::set_caret_position(int p) {
   caret_ = anchor_ = std::clamp(p, 0, static_cast<int>(value_.size()));
   blink_ = 0;
@@ -89,9 +110,14 @@ void InputField::select_all() {
 }
 
 std::u32string InputField::shown() const {
-  if (content_type == ContentType::Password || content_type == ContentType::Pin)
-    return std::u32string(value_.size(), U'\u2022');
-  return value_;
+  std::u32string out = value_;
+  out.insert(static_cast<size_t>(caret_), composition_);
+  if (masked()) return std::u32string(out.size(), U'\u2022');
+  return out;
+}
+
+int InputField::shown_index(int valueIndex) const {
+  return valueIndex <= caret_ ? valueIndex : valueIndex + static_cast<int>(composition_.size());
 }
 
 void InputField::refresh_display() {
@@ -111,16 +137,20 @@ void InputField::activate() {
 
 void InputField::deactivate() {
   if (!focused_) return;
-  focused_ = false;
-  anchor_ = caret_;
   if (Screen* s = Screen::current(); s && s->focus() == this) s->set_focus(nullptr);
-  on_end_edit.emit(text());
+  on_focus_lost();  // the screen calls it when it moves the focus; harmless twice
 }
 
 void InputField::on_focus_lost() {
   if (!focused_) return;
   focused_ = false;
   anchor_ = caret_;
+  selecting_ = false;
+  // A composition the input method did not commit goes with the keyboard.
+  if (!composition_.empty()) {
+    composition_.clear();
+    refresh_display();
+  }
   on_end_edit.emit(text());
 }
 
@@ -139,52 +169,99 @@ void InputField::on_pointer_click(PointerEvent& e) {
   blink_ = 0;
 }
 
-float InputField::caret_x(int index) {
-  if (!text_component) return 0;
-  auto* rt = text_component->rect_transform();
+std::optional<text::CaretMap> InputField::caret_map() {
   Screen* screen = Screen::current();
-  if (!rt || !screen) return 0;
-  const text::TextLayout& l = text_component->layout(screen->services(), *rt);
-  // The caret sits on the leading edge of the character after it: the right edge of a
-  // right-to-left letter, the left edge of a left-to-right one.
-  const bool rtl = !l.lines.empty() && l.lines[0].rightToLeft;
-  auto glyphOf = [&](int src) -> const text::PlacedGlyph* {
-    for (const auto& g : l.glyphs)
-      if (g.source == src) return &g;
-    return nullptr;
-  };
-  auto isRtlChar = [&](int src) {
-    char32_t c = l.chars[static_cast<size_t>(src)];
-    if (c >= U'0' && c <= U'9') return false;
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFEFF) || (c == U' ' && rtl);
-  };
-  int n = static_cast<int>(l.chars.size());
-  if (n == 0 || l.lines.empty()) {
-    const render::RectF& box = rt->screen_rect();
-    auto align = text_component->alignment;
-    if (align == text::HAlign::Center) return box.x + box.w / 2;
-    bool right = align == text::HAlign::Right || (align == text::HAlign::Auto && rtl);
-    return right ? box.right() - 2 : box.x + 2;
-  }
-  if (index < n) {
-    if (const auto* g = glyphOf(index)) return isRtlChar(index) ? g->x + g->advance : g->x;
-  }
-  if (const auto* g = glyphOf(n - 1)) return isRtlChar(n - 1) ? g->x : g->x + g->advance;
-  return l.lines[0].left;
+  RectTransform* rt = text_component ? text_component->rect_transform() : nullptr;
+  if (!rt || !screen) return std::nullopt;
+  return text::CaretMap(text_component->layout(screen->services(), *rt));
+}
+
+float InputField::empty_caret_x() {
+  RectTransform* rt = text_component ? text_component->rect_transform() : nullptr;
+  if (!rt) return 0;
+  const render::RectF& box = rt->screen_rect();
+  auto align = text_component->alignment;
+  if (align == text::HAlign::Center) return box.x + box.w / 2;
+  return align == text::HAlign::Right ? box.right() - 2 : box.x + 2;
+}
+
+float InputField::caret_x(int index) {
+  auto map = caret_map();
+  if (!map || map->size() == 0) return empty_caret_x();
+  return map->x(index);
 }
 
 int InputField::caret_index_at(Vec2 screen) {
-  int n = static_cast<int>(value_.size());
-  int best = n;
-  float bestDist = 1e30f;
-  for (int i = 0; i <= n; ++i) {
-    float d = std::fabs(caret_x(i) - screen.x);
-    if (d < bestDist) {
-      bestDist = d;
-      best = i;
+  auto map = caret_map();
+  if (!map || map->size() == 0) return 0;
+  int at = map->nearest(screen);
+  // A point inside the composition is its start in the value.
+  const int comp = static_cast<int>(composition_.size());
+  if (at > caret_) at = std::max(caret_, at - comp);
+  return std::clamp(at, 0, static_cast<int>(value_.size()));
+}
+
+std::vector<render::RectF> InputField::selection_rects() {
+  auto map = caret_map();
+  if (!map || !has_selection()) return {};
+  return map->ranges(shown_index(std::min(anchor_, caret_)), shown_index(std::max(anchor_, caret_)));
+}
+
+std::vector<render::RectF> InputField::composition_rects() {
+  auto map = caret_map();
+  if (!map || composition_.empty()) return {};
+  return map->ranges(caret_, caret_ + static_cast<int>(composition_.size()));
+}
+
+render::RectF InputField::caret_rect() {
+  RectTransform* trt = text_component ? text_component->rect_transform() : nullptr;
+  if (!trt) return {};
+  const float s = trt->canvas_scale();
+  auto map = caret_map();
+  const int at = caret_ + composition_cursor_;
+  float x = map && map->size() > 0 ? map->x(at) : empty_caret_x();
+  int li = map ? map->line(at) : -1;
+  if (li >= 0) {
+    const text::LineInfo& l = map->lines()[static_cast<size_t>(li)];
+    return {x - 2 * s, l.top + l.height * 0.12f, 4 * s, l.height * 0.76f};
+  }
+  const float height = text_component->font_size * s * 1.2f;
+  return {x - 2 * s, trt->screen_rect().y + (trt->screen_rect().h - height) / 2, 4 * s, height};
+}
+
+void InputField::on_pointer_down(PointerEvent& e) {
+  Selectable::on_pointer_down(e);
+  select_on_drag_ = focused_ || e.pointer_id == input::kMousePointer;
+}
+
+void InputField::on_begin_drag(PointerEvent& e) {
+  if (!select_on_drag_) {
+    Component* owner = nullptr;
+    if (auto* outer = find_handler<DragHandler>(node().parent(), &owner)) {
+      drag_forward_ = Weak<Component>(owner);
+      outer->on_begin_drag(e);
+      return;
     }
   }
-  return best;
+  if (!is_interactable()) return;
+  activate();
+  selecting_ = true;
+  anchor_ = caret_index_at(e.press_position);
+  caret_ = caret_index_at(e.position);
+  blink_ = 0;
+}
+
+void InputField::on_drag(PointerEvent& e) {
+  if (auto* outer = dynamic_cast<DragHandler*>(drag_forward_.get())) return outer->on_drag(e);
+  if (!selecting_ || !focused_) return;
+  caret_ = caret_index_at(e.position);
+  blink_ = 0;
+}
+
+void InputField::on_end_drag(PointerEvent& e) {
+  if (auto* outer = dynamic_cast<DragHandler*>(drag_forward_.get())) outer->on_end_drag(e);
+  drag_forward_.reset();
+  selecting_ = false;
 }
 
 void InputField::awake() {
@@ -199,21 +276,56 @@ void InputField::awake() {
   refresh_display();
 }
 
+void InputField::follow_composition(const input::Composition& c) {
+  std::u32string comp = text::decodeUtf8(c.text);
+  const int cursor = std::clamp(c.cursor, 0, static_cast<int>(comp.size()));
+  if (comp == composition_ && cursor == composition_cursor_) return;
+  // A composition takes the place of the selection, as typing would.
+  if (composition_.empty() && !comp.empty() && has_selection()) {
+    erase_selection();
+    changed();
+  }
+  composition_ = std::move(comp);
+  composition_cursor_ = cursor;
+  blink_ = 0;
+  refresh_display();
+}
+
 void InputField::update() {
   if (!focused_) return;
   Screen* screen = Screen::current();
   if (!screen) return;
   input::Input& in = screen->input();
   blink_ += delta_time();
-  if (!in.typed_text().empty()) insert(in.typed_text());
+  if (!in.typed_text().empty()) {
+    // Committed text replaces the composition it came from.
+    if (!composition_.empty()) {
+      composition_.clear();
+      composition_cursor_ = 0;
+      refresh_display();
+    }
+    insert(in.typed_text());
+  }
+  follow_composition(in.composition());
+  // While the input method composes, the keys are its own.
+  if (composition_.empty()) handle_keys(in);
+}
+
+void InputField::handle_keys(input::Input& in) {
+  using input::Key;
+  using input::Shortcut;
+  if (in.shortcut_pressed(Shortcut::SelectAll)) select_all();
+  if (in.shortcut_pressed(Shortcut::Copy)) copy();
+  if (in.shortcut_pressed(Shortcut::Cut)) cut();
+  if (in.shortcut_pressed(Shortcut::Paste)) paste();
   const int n = static_cast<int>(value_.size());
-  bool shift = in.key_held(input::Key::Shift);
+  const bool shift = in.modifier_held(input::kShift);
   auto moveTo = [&](int p) {
     caret_ = std::clamp(p, 0, static_cast<int>(value_.size()));
     if (!shift) anchor_ = caret_;
     blink_ = 0;
   };
-  if (in.key_down(input::Key::Backspace)) {
+  if (in.key_down(Key::Backspace)) {
     if (has_selection()) {
       erase_selection();
       changed();
@@ -223,7 +335,7 @@ void InputField::update() {
       changed();
     }
   }
-  if (in.key_down(input::Key::Delete)) {
+  if (in.key_down(Key::Delete)) {
     if (has_selection()) {
       erase_selection();
       changed();
@@ -232,19 +344,22 @@ void InputField::update() {
       changed();
     }
   }
-  // Arrow keys move through the text in reading order: in a Persian field the left arrow goes
-  // forward (towards the end).
-  bool rtl = false;
-  for (char32_t c : value_)
-    if ((c >= 0x0600 && c <= 0x06FF) || (c >= U'A' && c <= U'z')) {
-      rtl = c >= 0x0600;
-      break;
+  // The arrows move the caret the way they point, whatever the direction of the letters under
+  // it; without Shift a selection first collapses to its side.
+  for (int dir : {-1, 1}) {
+    if (!in.key_down(dir < 0 ? Key::Left : Key::Right)) continue;
+    auto map = caret_map();
+    if (!map || map->size() == 0) continue;
+    if (has_selection() && !shift) {
+      bool caretFurther = (map->x(caret_) - map->x(anchor_)) * static_cast<float>(dir) > 0;
+      moveTo(caretFurther ? caret_ : anchor_);
+    } else {
+      moveTo(map->step(caret_, dir));
     }
-  if (in.key_down(input::Key::Left)) moveTo(caret_ + (rtl ? 1 : -1));
-  if (in.key_down(input::Key::Right)) moveTo(caret_ + (rtl ? -1 : 1));
-  if (in.key_down(input::Key::Home)) moveTo(0);
-  if (in.key_down(input::Key::End)) moveTo(n);
-  if (in.key_down(input::Key::Enter)) {
+  }
+  if (in.key_down(Key::Home)) moveTo(0);
+  if (in.key_down(Key::End)) moveTo(n);
+  if (in.key_down(Key::Enter)) {
     if (multi_line) {
       insert("\n");
     } else {
@@ -268,32 +383,20 @@ void InputField::reflect(Reflection<InputField>& r) {
 
 void CaretGraphic::draw(DrawContext& ctx, const RectTransform& rt) {
   if (!field || !field->focused_ || !field->text_component) return;
-  auto* trt = field->text_component->rect_transform();
-  if (!trt) return;
-  const text::TextLayout& l = field->text_component->layout(ctx.services, *trt);
-  float s = rt.canvas_scale();
-  float top, height;
-  if (!l.lines.empty()) {
-    top = l.lines[0].top + l.lines[0].height * 0.12f;
-    height = l.lines[0].height * 0.76f;
-  } else {
-    height = field->text_component->font_size * s * 1.2f;
-    top = trt->screen_rect().y + (trt->screen_rect().h - height) / 2;
+  const float s = rt.canvas_scale();
+  auto tinted = [&](const Color& c) {
+    render::Color out = paint(c);
+    out.a *= ctx.alpha;
+    return out;
+  };
+  for (const render::RectF& r : field->selection_rects()) {
+    const float inset = r.h * 0.12f;
+    ctx.painter.fillRoundedRect({r.x, r.y + inset, r.w, r.h - 2 * inset}, 4 * s, tinted(field->selection_color));
   }
-  if (field->has_selection()) {
-    int a = std::min(field->anchor_, field->caret_), b = std::max(field->anchor_, field->caret_);
-    float x0 = field->caret_x(a), x1 = field->caret_x(b);
-    render::Color sc = paint(field->selection_color);
-    sc.a *= ctx.alpha;
-    ctx.painter.fillRoundedRect({std::min(x0, x1), top, std::fabs(x1 - x0), height}, 4 * s, sc);
-  }
+  // The composition is underlined where it stands.
+  for (const render::RectF& r : field->composition_rects())
+    ctx.painter.fillRoundedRect({r.x, r.y + r.h * 0.86f, r.w, 3 * s}, 1.5f * s, tinted(field->caret_color));
   // The caret blinks: on for half a second, off for half a second.
-  if (std::fmod(field->blink_, 1.f) < 0.5f) {
-    render::Color cc = paint(field->caret_color);
-    cc.a *= ctx.alpha;
-    float x = field->caret_x(field->caret_);
-    ctx.painter.fillRoundedRect({x - 2 * s, top, 4 * s, height}, 2 * s, cc);
-  }
+  if (std::fmod(field->blink_, 1.f) < 0.5f) ctx.painter.fillRoundedRect(field->caret_rect(), 2 * s, tinted(field->caret_color));
 }
-
 }  // namespace engine::ui

@@ -1,11 +1,18 @@
 #pragma once
 // A one-line (or multi-line) text field: a tap gives it the keyboard and puts the caret at the
-// tapped letter, a double tap selects everything, typing replaces the selection. Password fields
-// show dots; a content type and a validation hook decide which characters get in.
+// tapped letter, a double tap selects everything, a press dragged across the text selects what it
+// passes over, typing replaces the selection. Ctrl+A/C/X/V select all and use the clipboard;
+// Shift with the arrows, Home or End extends the selection. An input method's composition shows
+// underlined at the caret until it is committed. Password fields show dots and never give their
+// value to the clipboard; a content type, a character limit and a validation hook decide which
+// characters get in, typed or pasted.
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/signal.h"
+#include "engine/text/CaretMap.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
@@ -14,7 +21,7 @@ namespace engine::ui {
 
 enum class ContentType { Standard, Password, Alphanumeric, IntegerNumber, Pin };
 
-class InputField : public Selectable, public PointerClickHandler, public Focusable {
+class InputField : public Selectable, public PointerClickHandler, public DragHandler, public Focusable {
  public:
   InputField() { pressed_scale = 1; }  // a field does not sink under the finger
   Text* text_component = nullptr;
@@ -35,6 +42,10 @@ class InputField : public Selectable, public PointerClickHandler, public Focusab
   void set_text_without_notify(const std::string& t);
   // Types text as the keyboard would (each character through the filters).
   void insert(const std::string& typed);
+  // The clipboard: copy and cut give nothing away from a password field; paste types.
+  void copy();
+  void cut();
+  void paste();
 
   void activate();
   void deactivate();
@@ -44,12 +55,24 @@ class InputField : public Selectable, public PointerClickHandler, public Focusab
   int selection_anchor() const { return anchor_; }
   bool has_selection() const { return anchor_ != caret_; }
   void select_all();
+  std::string selected_text() const;
+  // The input method's text still being composed (shown at the caret, not yet in text()).
+  std::string composition() const;
   // Nearest caret position to a screen pixel, from the text's layout.
   int caret_index_at(Vec2 screen);
   // Screen x of the caret before character `index` of the shown text.
   float caret_x(int index);
+  // Screen boxes of the selection and of the composition, as drawn.
+  std::vector<render::RectF> selection_rects();
+  std::vector<render::RectF> composition_rects();
+  // The caret's box on the screen (where an input method puts its candidates).
+  render::RectF caret_rect() override;
 
+  void on_pointer_down(PointerEvent& e) override;
   void on_pointer_click(PointerEvent& e) override;
+  void on_begin_drag(PointerEvent& e) override;
+  void on_drag(PointerEvent& e) override;
+  void on_end_drag(PointerEvent& e) override;
   void on_focus_lost() override;
   void awake() override;
   void update() override;
@@ -59,15 +82,30 @@ class InputField : public Selectable, public PointerClickHandler, public Focusab
  private:
   friend class CaretGraphic;
   bool accept(char32_t& c, int position) const;
+  bool masked() const { return content_type == ContentType::Password || content_type == ContentType::Pin; }
   void erase_selection();
   void changed();
   void refresh_display();
+  void follow_composition(const input::Composition& c);
+  void handle_keys(input::Input& in);
   std::u32string shown() const;
+  // Caret geometry of the shown text (composition included), from the current layout.
+  std::optional<text::CaretMap> caret_map();
+  // Where a caret position of the value is in the shown text.
+  int shown_index(int valueIndex) const;
+  // The empty field's caret x (no characters to stand beside).
+  float empty_caret_x();
 
   std::u32string value_;
   int caret_ = 0, anchor_ = 0;
   bool focused_ = false;
   float blink_ = 0;
+  std::u32string composition_;
+  int composition_cursor_ = 0;
+  // A press that drags selects text (the mouse, or a finger on a field already being edited);
+  // a finger dragging across a field it did not focus scrolls whatever holds the field.
+  bool select_on_drag_ = false, selecting_ = false;
+  Weak<Component> drag_forward_;
 };
 
 // Draws the caret and the selection of the input field on its node (created by the field).

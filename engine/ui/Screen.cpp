@@ -334,6 +334,11 @@ Node* Screen::raycast(Vec2 p) const {
   return all.empty() ? nullptr : all.front();
 }
 
+render::RectF Screen::text_input_rect() const {
+  auto* f = dynamic_cast<Focusable*>(focus_.get());
+  return f ? f->caret_rect() : render::RectF{};
+}
+
 void Screen::set_focus(Component* c) {
   Component* old = focus_.get();
   if (old == c) return;

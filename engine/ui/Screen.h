@@ -24,6 +24,8 @@ class Focusable {
  public:
   virtual ~Focusable() = default;
   virtual void on_focus_lost() = 0;
+  // Where its caret is (screen pixels), for the input method's candidate list; empty: unknown.
+  virtual render::RectF caret_rect() { return {}; }
 };
 
 class Screen {
@@ -57,6 +59,8 @@ class Screen {
   void set_focus(Component* c);
   Component* focus() const { return focus_.get(); }
   bool text_input_wanted() const { return focus_.get() != nullptr; }
+  // The focused field's caret box, or an empty one.
+  render::RectF text_input_rect() const;
   // Drawing time of the last frame, for the benchmark and the log.
   int frames_drawn() const { return frames_; }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
 
 using namespace engine::input;
@@ -71,4 +72,44 @@ TEST(Input, BackKeyAndText) {
   EXPECT_FALSE(in.back_pressed());
   EXPECT_TRUE(in.key_held(Key::Escape));
   EXPECT_TRUE(in.typed_text().empty());
+}
+
+TEST(Input, ShortcutsAndRepeatsCountInTheirFrame) {
+  Input in;
+  in.begin_frame();
+  in.modifiers_changed(kCtrl | kShift);
+  in.shortcut(Shortcut::Paste);
+  in.key(Key::Backspace, true);
+  EXPECT_TRUE(in.shortcut_pressed(Shortcut::Paste));
+  EXPECT_FALSE(in.shortcut_pressed(Shortcut::Copy));
+  EXPECT_TRUE(in.modifier_held(kShift));
+  EXPECT_FALSE(in.modifier_held(kAlt));
+  in.begin_frame();
+  EXPECT_FALSE(in.shortcut_pressed(Shortcut::Paste));
+  EXPECT_TRUE(in.modifier_held(kCtrl));  // held keys stay held
+  in.key(Key::Backspace, true);  // held down without a repeat: no new press
+  EXPECT_FALSE(in.key_down(Key::Backspace));
+  in.key(Key::Backspace, true, true);  // the keyboard repeats it
+  EXPECT_TRUE(in.key_down(Key::Backspace));
+}
+
+TEST(Input, ACompositionLastsUntilCommittedOrDropped) {
+  Input in;
+  in.begin_frame();
+  in.text_editing("کت", 2, 0);
+  in.begin_frame();
+  EXPECT_EQ(in.composition(), (Composition{"کت", 2, 0}));  // not a per-frame event
+  in.text_editing("کتا", 1, 2);
+  EXPECT_EQ(in.composition(), (Composition{"کتا", 1, 2}));
+  in.text_typed("کتاب");
+  EXPECT_EQ(in.typed_text(), "کتاب");
+  EXPECT_EQ(in.composition(), Composition{});
+  in.text_editing("x", 1, 0);
+  in.text_editing("", 0, 0);
+  EXPECT_EQ(in.composition(), Composition{});
+}
+
+TEST(Clipboard, WithoutAWindowItIsTheProcesssOwn) {
+  clipboard::set_text("سلام");
+  EXPECT_EQ(clipboard::text(), "سلام");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/text/CaretMap.h"
 #include "engine/text/TextRenderer.h"
 #include "engine/text/Utf8.h"
 
@@ -214,4 +215,53 @@ TEST(TextRenderer, DrawsGlyphInkAndSprites) {
   EXPECT_GT(red, 200);
   EXPECT_GT(green, 0.8 * l.sprites[0].rect.w * l.sprites[0].rect.h);
   EXPECT_EQ(outside, 0);
+}
+
+TEST(CaretMap, CaretsAndSelectionsFollowTheVisualOrderOfMixedLines) {
+  TextLayouter lay(fonts());
+  TextStyle st;
+  st.wrap = false;
+  // A Latin line with a Persian word: a b ' ' [م ل س] ' ' c d as the eye sees it.
+  TextLayout l = lay.layout("ab سلم cd", st, kBox);
+  CaretMap map(l);
+  ASSERT_EQ(map.size(), 9);
+  EXPECT_LT(map.x(0), map.x(1));
+  EXPECT_LT(map.x(2), map.x(5));  // the end of the Persian word is its left side
+  EXPECT_LT(map.x(5), map.x(4));
+  EXPECT_LT(map.x(4), map.x(3));  // its first letter is at its right
+  EXPECT_LT(map.x(3), map.x(7));
+  EXPECT_FALSE(map.right_to_left(0));
+  EXPECT_TRUE(map.right_to_left(3));
+  // The right arrow visits every caret place once, left to right.
+  std::vector<float> xs{map.x(0)};
+  for (int at = 0, n = 0; n < 12; ++n) {
+    int next = map.step(at, 1);
+    if (next == at) break;
+    at = next;
+    xs.push_back(map.x(at));
+  }
+  EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+  EXPECT_GE(xs.size(), 9u);
+  // Selecting "b سل" logically is two pieces on the screen: "b " and the right part of the word.
+  auto pieces = map.ranges(1, 5);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_NEAR(pieces[0].x, map.x(1), 0.5);
+  EXPECT_NEAR(pieces[1].right(), map.x(3), 0.5);
+  EXPECT_NEAR(pieces[1].x, map.x(5), 0.5);
+  // A point over a caret place finds it again.
+  const float mid = l.lines[0].top + l.lines[0].height / 2;
+  for (int i : {0, 1, 3, 4, 7, 9}) EXPECT_EQ(map.nearest({map.x(i), mid}), i) << i;
+}
+
+TEST(CaretMap, LigaturesShareTheirPlaceAndTheEndStandsAtTheLeft) {
+  TextLayouter lay(fonts());
+  TextStyle st;
+  st.wrap = false;
+  TextLayout l = lay.layout("سلام", st, kBox);  // "لا" is one glyph
+  CaretMap map(l);
+  for (int i = 0; i < 4; ++i) EXPECT_GT(map.x(i), map.x(i + 1)) << i;
+  EXPECT_NEAR(map.x(0), kBox.right(), 1);
+  EXPECT_EQ(map.step(0, -1), 1);
+  EXPECT_EQ(map.step(4, -1), 4);  // already at the left end
+  ASSERT_EQ(map.ranges(0, 4).size(), 1u);
 }

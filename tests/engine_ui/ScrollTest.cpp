@@ -10,17 +10,8 @@ class Scroll : public UiFixture {
  protected:
   // A scroll view 800 tall at the middle of the screen, its content `height` tall.
   ScrollRect& make_scroll(float height) {
-    Node& c = canvas("c");
-    Node& view = box(c, "view", {540, 960}, {800, 800});
-    view.add_component<Mask>();
-    auto& sr = view.add_component<ScrollRect>();
-    Node& content = view.create_child("content");
-    auto& crt = content.add_component<RectTransform>();
-    crt.anchor_min = {0, 1};
-    crt.anchor_max = {1, 1};
-    crt.pivot = {0.5f, 1};
-    crt.size_delta = {0, height};
-    sr.content = &crt;
+    ScrollRect& sr = scroll_view(canvas("c"), {540, 960}, {800, 800}, height);
+    sr.node().add_component<Mask>();
     step();
     return sr;
   }

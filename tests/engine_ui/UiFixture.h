@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace ui_test {
 
@@ -52,6 +53,20 @@ class UiFixture : public ::testing::Test {
     rt.pivot = {0.5f, 0.5f};
     if (withImage) n.add_component<Image>();
     return n;
+  }
+  // A vertical scroll view (box placed as above) whose content, `contentHeight` tall, hangs
+  // from its top edge.
+  ScrollRect& scroll_view(Node& parent, Vec2 center, Vec2 size, float contentHeight) {
+    Node& view = box(parent, "view", center, size);
+    auto& sr = view.add_component<ScrollRect>();
+    Node& content = view.create_child("content");
+    auto& crt = content.add_component<RectTransform>();
+    crt.anchor_min = {0, 1};
+    crt.anchor_max = {1, 1};
+    crt.pivot = {0.5f, 1};
+    crt.size_delta = {0, contentHeight};
+    sr.content = &crt;
+    return sr;
   }
   void press(Vec2 p) {
     input_.mouse_button(true, p);

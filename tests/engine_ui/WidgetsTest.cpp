@@ -1,6 +1,5 @@
 #include "tests/engine_ui/UiFixture.h"
 
-#include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Widgets.h"
 
@@ -34,17 +33,8 @@ TEST_F(Widgets, ButtonClickListenersCanBeClearedAndAdded) {
 }
 
 TEST_F(Widgets, PressedButtonIsTintedAndADragTurnsThePressIntoAScroll) {
-  Node& c = canvas("c");
-  Node& view = box(c, "view", {540, 960}, {800, 800});
-  auto& sr = view.add_component<ScrollRect>();
-  Node& content = view.create_child("content");
-  auto& crt = content.add_component<RectTransform>();
-  crt.anchor_min = {0, 1};
-  crt.anchor_max = {1, 1};
-  crt.pivot = {0.5f, 1};
-  crt.size_delta = {0, 3000};
-  sr.content = &crt;
-  auto& b = box(content, "b", {400, 300}, {300, 150}).add_component<Button>();
+  ScrollRect& sr = scroll_view(canvas("c"), {540, 960}, {800, 800}, 3000);
+  auto& b = box(sr.content->node(), "b", {400, 300}, {300, 150}).add_component<Button>();
   int clicks = 0;
   b.on_click.connect([&] { ++clicks; });
   step();
@@ -100,94 +90,6 @@ TEST_F(Widgets, DropdownOpensSelectsAndCloses) {
   step();
   EXPECT_FALSE(dd.is_expanded());
   EXPECT_EQ(changes.size(), 1u);
-}
-
-class Field : public UiFixture {
- protected:
-  InputField* field = nullptr;
-  std::vector<std::string> changes, submits;
-  void SetUp() override {
-    Node& c = canvas("c");
-    Node& f = box(c, "field", {540, 960}, {700, 120});
-    field = &f.add_component<InputField>();
-    Node& t = f.create_child("text");
-    t.add_component<RectTransform>().stretch(20, 0, 20, 0);
-    field->text_component = &t.add_component<Text>();
-    field->text_component->wrap = false;
-    field->on_value_changed.connect([this](const std::string& s) { changes.push_back(s); });
-    field->on_submit.connect([this](const std::string& s) { submits.push_back(s); });
-    step();
-  }
-  void type(const std::string& s) {
-    input_.text_typed(s);
-    step();
-  }
-  void key(input::Key k) {
-    input_.key(k, true);
-    step();
-    input_.key(k, false);
-    step();
-  }
-};
-
-TEST_F(Field, TypingEditingAndSubmit) {
-  type("abc");
-  EXPECT_EQ(field->text(), "");  // no focus yet
-  tap({540, 960});
-  EXPECT_TRUE(field->is_focused());
-  EXPECT_TRUE(screen_.text_input_wanted());
-  type("سلام");
-  type(" 12");
-  EXPECT_EQ(field->text(), "سلام 12");
-  key(input::Key::Backspace);
-  EXPECT_EQ(field->text(), "سلام 1");
-  EXPECT_EQ(changes.back(), "سلام 1");
-  key(input::Key::Home);
-  type("x");
-  EXPECT_EQ(field->text(), "xسلام 1");
-  key(input::Key::Enter);
-  EXPECT_EQ(submits, (std::vector<std::string>{"xسلام 1"}));
-  EXPECT_FALSE(field->is_focused());
-}
-
-TEST_F(Field, ClickPlacesTheCaretAndDoubleClickSelectsAll) {
-  field->set_text("Hello world");
-  tap({540, 960});
-  steps(30);  // taps further apart than a double tap
-  // The text starts at the left edge (Latin, auto alignment): a tap at the left of the first
-  // letter puts the caret at 0, one past the end at the end.
-  tap({192, 960});
-  EXPECT_EQ(field->caret_position(), 0);
-  steps(30);
-  tap({880, 960});
-  EXPECT_EQ(field->caret_position(), 11);
-  steps(30);
-  float x5 = field->caret_x(5);
-  tap({x5 + 1, 960});
-  EXPECT_EQ(field->caret_position(), 5);
-  tap({x5 + 1, 960});  // second tap in quick succession
-  EXPECT_TRUE(field->has_selection());
-  type("Z");
-  EXPECT_EQ(field->text(), "Z");
-}
-
-TEST_F(Field, PasswordMaskingFiltersAndTheValidationHook) {
-  field->content_type = ContentType::Password;
-  tap({540, 960});
-  type("pass");
-  EXPECT_EQ(field->text(), "pass");
-  EXPECT_EQ(field->text_component->text(), "••••");
-
-  field->set_text("");
-  field->content_type = ContentType::Alphanumeric;
-  type("ab!c د9");
-  EXPECT_EQ(field->text(), "abc9");
-
-  field->set_text("");
-  field->character_limit = 3;
-  field->on_validate_input = [](const std::u32string&, int, char32_t c) -> char32_t { return c == U'x' ? 0 : c; };
-  type("axbcd");
-  EXPECT_EQ(field->text(), "abc");
 }
 
 }  // namespace ui_test

@@ -1,0 +1,273 @@
+#include "tests/engine_ui/UiFixture.h"
+
+#include "engine/input/Clipboard.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace ui_test {
+
+class Field : public UiFixture {
+ protected:
+  InputField* field = nullptr;
+  std::vector<std::string> changes, submits;
+  void SetUp() override {
+    Node& c = canvas("c");
+    field = &make_field(c, {540, 960});
+    field->on_value_changed.connect([this](const std::string& s) { changes.push_back(s); });
+    field->on_submit.connect([this](const std::string& s) { submits.push_back(s); });
+    input::clipboard::set_text("");
+    step();
+  }
+  InputField& make_field(Node& parent, Vec2 center) {
+    Node& f = box(parent, "field", center, {700, 120});
+    auto& fld = f.add_component<InputField>();
+    Node& t = f.create_child("text");
+    t.add_component<RectTransform>().stretch(20, 0, 20, 0);
+    fld.text_component = &t.add_component<Text>();
+    fld.text_component->wrap = false;
+    return fld;
+  }
+  void type(const std::string& s) {
+    input_.text_typed(s);
+    step();
+  }
+  void key(input::Key k) {
+    input_.key(k, true);
+    step();
+    input_.key(k, false);
+    step();
+  }
+  void shortcut(input::Shortcut s) {
+    input_.shortcut(s);
+    step();
+  }
+  // Presses at the caret position `from`, drags to the caret position `to`, lets go.
+  void drag_select(int from, int to) {
+    Vec2 a{field->caret_x(from), 960}, b{field->caret_x(to), 960};
+    drag(a, b);
+    release(b);
+    steps(30);  // no double tap with what follows
+  }
+};
+
+TEST_F(Field, TypingEditingAndSubmit) {
+  type("abc");
+  EXPECT_EQ(field->text(), "");  // no focus yet
+  tap({540, 960});
+  EXPECT_TRUE(field->is_focused());
+  EXPECT_TRUE(screen_.text_input_wanted());
+  type("سلام");
+  type(" 12");
+  EXPECT_EQ(field->text(), "سلام 12");
+  key(input::Key::Backspace);
+  EXPECT_EQ(field->text(), "سلام 1");
+  EXPECT_EQ(changes.back(), "سلام 1");
+  key(input::Key::Home);
+  type("x");
+  EXPECT_EQ(field->text(), "xسلام 1");
+  key(input::Key::Enter);
+  EXPECT_EQ(submits, (std::vector<std::string>{"xسلام 1"}));
+  EXPECT_FALSE(field->is_focused());
+}
+
+TEST_F(Field, ClickPlacesTheCaretAndDoubleClickSelectsAll) {
+  field->set_text("Hello world");
+  tap({540, 960});
+  steps(30);  // taps further apart than a double tap
+  // The text starts at the left edge (Latin, auto alignment): a tap at the left of the first
+  // letter puts the caret at 0, one past the end at the end.
+  tap({192, 960});
+  EXPECT_EQ(field->caret_position(), 0);
+  steps(30);
+  tap({880, 960});
+  EXPECT_EQ(field->caret_position(), 11);
+  steps(30);
+  float x5 = field->caret_x(5);
+  tap({x5 + 1, 960});
+  EXPECT_EQ(field->caret_position(), 5);
+  tap({x5 + 1, 960});  // second tap in quick succession
+  EXPECT_TRUE(field->has_selection());
+  type("Z");
+  EXPECT_EQ(field->text(), "Z");
+}
+
+TEST_F(Field, PasswordMaskingFiltersAndTheValidationHook) {
+  field->content_type = ContentType::Password;
+  tap({540, 960});
+  type("pass");
+  EXPECT_EQ(field->text(), "pass");
+  EXPECT_EQ(field->text_component->text(), "••••");
+
+  field->set_text("");
+  field->content_type = ContentType::Alphanumeric;
+  type("ab!c د9");
+  EXPECT_EQ(field->text(), "abc9");
+
+  field->set_text("");
+  field->character_limit = 3;
+  field->on_validate_input = [](const std::u32string&, int, char32_t c) -> char32_t { return c == U'x' ? 0 : c; };
+  type("axbcd");
+  EXPECT_EQ(field->text(), "abc");
+}
+
+TEST_F(Field, DraggingAcrossLatinTextSelectsWhatItPasses) {
+  field->set_text("Hello world");
+  // Left to right from the first letter, and back from the end: either way the letters passed over.
+  drag_select(0, 5);
+  EXPECT_TRUE(field->is_focused());  // a drag gives the field the keyboard as a tap would
+  EXPECT_EQ(field->selected_text(), "Hello");
+  drag_select(11, 6);
+  EXPECT_EQ(field->selected_text(), "world");
+  EXPECT_EQ(field->caret_position(), 6);
+  auto rects = field->selection_rects();
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_NEAR(rects[0].x, field->caret_x(6), 1);
+  EXPECT_NEAR(rects[0].right(), field->caret_x(11), 1);
+  // Typing replaces what was selected.
+  type("there");
+  EXPECT_EQ(field->text(), "Hello there");
+}
+
+TEST_F(Field, DraggingAcrossPersianTextSelectsFromTheRightEdge) {
+  field->set_text("سلام دنیا");
+  // The first word stands at the right: its caret positions run leftwards from the right edge.
+  const float start = field->caret_x(0), afterFirst = field->caret_x(4), end = field->caret_x(9);
+  EXPECT_GT(start, afterFirst);
+  EXPECT_GT(afterFirst, end);
+  drag_select(0, 4);
+  EXPECT_EQ(field->selected_text(), "سلام");
+  auto rects = field->selection_rects();
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_NEAR(rects[0].right(), start, 1);
+  EXPECT_NEAR(rects[0].x, afterFirst, 1);
+  // A drag from the left end rightwards takes the last word.
+  drag_select(9, 5);
+  EXPECT_EQ(field->selected_text(), "دنیا");
+  type("جهان");
+  EXPECT_EQ(field->text(), "سلام جهان");
+}
+
+TEST_F(Field, ShiftWithTheArrowsExtendsTheSelectionTheWayTheyPoint) {
+  tap({540, 960});
+  type("Hello");
+  input_.key(input::Key::Shift, true);
+  key(input::Key::Left);
+  key(input::Key::Left);
+  EXPECT_EQ(field->selected_text(), "lo");
+  input_.key(input::Key::Shift, false);
+  key(input::Key::Left);  // without Shift the selection collapses to its left side
+  EXPECT_FALSE(field->has_selection());
+  EXPECT_EQ(field->caret_position(), 3);
+
+  // In Persian the left arrow goes on through the word.
+  field->set_text("سلام");
+  key(input::Key::Home);
+  input_.modifiers_changed(input::kShift);
+  key(input::Key::Left);
+  key(input::Key::Left);
+  EXPECT_EQ(field->selected_text(), "سل");
+  input_.modifiers_changed(0);
+  key(input::Key::Right);
+  EXPECT_EQ(field->caret_position(), 0);
+}
+
+TEST_F(Field, CopyCutAndPasteThroughTheFiltersAndTheLimit) {
+  field->set_text("Hello world");
+  tap({540, 960});
+  shortcut(input::Shortcut::SelectAll);
+  shortcut(input::Shortcut::Copy);
+  EXPECT_EQ(input::clipboard::text(), "Hello world");
+  drag_select(6, 11);
+  shortcut(input::Shortcut::Cut);
+  EXPECT_EQ(input::clipboard::text(), "world");
+  EXPECT_EQ(field->text(), "Hello ");
+  EXPECT_EQ(changes.back(), "Hello ");
+
+  // A pasted text meets the same checks as typed letters: the content type, the hook, the limit.
+  field->set_text("");
+  field->content_type = ContentType::Alphanumeric;
+  field->character_limit = 6;
+  field->on_validate_input = [](const std::u32string&, int, char32_t c) -> char32_t { return c == U'x' ? 0 : c; };
+  input::clipboard::set_text("ab c!x-12\n345");
+  shortcut(input::Shortcut::Paste);
+  EXPECT_EQ(field->text(), "abc123");
+  // Pasting over a selection replaces it.
+  drag_select(0, 3);
+  input::clipboard::set_text("Z");
+  shortcut(input::Shortcut::Paste);
+  EXPECT_EQ(field->text(), "Z123");
+}
+
+TEST_F(Field, APasswordIsNeverCopiedOrCut) {
+  field->content_type = ContentType::Password;
+  tap({540, 960});
+  type("secret");
+  input::clipboard::set_text("before");
+  shortcut(input::Shortcut::SelectAll);
+  shortcut(input::Shortcut::Copy);
+  shortcut(input::Shortcut::Cut);
+  EXPECT_EQ(input::clipboard::text(), "before");
+  EXPECT_EQ(field->text(), "secret");
+  // Pasting into it still works.
+  shortcut(input::Shortcut::Paste);
+  EXPECT_EQ(field->text(), "before");
+}
+
+TEST_F(Field, ACompositionShowsUnderlinedAtTheCaretUntilCommitted) {
+  tap({540, 960});
+  type("ab");
+  changes.clear();
+  input_.text_editing("کت", 2, 0);
+  step();
+  EXPECT_EQ(field->text(), "ab");  // not typed yet
+  EXPECT_EQ(field->composition(), "کت");
+  EXPECT_EQ(field->text_component->text(), "abکت");
+  auto under = field->composition_rects();
+  ASSERT_EQ(under.size(), 1u);
+  EXPECT_GT(under[0].x, field->caret_x(1));  // it stands after "ab"
+  // The underline is drawn in the caret colour under the composed letters.
+  const auto& px = screen_.frame().at(static_cast<int>(under[0].x + under[0].w / 2), static_cast<int>(under[0].y + under[0].h * 0.86f + 1.5f));
+  EXPECT_GT(px.b, 150);
+  EXPECT_LT(px.r, 140);
+
+  input_.text_editing("کتاب", 4, 0);
+  step();
+  EXPECT_EQ(field->text_component->text(), "abکتاب");
+  input_.text_typed("کتاب");
+  step();
+  EXPECT_EQ(field->text(), "abکتاب");
+  EXPECT_EQ(field->composition(), "");
+  EXPECT_TRUE(field->composition_rects().empty());
+  EXPECT_EQ(field->text_component->text(), "abکتاب");
+  EXPECT_EQ(changes, (std::vector<std::string>{"abکتاب"}));  // the composing never counted as typing
+
+  // A composition replaces the selection; dropping it leaves the rest.
+  shortcut(input::Shortcut::SelectAll);
+  input_.text_editing("x", 1, 0);
+  step();
+  EXPECT_EQ(field->text_component->text(), "x");
+  input_.text_editing("", 0, 0);
+  step();
+  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(field->text_component->text(), "");
+}
+
+TEST_F(Field, AFingerDraggingAnIdleFieldScrollsItsListInstead) {
+  // A field inside a scroll view: a finger that did not start editing scrolls the view.
+  ScrollRect& sr = scroll_view(canvas("list", 1), {540, 500}, {800, 800}, 3000);
+  InputField& inner = make_field(sr.content->node(), {540, 300});
+  inner.set_text("Hello world");
+  step();
+  auto finger = [&](input::TouchPhase phase, Vec2 p) {
+    input_.finger(1, phase, p);
+    step();
+  };
+  finger(input::TouchPhase::Began, {540, 400});
+  for (int i = 1; i <= 5; ++i) finger(input::TouchPhase::Moved, {540, 400.f - 40 * i});
+  finger(input::TouchPhase::Ended, {540, 200});
+  EXPECT_GT(sr.scroll_offset(), 150);
+  EXPECT_FALSE(inner.is_focused());
+  EXPECT_FALSE(inner.has_selection());
+}
+
+}  // namespace ui_test
