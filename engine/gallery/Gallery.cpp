@@ -152,6 +152,15 @@ void textsCard(Node& root) {
   label(prize, "Text", 20, 0, 860, 100, "<sprite=0><color=#ff8a00>50</color>   <sprite=3><color=#1e88e5>20</color>", 56, kInk, true,
         text::HAlign::Center)
       .vertical_alignment = text::VAlign::Middle;
+  // A sticker pinned slightly askew on the prize line.
+  Node& sticker = rect(c, "Sticker", 28, 288, 200, 80);
+  auto& face = sticker.add_component<Image>();
+  face.sprite = Services::shared().sprite("UI/Panels/sticker");  // sliced by its border file
+  face.type = ImageType::Sliced;
+  face.raycast_target = false;
+  label(sticker, "Text", 16, 0, 168, 74, "رایگان", 34, Color::white(), true, text::HAlign::Center).vertical_alignment =
+      text::VAlign::Middle;
+  sticker.transform().set_local_rotation(8);
   // Stored-shaped labels (drawn exactly as stored) on the dialog's buttons.
   button(c, "Yes", 530, 436, 420, 100, "ﻪﻠﺑ", kGreenTop, kGreenBottom, Color::white(), 48);
   button(c, "No", 50, 436, 420, 100, "ﺮﯿﺧ", hex(0xeeeaf9), hex(0xdcd6f2), kViolet, 48);

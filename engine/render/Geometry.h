@@ -26,6 +26,20 @@ struct RectF {
     return {l, t, std::max(0.f, r - l), std::max(0.f, b - t)};
   }
   RectF inset(float d) const { return {x + d, y + d, w - 2 * d, h - 2 * d}; }
+  // The smallest rectangle holding both (an empty one adds nothing).
+  RectF united(const RectF& o) const {
+    if (o.empty()) return *this;
+    if (empty()) return o;
+    float l = std::min(x, o.x), t = std::min(y, o.y);
+    return {l, t, std::max(right(), o.right()) - l, std::max(bottom(), o.bottom()) - t};
+  }
+  // The axis-aligned bounds of the rectangle mapped through `m`.
+  RectF mapped(const Affine2& m) const {
+    const Vec2 pts[4] = {m.apply({x, y}), m.apply({right(), y}), m.apply({right(), bottom()}), m.apply({x, bottom()})};
+    float x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
+    for (const Vec2& p : pts) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
 };
 
 // Whole-pixel rectangle: the clip region of a painter.
@@ -36,6 +50,13 @@ struct RectI {
     return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
   }
   constexpr bool operator==(const RectI&) const = default;
+  constexpr bool contains(Vec2 p) const { return p.x >= x0 && p.y >= y0 && p.x < x1 && p.y < y1; }
+  RectF toF() const { return {float(x0), float(y0), float(x1 - x0), float(y1 - y0)}; }
+  // The whole pixels a rectangle touches.
+  static RectI covering(const RectF& r) {
+    return {static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), static_cast<int>(std::ceil(r.right())),
+            static_cast<int>(std::ceil(r.bottom()))};
+  }
 };
 
 }  // namespace engine::render

@@ -74,15 +74,36 @@ inline float roundedBoxDistance(float px, float py, float cx, float cy, float hw
 
 Color applyOpacity(Color c, float o) { return c.withAlpha(c.a * o); }
 
+// A tint applied to premultiplied texels: colour × tint colour × tint alpha, alpha × tint alpha.
+struct TexelTint {
+  uint32_t r, g, b, a;
+  bool plain;
+  explicit TexelTint(Color t)
+      : r(coverageByte(t.r * t.a)), g(coverageByte(t.g * t.a)), b(coverageByte(t.b * t.a)), a(coverageByte(t.a)),
+        plain(r == 255 && g == 255 && b == 255 && a == 255) {}
+  Pixel apply(Pixel s) const {
+    if (plain) return s;
+    return {static_cast<uint8_t>(div255(s.r * r)), static_cast<uint8_t>(div255(s.g * g)),
+            static_cast<uint8_t>(div255(s.b * b)), static_cast<uint8_t>(div255(s.a * a))};
+  }
+};
+
+// Bilinear mix of four texels with fractions of 256 across (fx) and down (fy).
+inline Pixel bilinear(Pixel a, Pixel b, Pixel c, Pixel d, uint32_t fx, uint32_t fy) {
+  auto mix = [&](uint8_t pa, uint8_t pb, uint8_t pc, uint8_t pd) {
+    uint32_t top = pa * (256 - fx) + pb * fx, bottom = pc * (256 - fx) + pd * fx;
+    return static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+  };
+  return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
+}
+
 }  // namespace
 
 Painter::Painter(Image& target) : target_(target), clip_{0, 0, target.width(), target.height()} {}
 
 void Painter::pushClip(const RectF& r) {
   clipStack_.push_back(clip_);
-  RectI ri{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
-           static_cast<int>(std::ceil(r.right())), static_cast<int>(std::ceil(r.bottom()))};
-  clip_ = clip_.intersect(ri);
+  clip_ = clip_.intersect(RectI::covering(r));
 }
 
 void Painter::popClip() {
@@ -318,10 +339,7 @@ void Painter::drawImageMasked(const Image& src, const RectF& source, const RectF
   if (src.empty() || dst.empty() || source.empty() || clip_.empty()) return;
   Color t = applyOpacity(tint, opacity_);
   if (t.a <= 0) return;
-  // Tint applied to premultiplied texels: colour × tint colour × tint alpha, alpha × tint alpha.
-  const uint32_t tr = coverageByte(t.r * t.a), tg = coverageByte(t.g * t.a), tb = coverageByte(t.b * t.a),
-                 ta = coverageByte(t.a);
-  const bool plainTint = tr == 255 && tg == 255 && tb == 255 && ta == 255;
+  const TexelTint tinted(t);
   int x0 = std::max(clip_.x0, static_cast<int>(std::floor(dst.x)));
   int y0 = std::max(clip_.y0, static_cast<int>(std::floor(dst.y)));
   int x1 = std::min(clip_.x1, static_cast<int>(std::ceil(dst.right())));
@@ -355,18 +373,9 @@ void Painter::drawImageMasked(const Image& src, const RectF& source, const RectF
       int uf = colU[x - x0];
       int ux0 = std::min(uf >> 8, maxX), ux1 = std::min(ux0 + 1, maxX);
       uint32_t fx = static_cast<uint32_t>(uf & 255);
-      Pixel a = r0[ux0], b = r0[ux1], c = r1[ux0], d = r1[ux1];
-      auto mix = [&](uint8_t pa, uint8_t pb, uint8_t pc, uint8_t pd) {
-        uint32_t top = pa * (256 - fx) + pb * fx, bottom = pc * (256 - fx) + pd * fx;
-        return (top * (256 - fy) + bottom * fy + 32768) >> 16;
-      };
-      Pixel s{static_cast<uint8_t>(mix(a.r, b.r, c.r, d.r)), static_cast<uint8_t>(mix(a.g, b.g, c.g, d.g)),
-              static_cast<uint8_t>(mix(a.b, b.b, c.b, d.b)), static_cast<uint8_t>(mix(a.a, b.a, c.a, d.a))};
+      Pixel s = bilinear(r0[ux0], r0[ux1], r1[ux0], r1[ux1], fx, fy);
       if (s.a == 0) continue;
-      if (!plainTint) {
-        s = {static_cast<uint8_t>(div255(s.r * tr)), static_cast<uint8_t>(div255(s.g * tg)),
-             static_cast<uint8_t>(div255(s.b * tb)), static_cast<uint8_t>(div255(s.a * ta))};
-      }
+      s = tinted.apply(s);
       uint32_t cov = div255(div255(rc * colCov[x - x0]) * m);
       blend(out[x], scale(s, cov));
     }
@@ -437,6 +446,36 @@ void Painter::drawFilled(const Image& src, const RectF& dst, const FillSpec& fil
         return coverageByte(std::clamp(edge + 0.5f, 0.f, 1.f));
       });
       return;
+    }
+  }
+}
+
+void Painter::drawImageTransformed(const Image& src, const RectI& region, const Affine2& toTarget, Color tint) {
+  const RectI from = region.intersect({0, 0, src.width(), src.height()});
+  if (from.empty() || clip_.empty()) return;
+  const RectI to = RectI::covering(from.toF().mapped(toTarget)).intersect(clip_);
+  if (to.empty()) return;
+  Color t = applyOpacity(tint, opacity_);
+  if (t.a <= 0) return;
+  const TexelTint tinted(t);
+  const Affine2 back = toTarget.inverse();
+  // A texel of the region, or transparent outside it.
+  auto texel = [&](int x, int y) -> Pixel {
+    return x >= from.x0 && x < from.x1 && y >= from.y0 && y < from.y1 ? src.at(x, y) : Pixel{};
+  };
+  for (int y = to.y0; y < to.y1; ++y) {
+    Pixel* out = target_.row(y);
+    // Texel coordinates of the pixel centres step by a constant along the row.
+    Vec2 s = back.apply({to.x0 + 0.5f, y + 0.5f}) - Vec2{0.5f, 0.5f};
+    const Vec2 step = back.apply_vector({1, 0});
+    for (int x = to.x0; x < to.x1; ++x, s = s + step) {
+      const float fu = std::floor(s.x), fv = std::floor(s.y);
+      const int u = static_cast<int>(fu), v = static_cast<int>(fv);
+      if (u < from.x0 - 1 || v < from.y0 - 1 || u >= from.x1 || v >= from.y1) continue;
+      const uint32_t fx = static_cast<uint32_t>((s.x - fu) * 256.f), fy = static_cast<uint32_t>((s.y - fv) * 256.f);
+      Pixel p = bilinear(texel(u, v), texel(u + 1, v), texel(u, v + 1), texel(u + 1, v + 1), fx, fy);
+      if (p.a == 0) continue;  // premultiplied: no colour either
+      blend(out[x], tinted.apply(p));
     }
   }
 }

@@ -71,6 +71,10 @@ class Painter {
   void drawSliced(const Image& src, const Insets& borders, const RectF& dst, Color tint = colors::white,
                   float borderScale = 1);
   void drawFilled(const Image& src, const RectF& dst, const FillSpec& fill, Color tint = colors::white);
+  // Puts the pixels `region` of `src` down through `toTarget` (source pixels → target pixels, any
+  // rotation or scale) with bilinear filtering; outside `region` the source counts as
+  // transparent, so the edges come out smooth.
+  void drawImageTransformed(const Image& src, const RectI& region, const Affine2& toTarget, Color tint = colors::white);
 
   // An 8-bit coverage mask (a glyph) in one colour, its top-left corner at whole pixel (x, y).
   void drawMask(const uint8_t* mask, int width, int height, int stride, int x, int y, Color c);

@@ -1,6 +1,12 @@
 #pragma once
 // Canvases (roots of UI trees, drawn in sorting order over the world), the canvas scaler that
 // fits the reference resolution to the screen, canvas groups and rectangular masks.
+//
+// A canvas on a node inside another canvas is drawn inline, in its parent's draw order, unless
+// it overrides sorting: then it leaves its parent's order and takes its own place among all
+// canvases by its sorting order (a drop-down list, a badge that must float above a later
+// canvas). It is still laid out with its parent and faded and blocked by the canvas groups above
+// it, but the masks above it do not clip it.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/reflection.h"
@@ -11,7 +17,12 @@ namespace engine::ui {
 class Canvas : public Component {
  public:
   int sorting_order = 0;
-  static void reflect(Reflection<Canvas>& r) { r.field("sorting_order", &Canvas::sorting_order); }
+  bool override_sorting = false;  // only for a canvas inside another one
+  // True when this canvas is drawn on its own rather than as part of a canvas above it.
+  bool sorts_on_its_own() const;
+  static void reflect(Reflection<Canvas>& r) {
+    r.field("sorting_order", &Canvas::sorting_order).field("override_sorting", &Canvas::override_sorting);
+  }
 };
 
 // Scales a canvas so that its reference resolution fits the screen: match 0 keeps the width,

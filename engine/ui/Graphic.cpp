@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::ui {
 
@@ -73,7 +74,10 @@ void Panel::draw(DrawContext& ctx, const RectTransform& rt) {
     float soft = shadow * s;
     render::RectF sr{r.x - soft * 0.3f, r.y + soft * 0.5f, r.w + soft * 0.6f, r.h + soft * 0.3f};
     if (top_opaque()) {
-      render::RectF hole = r.inset(radius * 0.3f + 1);
+      // On whole pixels, so that neighbouring bands do not both paint the row they share.
+      const render::RectF in = r.inset(radius * 0.3f + 1);
+      const float hx = std::ceil(in.x), hy = std::ceil(in.y);
+      const render::RectF hole{hx, hy, std::floor(in.right()) - hx, std::floor(in.bottom()) - hy};
       const render::RectF bands[4] = {{sr.x - soft, sr.y - soft, sr.w + 2 * soft, hole.y - sr.y + soft},
                                       {sr.x - soft, hole.bottom(), sr.w + 2 * soft, sr.bottom() + soft - hole.bottom()},
                                       {sr.x - soft, hole.y, hole.x - sr.x + soft, hole.h},
@@ -101,6 +105,12 @@ void Panel::draw(DrawContext& ctx, const RectTransform& rt) {
     oc.a *= ctx.alpha * tint.a;
     ctx.painter.strokeRoundedRect(r, radius, outline_width * s, oc);
   }
+}
+
+render::RectF Panel::drawn_bounds(DrawContext&, const RectTransform& rt) {
+  // The shadow reaches out by its softness around its offset copy of the panel.
+  float soft = shadow * rt.canvas_scale();
+  return rt.screen_rect().inset(-2 * soft);
 }
 
 bool Panel::covers_opaquely(const RectTransform& rt, const render::RectF& screen) const {

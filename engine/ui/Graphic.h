@@ -38,6 +38,8 @@ class Graphic : public Component, public Fadeable {
 
   RectTransform* rect_transform() const { return get_component<RectTransform>(); }
   virtual void draw(DrawContext& ctx, const RectTransform& rt) = 0;
+  // The pixels drawing it can touch (in the space of `rt.screen_rect()`).
+  virtual render::RectF drawn_bounds(DrawContext&, const RectTransform& rt) { return rt.screen_rect(); }
   // True when drawing it paints every pixel of `screen` opaquely (the screen need not be cleared).
   virtual bool covers_opaquely(const RectTransform&, const render::RectF&) const { return false; }
   render::Color final_color(const DrawContext& ctx) const {
@@ -89,6 +91,7 @@ class Panel : public Graphic {
   Color shadow_color{0, 0, 0, 0.25f};
 
   void draw(DrawContext& ctx, const RectTransform& rt) override;
+  render::RectF drawn_bounds(DrawContext& ctx, const RectTransform& rt) override;
   bool covers_opaquely(const RectTransform& rt, const render::RectF& screen) const override;
   static void reflect(Reflection<Panel>& r);
 

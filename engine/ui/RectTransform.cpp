@@ -32,6 +32,17 @@ Vec2 RectTransform::screen_to_local(Vec2 screen) const {
   return world_.inverse().apply(up);
 }
 
+Vec2 RectTransform::screen_to_drawn(Vec2 screen) const {
+  Vec2 up = drawn_.apply(screen_to_local(screen));
+  return {up.x, screen_height_ - up.y};
+}
+
+bool RectTransform::contains_screen_point(Vec2 screen) const {
+  Vec2 p = screen_to_local(screen);
+  float x0 = -pivot.x * size_.x, y0 = -pivot.y * size_.y;
+  return p.x >= x0 && p.y >= y0 && p.x < x0 + size_.x && p.y < y0 + size_.y;
+}
+
 void RectTransform::reflect(Reflection<RectTransform>& r) {
   r.field("anchor_min", &RectTransform::anchor_min)
       .field("anchor_max", &RectTransform::anchor_max)

@@ -12,7 +12,7 @@ namespace engine::ui {
 
 // Lets the layout pass write what it computed.
 struct RectTransformAccess {
-  static void place(class RectTransform& rt, Vec2 ref, Vec2 size, const RectTransform& parent, float screenH);
+  static void place(class RectTransform& rt, Vec2 ref, Vec2 size, const RectTransform& parent, Vec2 screen);
   static void place_root(RectTransform& rt, Vec2 screen, float scale);
   static void set_size(RectTransform& rt, Vec2 size);
 };
@@ -40,13 +40,26 @@ class RectTransform : public Component {
 
   bool laid_out() const { return placed_ || size_.x > 0 || size_.y > 0; }
 
-  // From the last layout pass: the size in canvas units, and the rectangle on the screen in
-  // pixels, y down (what is drawn and hit-tested).
+  // From the last layout pass: the size in canvas units, and the rectangle that is drawn, in
+  // pixels, y down. Where no node above (or this one) is rotated that is the rectangle on the
+  // screen. A rotated node is drawn unrotated into a layer of the screen's size centred on its
+  // pivot, and the layer is put on the screen turned: then the rectangles of the node and its
+  // subtree are in the layer's pixels.
   Vec2 size() const { return size_; }
   const render::RectF& screen_rect() const { return screen_; }
+  // The axis-aligned bounds of the rectangle as it stands on the screen (turned, where it is).
+  const render::RectF& screen_bounds() const { return bounds_; }
   float canvas_scale() const { return scale_; }
   // A screen pixel (y down) as a point in this rect's own space (canvas units, y up, from its pivot).
   Vec2 screen_to_local(Vec2 screen) const;
+  // A screen pixel as a pixel of the space `screen_rect()` is in (the same where nothing turns).
+  Vec2 screen_to_drawn(Vec2 screen) const;
+  // Whether the rectangle, turned as it is drawn, covers this screen pixel.
+  bool contains_screen_point(Vec2 screen) const;
+  // True when the node's own rotation makes it drawn through a layer; `layer_to_parent()` then
+  // maps the layer's pixels to the pixels its parent is drawn in (both y down).
+  bool rotated() const { return rotated_; }
+  const Affine2& layer_to_parent() const { return layer_; }
 
   static void reflect(Reflection<RectTransform>& r);
 
@@ -57,8 +70,11 @@ class RectTransform : public Component {
   Vec2 laid_anchored_{0, 0};
   bool placed_ = false;
   Vec2 size_{0, 0};
-  render::RectF screen_;
+  render::RectF screen_, bounds_;
   Affine2 world_;        // canvas space → screen pixels, y up
+  Affine2 drawn_;        // canvas space → the pixels of the layer it is drawn in, y up
+  Affine2 layer_;        // only when rotated_
+  bool rotated_ = false;
   float scale_ = 1;
   float screen_height_ = 0;
 };

@@ -12,17 +12,14 @@ namespace engine::ui {
 namespace {
 Screen* g_current = nullptr;
 
+// The screen rectangle (y down) of a rect [lo, hi] (y up) mapped through `m`.
 render::RectF boundsOf(const Affine2& m, Vec2 lo, Vec2 hi, float screenH) {
-  Vec2 pts[4] = {m.apply(lo), m.apply({hi.x, lo.y}), m.apply(hi), m.apply({lo.x, hi.y})};
-  float x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
-  for (const Vec2& p : pts) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-  return {x0, screenH - y1, x1 - x0, y1 - y0};
+  render::RectF r = render::RectF{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}.mapped(m);
+  return {r.x, screenH - r.bottom(), r.w, r.h};
 }
 
-bool clipContains(const render::RectI& c, Vec2 p) { return p.x >= c.x0 && p.x < c.x1 && p.y >= c.y0 && p.y < c.y1; }
-
 // Lays out one node whose parent has been laid out, then its children.
-void layoutNode(RectTransform& rt, const RectTransform& parent, float screenH) {
+void layoutNode(RectTransform& rt, const RectTransform& parent, Vec2 screen) {
   Node& node = rt.node();
   if (auto* fit = node.get_component<ContentSizeFitter>(); fit && fit->enabled()) {
     float spanW = parent.size().x * (rt.anchor_max.x - rt.anchor_min.x);
@@ -37,16 +34,17 @@ void layoutNode(RectTransform& rt, const RectTransform& parent, float screenH) {
   Vec2 amax{(rt.anchor_max.x - parent.pivot.x) * P.x, (rt.anchor_max.y - parent.pivot.y) * P.y};
   Vec2 size{amax.x - amin.x + rt.size_delta.x, amax.y - amin.y + rt.size_delta.y};
   Vec2 ref{amin.x + (amax.x - amin.x) * rt.pivot.x, amin.y + (amax.y - amin.y) * rt.pivot.y};
-  RectTransformAccess::place(rt, ref, size, parent, screenH);
+  RectTransformAccess::place(rt, ref, size, parent, screen);
   if (auto* group = node.get_component<LayoutGroup>(); group && group->enabled()) group->arrange(rt);
   for (Node* child : node.children())
     if (child->active_self())
-      if (auto* crt = child->get_component<RectTransform>()) layoutNode(*crt, rt, screenH);
+      if (auto* crt = child->get_component<RectTransform>()) layoutNode(*crt, rt, screen);
 }
 }  // namespace
 
 // Writes the computed values into a RectTransform (a friend of it).
-void RectTransformAccess::place(RectTransform& rt, Vec2 ref, Vec2 size, const RectTransform& parent, float screenH) {
+void RectTransformAccess::place(RectTransform& rt, Vec2 ref, Vec2 size, const RectTransform& parent, Vec2 screen) {
+  const float screenH = screen.y;
   Transform& tf = rt.transform();
   // A tween or a script that moved the node's transform moves its anchored position with it.
   if (rt.placed_ && !(tf.local_position() == rt.written_)) rt.anchored_ += tf.local_position() - rt.written_;
@@ -59,8 +57,22 @@ void RectTransformAccess::place(RectTransform& rt, Vec2 ref, Vec2 size, const Re
   rt.world_ = parent.world_ * tf.local_matrix();
   rt.scale_ = rt.world_.apply_vector({1, 0}).length();
   rt.screen_height_ = screenH;
+  rt.rotated_ = std::fmod(tf.local_rotation(), 360.f) != 0;
+  if (!rt.rotated_) {
+    rt.drawn_ = parent.drawn_ * tf.local_matrix();
+  } else {
+    // Drawn unrotated into a layer whose centre is the pivot (moved by whole pixels, so the
+    // layer's content stays as sharp as on the screen), then turned onto the parent's pixels.
+    Affine2 unturned = parent.drawn_ * Affine2::trs(local, 0, tf.local_scale());
+    Vec2 pivot = unturned.apply({0, 0});
+    Vec2 shift{std::round(screen.x / 2 - pivot.x), std::round(screen.y / 2 - pivot.y)};
+    rt.drawn_ = Affine2::trs(shift, 0, {1, 1}) * unturned;
+    const Affine2 flip{1, 0, 0, -1, 0, screenH};  // y up ↔ y down, its own inverse
+    rt.layer_ = flip * (parent.drawn_ * tf.local_matrix()) * rt.drawn_.inverse() * flip;
+  }
   Vec2 lo{-rt.pivot.x * size.x, -rt.pivot.y * size.y};
-  rt.screen_ = boundsOf(rt.world_, lo, lo + size, screenH);
+  rt.screen_ = boundsOf(rt.drawn_, lo, lo + size, screenH);
+  rt.bounds_ = boundsOf(rt.world_, lo, lo + size, screenH);
 }
 
 void RectTransformAccess::place_root(RectTransform& rt, Vec2 screen, float scale) {
@@ -69,7 +81,9 @@ void RectTransformAccess::place_root(RectTransform& rt, Vec2 screen, float scale
   rt.world_ = Affine2::trs({screen.x / 2, screen.y / 2}, 0, {scale, scale});
   rt.scale_ = scale;
   rt.screen_height_ = screen.y;
-  rt.screen_ = {0, 0, screen.x, screen.y};
+  rt.drawn_ = rt.world_;
+  rt.rotated_ = false;
+  rt.screen_ = rt.bounds_ = {0, 0, screen.x, screen.y};
   rt.placed_ = false;
 }
 
@@ -97,13 +111,24 @@ Screen::~Screen() {
 
 Screen* Screen::current() { return g_current; }
 
-std::vector<Canvas*> Screen::sorted_canvases() const {
+bool Canvas::sorts_on_its_own() const {
+  Node* p = node().parent();
+  return !p || !p->get_component_in_parent<Canvas>() || override_sorting;
+}
+
+std::vector<Canvas*> Screen::root_canvases() const {
   std::vector<Canvas*> all = engine_.scene_manager().find_components<Canvas>();
-  // Only top-level canvases; a canvas inside another is drawn as part of it.
   std::erase_if(all, [](Canvas* c) {
     Node* p = c->node().parent();
     return !c->enabled() || (p && p->get_component_in_parent<Canvas>());
   });
+  return all;
+}
+
+std::vector<Canvas*> Screen::drawing_order() const {
+  std::vector<Canvas*> all = engine_.scene_manager().find_components<Canvas>();
+  std::erase_if(all, [](Canvas* c) { return !c->enabled() || !c->sorts_on_its_own(); });
+  // Ties keep the hierarchy order: a nested canvas comes after the canvas it sits in.
   std::stable_sort(all.begin(), all.end(), [](Canvas* a, Canvas* b) { return a->sorting_order < b->sorting_order; });
   return all;
 }
@@ -118,27 +143,40 @@ void Screen::layout_canvas(Canvas& c) {
   if (auto* group = c.get_component<LayoutGroup>(); group && group->enabled()) group->arrange(*rt);
   for (Node* child : c.node().children())
     if (child->active_self())
-      if (auto* crt = child->get_component<RectTransform>()) layoutNode(*crt, *rt, static_cast<float>(height_));
+      if (auto* crt = child->get_component<RectTransform>()) layoutNode(*crt, *rt, screen);
 }
 
 void Screen::layout() {
-  for (Canvas* c : sorted_canvases()) layout_canvas(*c);
+  for (Canvas* c : root_canvases()) layout_canvas(*c);
 }
+
+namespace {
+bool sortsApart(const Node& n) {
+  auto* c = n.get_component<Canvas>();
+  return c && c->enabled() && c->override_sorting;
+}
+}  // namespace
 
 void Screen::draw_node(Node& n, render::Painter& p, DrawContext& ctx, bool blocks) {
   if (!n.active_self()) return;
+  // A nested canvas that sorts on its own is drawn at its own place in the order.
+  if (&n != drawing_ && sortsApart(n)) return;
+  auto* rt = n.get_component<RectTransform>();
+  if (rt && rt->rotated() && &n != layer_node_) {
+    draw_layer(*rt, &n, p, ctx, [&](render::Painter& lp, DrawContext& lctx) { draw_node(n, lp, lctx, blocks); });
+    return;
+  }
   float alpha = ctx.alpha;
   if (auto* g = n.get_component<CanvasGroup>(); g && g->enabled()) {
     ctx.alpha *= g->alpha;
     blocks = blocks && g->blocks_raycasts;
   }
-  auto* rt = n.get_component<RectTransform>();
   if (rt) {
     for (std::size_t i = 0; i < n.component_count(); ++i) {
       auto* g = dynamic_cast<Graphic*>(&n.component(i));
       if (!g || !g->is_active_and_enabled()) continue;
       if (ctx.alpha > 0) g->draw(ctx, *rt);
-      if (blocks && g->raycast_target) hits_.push_back({Weak<Graphic>(g), rt->screen_rect(), p.clip()});
+      if (blocks && g->raycast_target) hits_.push_back({Weak<Graphic>(g), rt->screen_rect(), p.clip(), current_layer_});
     }
   }
   bool masked = false;
@@ -151,27 +189,121 @@ void Screen::draw_node(Node& n, render::Painter& p, DrawContext& ctx, bool block
   ctx.alpha = alpha;
 }
 
+render::RectF Screen::subtree_bounds(Node& n, DrawContext& ctx) {
+  render::RectF own, below;
+  auto* rt = n.get_component<RectTransform>();
+  if (rt)
+    for (std::size_t i = 0; i < n.component_count(); ++i)
+      if (auto* g = dynamic_cast<Graphic*>(&n.component(i)); g && g->is_active_and_enabled())
+        own = own.united(g->drawn_bounds(ctx, *rt));
+  for (Node* child : n.children()) {
+    if (!child->active_self() || sortsApart(*child)) continue;
+    render::RectF b = subtree_bounds(*child, ctx);
+    auto* crt = child->get_component<RectTransform>();
+    below = below.united(crt && crt->rotated() ? b.mapped(crt->layer_to_parent()) : b);
+  }
+  if (auto* m = n.get_component<Mask>(); m && m->enabled() && rt) below = below.intersect(rt->screen_rect());
+  return own.united(below);
+}
+
+void Screen::draw_layer(const RectTransform& rt, Node* n, render::Painter& p, DrawContext& ctx,
+                        const std::function<void(render::Painter&, DrawContext&)>& content) {
+  const Affine2& toParent = rt.layer_to_parent();
+  // Only the part of the layer that can show through the parent's clip is drawn, and of that
+  // only what the subtree covers (a pixel of margin for the smoothing at the edges).
+  render::RectF visible = p.clip().toF().mapped(toParent.inverse());
+  render::RectF area = n ? subtree_bounds(*n, ctx).inset(-2).intersect(visible) : visible;
+  render::RectI region = render::RectI::covering(area).intersect({0, 0, width_, height_});
+  if (region.empty()) return;
+  if (static_cast<int>(layer_images_.size()) <= layer_depth_)
+    layer_images_.push_back(std::make_unique<render::Image>(width_, height_));
+  render::Image& image = *layer_images_[static_cast<std::size_t>(layer_depth_)];
+  render::Painter lp(image);
+  lp.pushClip(region.toF());
+  lp.clear(render::colors::transparent);
+
+  Layer layer;
+  layer.parent = current_layer_;
+  layer.to_screen = current_layer_ < 0 ? toParent : layers_[static_cast<std::size_t>(current_layer_)].to_screen * toParent;
+  layer.from_screen = layer.to_screen.inverse();
+  layer.clip = p.clip();
+  layer.region = region;
+  layers_.push_back(layer);
+
+  const int savedLayer = current_layer_;
+  const Node* savedNode = layer_node_;
+  current_layer_ = static_cast<int>(layers_.size()) - 1;
+  layer_node_ = n ? n : layer_node_;
+  ++layer_depth_;
+  DrawContext lctx{lp, ctx.services, ctx.alpha};
+  content(lp, lctx);
+  --layer_depth_;
+  layer_node_ = savedNode;
+  current_layer_ = savedLayer;
+  p.drawImageTransformed(image, region, toParent);
+}
+
+bool Screen::layer_shows(int index, Vec2 screen, Vec2& local) const {
+  if (index < 0) {
+    local = screen;
+    return true;
+  }
+  const Layer& l = layers_[static_cast<std::size_t>(index)];
+  Vec2 outer;
+  if (!layer_shows(l.parent, screen, outer) || !l.clip.contains(outer)) return false;
+  local = l.from_screen.apply(screen);
+  return l.region.contains(local);
+}
+
 namespace {
 // The first graphic a canvas draws (depth first), if any.
-Graphic* firstGraphic(Node& n) {
-  if (!n.active_self()) return nullptr;
+Graphic* firstGraphic(Node& n, bool root = true) {
+  if (!n.active_self() || (!root && sortsApart(n))) return nullptr;
+  if (auto* rt = n.get_component<RectTransform>(); rt && rt->rotated()) return nullptr;
   if (auto* g = n.get_component<Graphic>(); g && g->is_active_and_enabled()) return g;
   if (auto* cg = n.get_component<CanvasGroup>(); cg && cg->enabled() && cg->alpha < 1) return nullptr;
   for (Node* c : n.children())
-    if (Graphic* g = firstGraphic(*c)) return g;
+    if (Graphic* g = firstGraphic(*c, false)) return g;
   return nullptr;
 }
 }  // namespace
 
+void Screen::draw_canvas(Canvas& c, render::Painter& p, DrawContext& ctx) {
+  Node& n = c.node();
+  if (!n.active_in_hierarchy()) return;
+  // A nested canvas is faded and blocked by the canvas groups above it, and turned with the
+  // rotated nodes above it.
+  ctx.alpha = 1;
+  bool blocks = true;
+  std::vector<const RectTransform*> turned;
+  for (Node* a = n.parent(); a; a = a->parent()) {
+    if (auto* g = a->get_component<CanvasGroup>(); g && g->enabled()) {
+      ctx.alpha *= g->alpha;
+      blocks = blocks && g->blocks_raycasts;
+    }
+    if (auto* rt = a->get_component<RectTransform>(); rt && rt->rotated()) turned.push_back(rt);
+  }
+  drawing_ = &n;
+  std::function<void(render::Painter&, DrawContext&)> inner = [&](render::Painter& lp, DrawContext& lctx) {
+    if (turned.empty()) return draw_node(n, lp, lctx, blocks);
+    const RectTransform* outer = turned.back();
+    turned.pop_back();
+    draw_layer(*outer, nullptr, lp, lctx, inner);
+  };
+  inner(p, ctx);
+  drawing_ = nullptr;
+}
+
 void Screen::draw() {
   render::Painter painter(frame_);
   DrawContext ctx{painter, *services_, 1};
-  auto canvases = sorted_canvases();
-  for (Canvas* c : canvases) layout_canvas(*c);
+  const auto roots = root_canvases();
+  for (Canvas* c : roots) layout_canvas(*c);
   bool relayout = false;
   for (LayoutListener* l : engine_.scene_manager().find_components<LayoutListener>()) relayout |= l->after_layout();
   if (relayout)
-    for (Canvas* c : canvases) layout_canvas(*c);
+    for (Canvas* c : roots) layout_canvas(*c);
+  auto canvases = drawing_order();
   // Clearing 8 MB is a good part of a frame: skip it when an opaque full-screen background is
   // the first thing drawn and no world layer sits under it.
   bool covered = false;
@@ -181,11 +313,8 @@ void Screen::draw() {
   if (!covered) frame_.fill(paint(clear_color));
   draw_world(engine_, ctx, static_cast<float>(width_), static_cast<float>(height_));
   hits_.clear();
-  for (Canvas* c : canvases) {
-    if (!c->node().active_in_hierarchy()) continue;
-    ctx.alpha = 1;
-    draw_node(c->node(), painter, ctx, true);
-  }
+  layers_.clear();
+  for (Canvas* c : canvases) draw_canvas(*c, painter, ctx);
   ++frames_;
 }
 
@@ -194,7 +323,8 @@ std::vector<Node*> Screen::raycast_all(Vec2 p) const {
   for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {
     Graphic* g = it->graphic.get();
     if (!g || !g->is_active_and_enabled() || !g->raycast_target) continue;
-    if (it->rect.contains(p) && clipContains(it->clip, p)) out.push_back(&g->node());
+    Vec2 q;
+    if (layer_shows(it->layer, p, q) && it->rect.contains(q) && it->clip.contains(q)) out.push_back(&g->node());
   }
   return out;
 }

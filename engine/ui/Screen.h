@@ -3,7 +3,9 @@
 // loaded scenes into one picture (the window shows it, a headless run saves it), and turns the
 // pointers of Input into UI events, hit-testing from the top (canvas sorting order, then draw
 // order) through masks and canvas groups.
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -65,8 +67,16 @@ class Screen {
  private:
   struct Hit {
     Weak<Graphic> graphic;
-    render::RectF rect;
+    render::RectF rect;   // in the pixels of its layer
     render::RectI clip;
+    int layer = -1;       // index into layers_, -1: the screen itself
+  };
+  // A rotated subtree drawn offscreen in the last frame, for hit-testing through it.
+  struct Layer {
+    int parent = -1;
+    Affine2 to_screen, from_screen;  // this layer's pixels ↔ screen pixels
+    render::RectI clip;   // the parent's clip it was put down through (parent's pixels)
+    render::RectI region; // the part of the layer that was drawn
   };
   struct PointerState {
     bool down = false;
@@ -77,9 +87,22 @@ class Screen {
     double lastClickTime = -10;
     int clickCount = 0;
   };
-  std::vector<Canvas*> sorted_canvases() const;
+  // Canvases that are roots of a UI tree (laid out from the screen), and every canvas drawn on
+  // its own (those and the nested ones that override sorting) in drawing order.
+  std::vector<Canvas*> root_canvases() const;
+  std::vector<Canvas*> drawing_order() const;
   void layout_canvas(Canvas& c);
+  void draw_canvas(Canvas& c, render::Painter& p, DrawContext& ctx);
   void draw_node(Node& n, render::Painter& p, DrawContext& ctx, bool blocks);
+  // Draws `content` into a layer (painter and context of its own) and puts the layer down turned
+  // as `rt` is. With `n` the layer is as large as that subtree's drawing, otherwise as large as
+  // what of it can show.
+  void draw_layer(const RectTransform& rt, Node* n, render::Painter& p, DrawContext& ctx,
+                  const std::function<void(render::Painter&, DrawContext&)>& content);
+  render::RectF subtree_bounds(Node& n, DrawContext& ctx);
+  // Whether a screen pixel shows through layer `index` and all layers it lies in; `local` is the
+  // pixel in that layer's space.
+  bool layer_shows(int index, Vec2 screen, Vec2& local) const;
   void handle_pointer(const input::Pointer& ptr);
 
   Engine& engine_;
@@ -88,6 +111,11 @@ class Screen {
   render::Image frame_;
   Services* services_;
   std::vector<Hit> hits_;
+  std::vector<Layer> layers_;
+  std::vector<std::unique_ptr<render::Image>> layer_images_;  // one per depth of nesting, kept
+  int current_layer_ = -1, layer_depth_ = 0;
+  const Node* drawing_ = nullptr;      // the canvas being drawn
+  const Node* layer_node_ = nullptr;   // the rotated node whose layer is being drawn
   std::map<int, PointerState> pointers_;
   Weak<Component> focus_;
   int frames_ = 0;

@@ -131,9 +131,9 @@ void ScrollRect::on_begin_drag(PointerEvent& e) {
 void ScrollRect::on_drag(PointerEvent& e) {
   if (!dragging_ || !content) return;
   RectTransform* v = view();
-  float scale = v ? v->canvas_scale() : 1;
-  // Screen pixels are y down, the content's position y up.
-  Vec2 d{(e.position.x - dragStartPointer_.x) / scale, -(e.position.y - dragStartPointer_.y) / scale};
+  // The finger's way in the view's own space (canvas units, y up, turned with the view).
+  Vec2 d = v ? v->screen_to_local(e.position) - v->screen_to_local(dragStartPointer_)
+             : Vec2{e.position.x - dragStartPointer_.x, dragStartPointer_.y - e.position.y};
   if (!horizontal) d.x = 0;
   if (!vertical) d.y = 0;
   content->set_anchored_position(dragStartContent_ + d);

@@ -1,6 +1,10 @@
 #include "engine/ui/Services.h"
 
+#include <charconv>
 #include <filesystem>
+#include <sstream>
+
+#include "engine/core/resources.h"
 
 namespace engine::ui {
 
@@ -29,6 +33,16 @@ std::shared_ptr<const render::Image> Services::picture(const std::string& path) 
   return img;
 }
 
+std::shared_ptr<const Sprite> Services::sprite(const std::string& path) {
+  auto it = sprites_.find(path);
+  if (it != sprites_.end()) return it->second;
+  auto s = std::make_shared<Sprite>();
+  s->image = picture(path);
+  s->border = Sprite::border_beside(picture_file(path), *s->image);
+  sprites_[path] = s;
+  return s;
+}
+
 std::shared_ptr<const Sprite> Services::sprite(const std::string& path, render::Insets border, float pixels_per_unit) {
   auto s = std::make_shared<Sprite>();
   s->image = picture(path);
@@ -37,9 +51,41 @@ std::shared_ptr<const Sprite> Services::sprite(const std::string& path, render::
   return s;
 }
 
+render::Insets Sprite::border_beside(const std::filesystem::path& picture, const render::Image& image) {
+  std::filesystem::path file = picture;
+  file.replace_extension(".border");
+  if (!std::filesystem::exists(file)) return {};
+  const std::string where = file.string() + ": ";
+  std::istringstream lines(read_file_contents(file));
+  std::vector<std::string> words;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line.substr(0, line.find('#')));
+    for (std::string w; in >> w;) words.push_back(w);
+  }
+  if (words.size() != 4)
+    throw ResourceError(where + "expected four whole numbers (left top right bottom), found " + std::to_string(words.size()) +
+                        " values");
+  float v[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::string& w = words[static_cast<std::size_t>(i)];
+    int n = 0;
+    auto [end, err] = std::from_chars(w.data(), w.data() + w.size(), n);
+    if (err != std::errc() || end != w.data() + w.size() || n < 0)
+      throw ResourceError(where + "\"" + w + "\" is not a whole number of pixels (0 or more)");
+    v[i] = static_cast<float>(n);
+  }
+  const render::Insets b{v[0], v[1], v[2], v[3]};
+  if (b.left + b.right > image.width() || b.top + b.bottom > image.height())
+    throw ResourceError(where + "borders " + words[0] + " " + words[1] + " " + words[2] + " " + words[3] +
+                        " do not fit the picture of " + std::to_string(image.width()) + " x " +
+                        std::to_string(image.height()) + " pixels");
+  return b;
+}
+
 std::shared_ptr<const Sprite> Sprite::load_resource(const std::filesystem::path& file, std::string_view) {
   auto s = std::make_shared<Sprite>();
   s->image = std::make_shared<const render::Image>(render::Image::loadPng(file.string()));
+  s->border = border_beside(file, *s->image);
   return s;
 }
 

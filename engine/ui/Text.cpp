@@ -45,6 +45,11 @@ void Text::draw(DrawContext& ctx, const RectTransform& rt) {
   text::drawText(ctx.painter, ctx.services.fonts(), l, &ctx.services.text_sprites(), render::colors::white.withAlpha(ctx.alpha));
 }
 
+render::RectF Text::drawn_bounds(DrawContext& ctx, const RectTransform& rt) {
+  // Lines that do not fit reach out of the rectangle.
+  return text_.empty() ? rt.screen_rect() : rt.screen_rect().united(layout(ctx.services, rt).bounds);
+}
+
 Vec2 Text::preferred_size(float width) const {
   // Measured at canvas scale 1, in canvas units.
   text::TextStyle st = style(1);

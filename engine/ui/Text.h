@@ -25,6 +25,7 @@ class Text : public Graphic, public LayoutSource {
   float line_spacing = 1;
 
   void draw(DrawContext& ctx, const RectTransform& rt) override;
+  render::RectF drawn_bounds(DrawContext& ctx, const RectTransform& rt) override;
   Vec2 preferred_size(float width) const override;
   // The layout of the last draw, in screen pixels (for carets, tests and hit-testing letters).
   const text::TextLayout& layout(Services& services, const RectTransform& rt);

@@ -113,7 +113,7 @@ void Dropdown::show() {
   close.on_click.connect([this] { hide(); });
 
   // The list opens below the box, at the box's place on the screen.
-  const render::RectF box = rt->screen_rect();
+  const render::RectF box = rt->screen_bounds();
   float s = rt->canvas_scale();
   Node& panel = root.create_child("List");
   auto& prt = panel.add_component<RectTransform>();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/render/Painter.h"
@@ -169,4 +170,43 @@ TEST(Painter, OpacityFadesEverything) {
   p.setOpacity(0.5f);
   p.fillRect({0, 0, 4, 4}, colors::black);
   EXPECT_NEAR(img.at(1, 1).r, 128, 2);
+}
+
+TEST(Painter, TransformedPicturesLandTexelForTexelAndOnlyFromTheirRegion) {
+  Image src(3, 2);
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 3; ++i) src.at(i, j) = Pixel{static_cast<uint8_t>(40 * i + 20), static_cast<uint8_t>(100 * j + 50), 7, 255};
+  // A quarter turn clockwise (y down): source pixel (i, j) lands on (9 - j, 5 + i).
+  const engine::Affine2 quarter{0, 1, -1, 0, 10, 5};
+  Image img(12, 12);
+  Painter p(img);
+  p.drawImageTransformed(src, {0, 0, 2, 2}, quarter);
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(img.at(9 - j, 5 + i), src.at(i, j)) << i << "," << j;
+  // The column left out of the region, and everything around, stays untouched.
+  EXPECT_EQ(alphaAt(img, 9, 7), 0);
+  EXPECT_EQ(alphaAt(img, 7, 5), 0);
+  EXPECT_EQ(alphaAt(img, 10, 5), 0);
+}
+
+TEST(Painter, TurnedPictureKeepsItsAreaWithSmoothEdges) {
+  Image src(20, 20, colors::white);
+  Image img(40, 40);
+  Painter p(img);
+  // 45° about the picture's centre, put at the target's centre.
+  const float c = std::cos(0.785398f), s = std::sin(0.785398f);
+  const engine::Affine2 turn{c, s, -s, c, 20 - c * 10 + s * 10, 20 - s * 10 - c * 10};
+  p.drawImageTransformed(src, {0, 0, 20, 20}, turn);
+  double covered = 0;
+  int partial = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      covered += alphaAt(img, x, y) / 255.0;
+      partial += alphaAt(img, x, y) > 0 && alphaAt(img, x, y) < 255;
+    }
+  EXPECT_NEAR(covered, 400, 20);
+  EXPECT_GT(partial, 40);
+  EXPECT_EQ(alphaAt(img, 20, 20), 255);
+  EXPECT_EQ(alphaAt(img, 20 + 9, 20 + 9), 0);  // the unturned corner
+  EXPECT_EQ(alphaAt(img, 20, 20 + 11), 255);   // towards the turned corner
 }
