@@ -4,9 +4,12 @@
 #include FT_FREETYPE_H
 #include <hb-ft.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+
+#include "engine/text/RichText.h"
 
 namespace engine::text {
 namespace {
@@ -58,7 +61,9 @@ FontLibrary::File& FontLibrary::file(Script script, bool bold) { return files_[s
 bool FontLibrary::hasGlyph(Script script, char32_t c) { return FT_Get_Char_Index(file(script, false).probe, c) != 0; }
 
 const SizedFace& FontLibrary::face(Script script, bool bold, float pixelSize) {
-  uint32_t quarter = static_cast<uint32_t>(std::lround(std::max(1.f, pixelSize) * 4));
+  // Sizes a face can be made at: anything else (NaN, huge) falls to the nearest bound.
+  const float size = std::isfinite(pixelSize) ? std::clamp(pixelSize, 1.f, kMaxTextSize) : 1.f;
+  uint32_t quarter = static_cast<uint32_t>(std::lround(size * 4));
   uint64_t key = (static_cast<uint64_t>(slot(script, bold)) << 32) | quarter;
   auto it = faces_.find(key);
   if (it != faces_.end()) return *it->second;

@@ -1,6 +1,8 @@
 #include "engine/text/RichText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "engine/text/Utf8.h"
 
@@ -22,11 +24,12 @@ std::string ascii(std::u32string_view v) {
   return s;
 }
 
+// A finite number (from_chars also reads "inf" and "nan").
 bool parseNumber(std::u32string_view v, float& out) {
   std::string s = ascii(v);
   if (s.empty()) return false;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
 }  // namespace
@@ -65,7 +68,7 @@ StyledText parseRichText(std::string_view utf8, const CharStyle& base, bool rich
         std::string n = ascii(name);
         bool known = true;
         float number = 0;
-        if (n == "sprite" && parseNumber(value, number) && number >= 0) {
+        if (n == "sprite" && parseNumber(value, number) && number >= 0 && number <= kMaxSpriteIndex) {
           CharStyle st = current();
           st.sprite = static_cast<int>(number);
           push(kSpriteChar, st);
@@ -76,7 +79,7 @@ StyledText parseRichText(std::string_view utf8, const CharStyle& base, bool rich
         } else if (n == "/color" || n == "/colour") {
           if (colours.size() > 1) colours.pop_back();
         } else if (n == "size" && parseNumber(value, number) && number > 0) {
-          sizes.push_back(number);
+          sizes.push_back(std::min(number, kMaxTextSize));
         } else if (n == "/size") {
           if (sizes.size() > 1) sizes.pop_back();
         } else if (n == "b") {

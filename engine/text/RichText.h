@@ -12,6 +12,10 @@ namespace engine::text {
 
 // Stands in the plain text wherever an inline sprite sits.
 inline constexpr char32_t kSpriteChar = U'\uFFFC';
+// Bounds of what a tag may ask for: a sprite sheet index, and a text size in pixels (larger
+// sizes are cut to it; no screen shows a bigger letter).
+inline constexpr float kMaxSpriteIndex = 9999;
+inline constexpr float kMaxTextSize = 1000;
 
 struct CharStyle {
   float size = 36;

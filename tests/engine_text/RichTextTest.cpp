@@ -29,12 +29,16 @@ TEST(RichText, WhatIsNotATagStaysText) {
       {"<i>x</i>", U"<i>x</i>"},
       {"<color=nonsense>x", U"<color=nonsense>x"},
       {"<sprite=x>", U"<sprite=x>"},
+      {"<sprite=1e30>", U"<sprite=1e30>"},  // no sheet has that many icons
+      {"<size=inf>x<size=nan>", U"<size=inf>x<size=nan>"},
       {"2<3", U"2<3"},
       {"</color></size></b>z", U"z"},  // closing more than was opened is harmless
   };
   CharStyle base;
   for (const Case& c : cases) EXPECT_EQ(parseRichText(c.in, base).chars, c.out) << c.in;
   EXPECT_EQ(parseRichText("<b>x</b>", base, false).chars, U"<b>x</b>");
+  // A size beyond any screen is cut to the largest a face is made at.
+  EXPECT_FLOAT_EQ(parseRichText("<size=50000>x", base).styles[0].size, kMaxTextSize);
 }
 
 TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
