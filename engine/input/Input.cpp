@@ -60,6 +60,12 @@ void Input::text_editing(const std::string& utf8, int cursor, int length) {
   composition_ = {utf8, std::max(cursor, 0), std::max(length, 0)};
 }
 
+void Input::drop_composition() {
+  if (composition_.text.empty()) return;
+  composition_ = {};
+  composition_dropped_ = true;
+}
+
 void Input::key(Key k, bool down, bool repeat) {
   KeyState& s = keys_[idx(k)];
   if (down && (!s.held || repeat)) s.pressed = true;

@@ -3,6 +3,7 @@
 // the same calls); game and UI code read it. Positions are in canvas pixels (the reference
 // resolution), y down.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Geometry.h"
@@ -63,6 +64,10 @@ class Input {
   void text_typed(const std::string& utf8);
   // The input method's composition so far (empty text: it has none any more).
   void text_editing(const std::string& utf8, int cursor, int length);
+  // The field that was composing let go of the keyboard: forget the composition, and have the
+  // window tell the input method to drop it too (take_composition_drop()).
+  void drop_composition();
+  bool take_composition_drop() { return std::exchange(composition_dropped_, false); }
 
   // --- queries ---
   bool mouse_button_down() const { return mouse_pressed_; }  // pressed this frame
@@ -100,6 +105,7 @@ class Input {
   unsigned modifiers_ = 0;
   bool shortcuts_[static_cast<size_t>(Shortcut::Count)] = {};
   Composition composition_;
+  bool composition_dropped_ = false;
 };
 
 }  // namespace engine::input

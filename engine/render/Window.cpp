@@ -189,6 +189,7 @@ int characterCount(const char* utf8) {
 
 bool Window::pumpEvents(input::Input& in) {
   bool open = true;
+  if (in.take_composition_drop()) SDL_ClearComposition();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/node.h"
+#include "engine/ui/Canvas.h"
 #include "engine/input/Clipboard.h"
 #include "engine/text/Utf8.h"
 
@@ -149,6 +150,8 @@ void InputField::on_focus_lost() {
   // A composition the input method did not commit goes with the keyboard.
   if (!composition_.empty()) {
     composition_.clear();
+    composition_cursor_ = 0;
+    if (Screen* screen = Screen::current()) screen->input().drop_composition();
     refresh_display();
   }
   on_end_edit.emit(text());
@@ -194,7 +197,8 @@ float InputField::caret_x(int index) {
 int InputField::caret_index_at(Vec2 screen) {
   auto map = caret_map();
   if (!map || map->size() == 0) return 0;
-  int at = map->nearest(screen);
+  // The layout is in the pixels the text is drawn in (a turned field draws through a layer).
+  int at = map->nearest(text_component->rect_transform()->screen_to_drawn(screen));
   // A point inside the composition is its start in the value.
   const int comp = static_cast<int>(composition_.size());
   if (at > caret_) at = std::max(caret_, at - comp);
@@ -265,6 +269,8 @@ void InputField::on_end_drag(PointerEvent& e) {
 }
 
 void InputField::awake() {
+  // The field clips its text, which slides inside it when longer than the field.
+  if (!get_component<Mask>()) node().add_component<Mask>();
   // The caret and selection draw over the text on a child of their own.
   if (!node().find("Caret")) {
     Node& caret = node().create_child("Caret");
@@ -357,6 +363,19 @@ void InputField::handle_keys(input::Input& in) {
       moveTo(map->step(caret_, dir));
     }
   }
+  // Up and down go to the nearest place on the line above or below.
+  for (int dir : {-1, 1}) {
+    if (!multi_line || !in.key_down(dir < 0 ? Key::Up : Key::Down)) continue;
+    auto map = caret_map();
+    if (!map) continue;
+    const int li = map->line(caret_) + dir;
+    if (li < 0 || li >= static_cast<int>(map->lines().size())) {
+      moveTo(dir < 0 ? 0 : n);
+      continue;
+    }
+    const text::LineInfo& l = map->lines()[static_cast<size_t>(li)];
+    moveTo(map->nearest({map->x(caret_), l.top + l.height / 2}));
+  }
   if (in.key_down(Key::Home)) moveTo(0);
   if (in.key_down(Key::End)) moveTo(n);
   if (in.key_down(Key::Enter)) {
@@ -370,7 +389,40 @@ void InputField::handle_keys(input::Input& in) {
   if (in.back_pressed()) deactivate();
 }
 
-void InputField::late_update() { Selectable::late_update(); }
+void InputField::late_update() {
+  Selectable::late_update();
+  keep_caret_visible();
+}
+
+void InputField::keep_caret_visible() {
+  RectTransform* trt = text_component ? text_component->rect_transform() : nullptr;
+  Screen* screen = Screen::current();
+  if (!trt || !screen || !trt->laid_out()) return;
+  if (!text_home_x_) text_home_x_ = trt->anchored_position().x - scroll_;
+  const float s = trt->canvas_scale();
+  float slide = 0;  // pixels, from where the text would stand unslid
+  if (focused_ && !multi_line) {
+    const text::TextLayout& l = text_component->layout(screen->services(), *trt);
+    const float applied = scroll_ * s;
+    const render::RectF& view = trt->screen_rect();
+    const float viewLeft = view.x - applied, viewRight = view.right() - applied;
+    const float textLeft = l.bounds.x - applied, textRight = l.bounds.right() - applied;
+    // The text may slide only as far as it is wider than the view.
+    const float margin = 4 * s;  // room for the caret beyond the last letter
+    const float lo = viewRight - textRight - margin, hi = viewLeft - textLeft + margin;
+    if (!l.chars.empty() && textRight - textLeft > viewRight - viewLeft) {
+      const float caret = text::CaretMap(l).x(caret_ + composition_cursor_) - applied;
+      slide = std::clamp(applied, lo, hi);
+      if (caret + slide < viewLeft + margin) slide = viewLeft + margin - caret;
+      if (caret + slide > viewRight - margin) slide = viewRight - margin - caret;
+      slide = std::clamp(slide, lo, hi);
+    }
+  }
+  const float next = s > 0 ? slide / s : 0;
+  if (std::fabs(next - scroll_) < 0.01f) return;
+  scroll_ = next;
+  trt->set_anchored_position({*text_home_x_ + scroll_, trt->anchored_position().y});
+}
 
 void InputField::reflect(Reflection<InputField>& r) {
   r.inherit<Selectable>()

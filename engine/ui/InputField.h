@@ -3,7 +3,8 @@
 // tapped letter, a double tap selects everything, a press dragged across the text selects what it
 // passes over, typing replaces the selection. Ctrl+A/C/X/V select all and use the clipboard;
 // Shift with the arrows, Home or End extends the selection. An input method's composition shows
-// underlined at the caret until it is committed. Password fields show dots and never give their
+// underlined at the caret until it is committed. A one-line text longer than the field slides
+// sideways to keep the caret in view (the field clips its text). Password fields show dots and never give their
 // value to the clipboard; a content type, a character limit and a validation hook decide which
 // characters get in, typed or pasted.
 #include <functional>
@@ -88,6 +89,8 @@ class InputField : public Selectable, public PointerClickHandler, public DragHan
   void refresh_display();
   void follow_composition(const input::Composition& c);
   void handle_keys(input::Input& in);
+  // A one-line field slides its text sideways so that the caret stays inside it.
+  void keep_caret_visible();
   std::u32string shown() const;
   // Caret geometry of the shown text (composition included), from the current layout.
   std::optional<text::CaretMap> caret_map();
@@ -106,6 +109,8 @@ class InputField : public Selectable, public PointerClickHandler, public DragHan
   // a finger dragging across a field it did not focus scrolls whatever holds the field.
   bool select_on_drag_ = false, selecting_ = false;
   Weak<Component> drag_forward_;
+  float scroll_ = 0;  // how far the text is slid, canvas units (the last layout used it)
+  std::optional<float> text_home_x_;  // the text rect's own anchored x
 };
 
 // Draws the caret and the selection of the input field on its node (created by the field).

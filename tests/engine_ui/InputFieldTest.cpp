@@ -250,6 +250,15 @@ TEST_F(Field, ACompositionShowsUnderlinedAtTheCaretUntilCommitted) {
   step();
   EXPECT_EQ(field->text(), "");
   EXPECT_EQ(field->text_component->text(), "");
+
+  // Leaving the field mid-composition drops it, here and in the input method.
+  input_.text_editing("کت", 2, 0);
+  step();
+  tap({540, 200});
+  EXPECT_FALSE(field->is_focused());
+  EXPECT_EQ(field->text_component->text(), "");
+  EXPECT_EQ(input_.composition(), input::Composition{});
+  EXPECT_TRUE(input_.take_composition_drop());
 }
 
 TEST_F(Field, AFingerDraggingAnIdleFieldScrollsItsListInstead) {
@@ -268,6 +277,41 @@ TEST_F(Field, AFingerDraggingAnIdleFieldScrollsItsListInstead) {
   EXPECT_GT(sr.scroll_offset(), 150);
   EXPECT_FALSE(inner.is_focused());
   EXPECT_FALSE(inner.has_selection());
+}
+
+TEST_F(Field, ALongLineSlidesToKeepTheCaretInTheField) {
+  struct Case {
+    const char* text;
+    bool rtl;
+  };
+  const Case cases[] = {
+      {"Hello wonderful world, this line is longer than the field", false},
+      {"سلام دنیا، این خط از اندازه‌ی جعبه‌ی ورود متن بلندتر است", true},
+  };
+  const render::RectF box = field->node().get_component<RectTransform>()->screen_rect();
+  auto inside = [&](float x) { return x >= box.x && x <= box.right(); };
+  for (const Case& c : cases) {
+    field->set_text("");
+    tap({540, 960});
+    type(c.text);
+    step();
+    // The caret at the end is in the field, and the start of the line has slid out of it.
+    const int n = static_cast<int>(field->text_component->layout(screen_.services(), *field->text_component->rect_transform()).chars.size());
+    EXPECT_TRUE(inside(field->caret_rect().x)) << c.text;
+    EXPECT_FALSE(inside(field->caret_x(0))) << c.text;
+    // Home slides it back: the first letter stands at the field's start again.
+    key(input::Key::Home);
+    step();
+    EXPECT_TRUE(inside(field->caret_x(0))) << c.text;
+    EXPECT_FALSE(inside(field->caret_x(n))) << c.text;
+    EXPECT_EQ(field->caret_x(0) > 540, c.rtl) << c.text;
+    // The field clips what slid out: nothing of the text is drawn beside it.
+    const auto& frame = screen_.frame();
+    const int beside = static_cast<int>(c.rtl ? box.x - 30 : box.right() + 30);
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.bottom()); ++y)
+      EXPECT_EQ(frame.at(beside, y), frame.at(beside, 100)) << c.text << " row " << y;
+    key(input::Key::Enter);
+  }
 }
 
 }  // namespace ui_test
