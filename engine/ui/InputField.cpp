@@ -105,6 +105,32 @@ void InputField::set_caret_position(int p) {
   blink_ = 0;
 }
 
+namespace {
+// Letters, digits and the joiners inside Persian words; spaces and punctuation end a word.
+bool isWordChar(char32_t c) {
+  if (c == U'\u200C' || c == U'\u200D') return true;
+  if (c < 0x80) return isAsciiAlnum(c) || c == U'_';
+  return !(c == U'\u060C' || c == U'\u061B' || c == U'\u061F' || c == U'\u066A' || c == U'\u06D4' ||
+           (c >= 0x2000 && c <= 0x206F) || c == 0x00A0 || c == 0x3000);
+}
+}  // namespace
+
+void InputField::select_word_at(int at) {
+  const int n = static_cast<int>(value_.size());
+  const bool onWord = at < n && isWordChar(value_[at]);
+  if (!onWord && !(at > 0 && isWordChar(value_[at - 1]))) {
+    set_caret_position(at);
+    return;
+  }
+  if (!onWord) --at;
+  int a = at, b = at + 1;
+  while (a > 0 && isWordChar(value_[a - 1])) --a;
+  while (b < n && isWordChar(value_[b])) ++b;
+  anchor_ = a;
+  caret_ = b;
+  blink_ = 0;
+}
+
 void InputField::select_all() {
   anchor_ = 0;
   caret_ = static_cast<int>(value_.size());
@@ -161,12 +187,17 @@ void InputField::on_pointer_click(PointerEvent& e) {
   if (!is_interactable()) return;
   bool wasFocused = focused_;
   activate();
-  if (e.click_count >= 2) {
+  // A double tap takes the word under the finger, a third tap everything (a password is one word).
+  if (e.click_count >= 3 || (e.click_count == 2 && masked())) {
     select_all();
     return;
   }
   int at = caret_index_at(e.position);
-  bool extend = wasFocused && Screen::current() && Screen::current()->input().key_held(input::Key::Shift);
+  if (e.click_count == 2) {
+    select_word_at(at);
+    return;
+  }
+  bool extend = wasFocused && Screen::current() && Screen::current()->input().modifier_held(input::kShift);
   caret_ = at;
   if (!extend) anchor_ = at;
   blink_ = 0;

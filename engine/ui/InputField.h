@@ -1,12 +1,12 @@
 #pragma once
 // A one-line (or multi-line) text field: a tap gives it the keyboard and puts the caret at the
-// tapped letter, a double tap selects everything, a press dragged across the text selects what it
-// passes over, typing replaces the selection. Ctrl+A/C/X/V select all and use the clipboard;
-// Shift with the arrows, Home or End extends the selection. An input method's composition shows
-// underlined at the caret until it is committed. A one-line text longer than the field slides
-// sideways to keep the caret in view (the field clips its text). Password fields show dots and never give their
-// value to the clipboard; a content type, a character limit and a validation hook decide which
-// characters get in, typed or pasted.
+// tapped letter, a double tap selects the word, a third tap everything, a press dragged across
+// the text selects what it passes over, typing replaces the selection. Ctrl+A/C/X/V select all
+// and use the clipboard; Shift with the arrows, Home or End extends the selection. An input
+// method's composition shows underlined at the caret until it is committed. A one-line text
+// longer than the field slides sideways to keep the caret in view (the field clips its text).
+// Password fields show dots and never give their value to the clipboard; a content type, a
+// character limit and a validation hook decide which characters get in, typed or pasted.
 #include <functional>
 #include <optional>
 #include <string>
@@ -56,6 +56,8 @@ class InputField : public Selectable, public PointerClickHandler, public DragHan
   int selection_anchor() const { return anchor_; }
   bool has_selection() const { return anchor_ != caret_; }
   void select_all();
+  // The word around caret position `at` (just the caret there when no word touches it).
+  void select_word_at(int at);
   std::string selected_text() const;
   // The input method's text still being composed (shown at the caret, not yet in text()).
   std::string composition() const;

@@ -70,7 +70,7 @@ TEST_F(Field, TypingEditingAndSubmit) {
   EXPECT_FALSE(field->is_focused());
 }
 
-TEST_F(Field, ClickPlacesTheCaretAndDoubleClickSelectsAll) {
+TEST_F(Field, ClickPlacesTheCaretADoubleClickSelectsAWordATripleClickAll) {
   field->set_text("Hello world");
   tap({540, 960});
   steps(30);  // taps further apart than a double tap
@@ -85,10 +85,20 @@ TEST_F(Field, ClickPlacesTheCaretAndDoubleClickSelectsAll) {
   float x5 = field->caret_x(5);
   tap({x5 + 1, 960});
   EXPECT_EQ(field->caret_position(), 5);
-  tap({x5 + 1, 960});  // second tap in quick succession
-  EXPECT_TRUE(field->has_selection());
+  tap({x5 + 1, 960});  // second tap in quick succession: the word it touches
+  EXPECT_EQ(field->selected_text(), "Hello");
+  tap({x5 + 1, 960});
+  EXPECT_EQ(field->selected_text(), "Hello world");
   type("Z");
   EXPECT_EQ(field->text(), "Z");
+
+  // In Persian the same, from the right; the half-space joins a word.
+  field->set_text("سلام دنیای‌من");
+  steps(30);
+  Vec2 inSecond{(field->caret_x(6) + field->caret_x(7)) / 2, 960};
+  tap(inSecond);
+  tap(inSecond);
+  EXPECT_EQ(field->selected_text(), "دنیای‌من");
 }
 
 TEST_F(Field, PasswordMaskingFiltersAndTheValidationHook) {
