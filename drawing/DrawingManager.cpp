@@ -332,7 +332,7 @@ ShapePart* DrawingManager::PartAt(const Vector3& boardPoint) const {
         auto* part = child->get_component<ShapePart>();
         auto* rect = RectOf(child);
         if (!part || !part->spriteRenderer || !rect || !child->active_in_hierarchy()) continue;
-        if (!rect->screen_rect().contains(pointer)) continue;
+        if (!rect->contains_screen_point({pointer.x, pointer.y})) continue;
         if (!best || part->sortingOrder >= best->sortingOrder) best = part;
     }
     (void)boardPoint;
