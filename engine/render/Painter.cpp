@@ -13,23 +13,43 @@ inline uint32_t div255(uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
+inline uint32_t word(Pixel p) {
+  uint32_t w;
+  std::memcpy(&w, &p, 4);
+  return w;
+}
+
+inline Pixel pixel(uint32_t w) {
+  Pixel p;
+  std::memcpy(&p, &w, 4);
+  return p;
+}
+
+// Every channel of a pixel word times c / 255 (rounded as div255), two channels per multiply
+// (red/blue and green/alpha lanes of 16 bits: 255 · 255 + 383 still fits one).
+inline uint32_t mulPacked(uint32_t w, uint32_t c) {
+  uint32_t rb = (w & 0x00ff00ffu) * c + 0x00800080u;
+  uint32_t ga = ((w >> 8) & 0x00ff00ffu) * c + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+  ga = (ga + ((ga >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+  return rb | ga;
+}
+
+// Source-over of a premultiplied word on a word (`inv` = 255 - the source's alpha).
+inline uint32_t overPacked(uint32_t d, uint32_t src, uint32_t inv) { return src + mulPacked(d, inv); }
+
 // Source-over for premultiplied pixels.
 inline void blend(Pixel& d, Pixel s) {
   if (s.a == 255) {
     d = s;
     return;
   }
-  uint32_t inv = 255u - s.a;
-  d.r = static_cast<uint8_t>(s.r + div255(d.r * inv));
-  d.g = static_cast<uint8_t>(s.g + div255(d.g * inv));
-  d.b = static_cast<uint8_t>(s.b + div255(d.b * inv));
-  d.a = static_cast<uint8_t>(s.a + div255(d.a * inv));
+  d = pixel(overPacked(word(d), word(s), 255u - s.a));
 }
 
 inline Pixel scale(Pixel p, uint32_t c) {
   if (c >= 255) return p;
-  return {static_cast<uint8_t>(div255(p.r * c)), static_cast<uint8_t>(div255(p.g * c)),
-          static_cast<uint8_t>(div255(p.b * c)), static_cast<uint8_t>(div255(p.a * c))};
+  return pixel(mulPacked(word(p), c));
 }
 
 inline uint32_t coverageByte(float c) {
@@ -55,11 +75,7 @@ void blendSpan(Pixel* row, int x0, int x1, Pixel s, uint32_t cov) {
   for (int x = x0; x < x1; ++x) {
     uint32_t d;
     std::memcpy(&d, &row[x], 4);
-    uint32_t rb = (d & 0x00ff00ffu) * inv + 0x00800080u;
-    uint32_t ga = ((d >> 8) & 0x00ff00ffu) * inv + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    ga = (ga + ((ga >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-    uint32_t out = src + (rb | ga);
+    const uint32_t out = overPacked(d, src, inv);
     std::memcpy(static_cast<void*>(&row[x]), &out, 4);
   }
 }
@@ -88,13 +104,20 @@ struct TexelTint {
   }
 };
 
+// a + (b - a) · f / 256 on all four channels at once, two per multiply (red/blue and
+// green/alpha lanes of 16 bits: 255 · 256 + 128 still fits one).
+inline uint32_t lerpPacked(uint32_t a, uint32_t b, uint32_t f) {
+  const uint32_t g = 256 - f;
+  uint32_t rb = ((a & 0x00ff00ffu) * g + (b & 0x00ff00ffu) * f + 0x00800080u) >> 8;
+  uint32_t ga = (((a >> 8) & 0x00ff00ffu) * g + ((b >> 8) & 0x00ff00ffu) * f + 0x00800080u) >> 8;
+  return (rb & 0x00ff00ffu) | ((ga & 0x00ff00ffu) << 8);
+}
+
+
+
 // Bilinear mix of four texels with fractions of 256 across (fx) and down (fy).
 inline Pixel bilinear(Pixel a, Pixel b, Pixel c, Pixel d, uint32_t fx, uint32_t fy) {
-  auto mix = [&](uint8_t pa, uint8_t pb, uint8_t pc, uint8_t pd) {
-    uint32_t top = pa * (256 - fx) + pb * fx, bottom = pc * (256 - fx) + pd * fx;
-    return static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
-  };
-  return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
+  return pixel(lerpPacked(lerpPacked(word(a), word(b), fx), lerpPacked(word(c), word(d), fx), fy));
 }
 
 }  // namespace
@@ -368,13 +391,15 @@ void Painter::drawImageMasked(const Image& src, const RectF& source, const RectF
     const Pixel* r1 = src.row(vy1);
     Pixel* out = target_.row(y);
     for (int x = x0; x < x1; ++x) {
-      uint32_t m = mask(x, y);
-      if (!m) continue;
       int uf = colU[x - x0];
       int ux0 = std::min(uf >> 8, maxX), ux1 = std::min(ux0 + 1, maxX);
       uint32_t fx = static_cast<uint32_t>(uf & 255);
       Pixel s = bilinear(r0[ux0], r0[ux1], r1[ux0], r1[ux1], fx, fy);
       if (s.a == 0) continue;
+      // The mask after the texel: a radial fill's angle is not worth working out where the
+      // picture is transparent anyway.
+      uint32_t m = mask(x, y);
+      if (!m) continue;
       s = tinted.apply(s);
       uint32_t cov = div255(div255(rc * colCov[x - x0]) * m);
       blend(out[x], scale(s, cov));
@@ -459,24 +484,76 @@ void Painter::drawImageTransformed(const Image& src, const RectI& region, const 
   if (t.a <= 0) return;
   const TexelTint tinted(t);
   const Affine2 back = toTarget.inverse();
-  // A texel of the region, or transparent outside it.
-  auto texel = [&](int x, int y) -> Pixel {
-    return x >= from.x0 && x < from.x1 && y >= from.y0 && y < from.y1 ? src.at(x, y) : Pixel{};
+  const Vec2 step = back.apply_vector({1, 0});
+  // The columns (offsets from to.x0) where lo <= f0 + k·t < hi, as a range of whole pixels,
+  // grown or shrunk by a pixel or two to stay on the safe side of rounding.
+  auto columns = [&](float f0, float k, float lo, float hi, bool grow, int& a, int& b) {
+    float t0 = -1e9f, t1 = 1e9f;
+    if (std::fabs(k) > 1e-7f) {
+      t0 = (lo - f0) / k, t1 = (hi - f0) / k;
+      if (t0 > t1) std::swap(t0, t1);
+    } else if (f0 < lo || f0 >= hi) {
+      t0 = 1, t1 = 0;
+    }
+    const int n = to.x1 - to.x0;
+    a = std::clamp(static_cast<int>(std::floor(t0)) + (grow ? -1 : 2), 0, n);
+    b = std::clamp(static_cast<int>(std::ceil(t1)) + (grow ? 1 : -2), a, n);
   };
+  const float u0 = static_cast<float>(from.x0), u1 = static_cast<float>(from.x1);
+  const float v0 = static_cast<float>(from.y0), v1 = static_cast<float>(from.y1);
   for (int y = to.y0; y < to.y1; ++y) {
-    Pixel* out = target_.row(y);
+    Pixel* out = target_.row(y) + to.x0;
     // Texel coordinates of the pixel centres step by a constant along the row.
-    Vec2 s = back.apply({to.x0 + 0.5f, y + 0.5f}) - Vec2{0.5f, 0.5f};
-    const Vec2 step = back.apply_vector({1, 0});
-    for (int x = to.x0; x < to.x1; ++x, s = s + step) {
+    const Vec2 s0 = back.apply({to.x0 + 0.5f, y + 0.5f}) - Vec2{0.5f, 0.5f};
+    // Where any of a pixel's four texels lies in the region, and where all of them do.
+    int ua, ub, va, vb, ia, ib, ja, jb;
+    columns(s0.x, step.x, u0 - 1, u1, true, ua, ub);
+    columns(s0.y, step.y, v0 - 1, v1, true, va, vb);
+    columns(s0.x, step.x, u0, u1 - 1, false, ia, ib);
+    columns(s0.y, step.y, v0, v1 - 1, false, ja, jb);
+    const int outerA = std::max(ua, va), outerB = std::min(ub, vb);
+    if (from.x1 - from.x0 < 2 || from.y1 - from.y0 < 2) ia = ib = ja = jb = 0;  // no texel has all four neighbours
+    const int innerA = std::clamp(std::max(ia, ja), outerA, std::max(outerA, outerB));
+    const int innerB = std::clamp(std::min(ib, jb), innerA, std::max(innerA, outerB));
+    auto put = [&](int t, Pixel p) {
+      if (p.a != 0) blend(out[t], tinted.apply(p));  // premultiplied: no alpha, no colour
+    };
+    // Near the region's edges: texels outside it are transparent.
+    auto edge = [&](int t) {
+      const Vec2 s = s0 + step * static_cast<float>(t);
       const float fu = std::floor(s.x), fv = std::floor(s.y);
       const int u = static_cast<int>(fu), v = static_cast<int>(fv);
-      if (u < from.x0 - 1 || v < from.y0 - 1 || u >= from.x1 || v >= from.y1) continue;
+      auto texel = [&](int x, int yy) {
+        return x >= from.x0 && x < from.x1 && yy >= from.y0 && yy < from.y1 ? src.at(x, yy) : Pixel{};
+      };
       const uint32_t fx = static_cast<uint32_t>((s.x - fu) * 256.f), fy = static_cast<uint32_t>((s.y - fv) * 256.f);
-      Pixel p = bilinear(texel(u, v), texel(u + 1, v), texel(u, v + 1), texel(u + 1, v + 1), fx, fy);
-      if (p.a == 0) continue;  // premultiplied: no colour either
-      blend(out[x], tinted.apply(p));
+      put(t, bilinear(texel(u, v), texel(u + 1, v), texel(u, v + 1), texel(u + 1, v + 1), fx, fy));
+    };
+    for (int t = outerA; t < innerA; ++t) edge(t);
+    if (innerB > innerA) {
+      // Inside, all four texels exist: 16.16 fixed point steps, packed arithmetic, no checks
+      // but a clamp that only guards against rounding at the ends.
+      const Vec2 first = s0 + step * static_cast<float>(innerA);
+      int32_t us = static_cast<int32_t>(first.x * 65536.f), vs = static_cast<int32_t>(first.y * 65536.f);
+      const int32_t du = static_cast<int32_t>(step.x * 65536.f), dv = static_cast<int32_t>(step.y * 65536.f);
+      const int32_t uMin = from.x0 << 16, uMax = ((from.x1 - 1) << 16) - 1;
+      const int32_t vMin = from.y0 << 16, vMax = ((from.y1 - 1) << 16) - 1;
+      const int stride = src.width();
+      const Pixel* base = src.row(0);
+      for (int t = innerA; t < innerB; ++t, us += du, vs += dv) {
+        const int32_t uc = std::clamp(us, uMin, uMax), vc = std::clamp(vs, vMin, vMax);
+        const Pixel* r0 = base + static_cast<std::ptrdiff_t>(vc >> 16) * stride + (uc >> 16);
+        const uint32_t fx = (static_cast<uint32_t>(uc) >> 8) & 255u, fy = (static_cast<uint32_t>(vc) >> 8) & 255u;
+        const uint32_t w = lerpPacked(lerpPacked(word(r0[0]), word(r0[1]), fx),
+                                      lerpPacked(word(r0[stride]), word(r0[stride + 1]), fx), fy);
+        if (w == 0) continue;
+        if (tinted.plain)
+          out[t] = pixel(overPacked(word(out[t]), w, 255u - (w >> 24)));
+        else
+          put(t, pixel(w));
+      }
     }
+    for (int t = std::max(innerB, outerA); t < outerB; ++t) edge(t);
   }
 }
 
