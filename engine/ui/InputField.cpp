@@ -216,7 +216,15 @@ float InputField::empty_caret_x() {
   const render::RectF& box = rt->screen_rect();
   auto align = text_component->alignment;
   if (align == text::HAlign::Center) return box.x + box.w / 2;
-  return align == text::HAlign::Right ? box.right() - 2 : box.x + 2;
+  // A free-text field with a Persian placeholder will be written in from the right.
+  bool rtl = false;
+  if (align == text::HAlign::Auto && content_type == ContentType::Standard && placeholder)
+    for (char32_t c : text::decodeUtf8(placeholder->text()))
+      if (auto d = text::strongDirection(c); d != text::StrongDirection::None) {
+        rtl = d == text::StrongDirection::Rtl;
+        break;
+      }
+  return align == text::HAlign::Right || rtl ? box.right() - 2 : box.x + 2;
 }
 
 float InputField::caret_x(int index) {

@@ -50,6 +50,17 @@ class Field : public UiFixture {
   }
 };
 
+TEST_F(Field, AnEmptyFieldWaitsAtTheSideItsTextWillStartFrom) {
+  Node& hint = field->node().create_child("hint");
+  hint.add_component<RectTransform>().stretch(20, 0, 20, 0);
+  field->placeholder = &hint.add_component<Text>();
+  field->placeholder->set_text("نام");
+  tap({540, 960});
+  EXPECT_GT(field->caret_rect().x, 800);  // a Persian placeholder: the right side
+  field->content_type = ContentType::Alphanumeric;  // only Latin letters and digits go in
+  EXPECT_LT(field->caret_rect().x, 300);
+}
+
 TEST_F(Field, TypingEditingAndSubmit) {
   type("abc");
   EXPECT_EQ(field->text(), "");  // no focus yet
