@@ -1,6 +1,7 @@
 #include "engine/render/Painter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -13,17 +14,9 @@ inline uint32_t div255(uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
-inline uint32_t word(Pixel p) {
-  uint32_t w;
-  std::memcpy(&w, &p, 4);
-  return w;
-}
+inline uint32_t word(Pixel p) { return std::bit_cast<uint32_t>(p); }
 
-inline Pixel pixel(uint32_t w) {
-  Pixel p;
-  std::memcpy(&p, &w, 4);
-  return p;
-}
+inline Pixel pixel(uint32_t w) { return std::bit_cast<Pixel>(w); }
 
 // Every channel of a pixel word times c / 255 (rounded as div255), two channels per multiply
 // (red/blue and green/alpha lanes of 16 bits: 255 · 255 + 383 still fits one).
