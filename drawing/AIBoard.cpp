@@ -8,9 +8,9 @@ namespace drawing {
 using engine::render::Image;
 using engine::render::Vec2;
 
-Image AIBoard::NewPicture() { return Image(board::AIBoardPixels, board::AIBoardPixels, engine::render::colors::white); }
+Image AIBoard::NewPicture() { return Image(board::AIBoardPixels, board::AIBoardPixels, engine::Color::white()); }
 
-void AIBoard::DrawStroke(Image& picture, std::span<const Vector3> polyline, float width, engine::render::Color color) {
+void AIBoard::DrawStroke(Image& picture, std::span<const Vector3> polyline, float width, engine::Color color) {
     if (polyline.empty()) return;
     const float half = board::AIBoardUnits / 2;
     std::vector<Vec2> pixels;
@@ -26,11 +26,11 @@ void AIBoard::DrawStroke(Image& picture, std::span<const Vector3> polyline, floa
 Texture2D AIBoard::ConvertRenderTextureToTexture2D(const Image& rt) {
     Texture2D texture(rt.width(), rt.height());
     for (int y = 0; y < rt.height(); ++y) {
-        const engine::render::Pixel* row = rt.row(rt.height() - 1 - y);
-        Color* out = &texture.At(0, y);
+        const engine::Pixel* row = rt.row(rt.height() - 1 - y);
+        engine::Color* out = &texture.At(0, y);
         for (int x = 0; x < rt.width(); ++x) {
-            const engine::render::Pixel& p = row[x];
-            out[x] = {p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f};
+            const engine::Pixel& p = row[x];
+            out[x] = engine::Color::from_bytes(p.r, p.g, p.b, p.a);
         }
     }
     return texture;

@@ -18,7 +18,7 @@ public:
 
     // Draws one stroke (its rendered polyline in canvas units) of `width` canvas units.
     static void DrawStroke(engine::render::Image& picture, std::span<const Vector3> polyline, float width,
-                           engine::render::Color color);
+                           engine::Color color);
 
     // The read-back: the same pixels as floats, rows turned to count from the bottom.
     static Texture2D ConvertRenderTextureToTexture2D(const engine::render::Image& rt);

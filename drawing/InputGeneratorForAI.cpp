@@ -52,12 +52,12 @@ void InputGeneratorForAI::OnClean() {
 
 void InputGeneratorForAI::RenderBoard() {
     if (!inputForAI) inputForAI = std::make_shared<engine::render::Image>(AIBoard::NewPicture());
-    inputForAI->fill(engine::render::colors::white);
+    inputForAI->fill(engine::Color::white());
     if (!boardForAI) return;
     for (UILineRenderer* renderer : boardForAI->get_components_in_children<UILineRenderer>()) {
         if (renderer->node().is_destroying()) continue;
         engine::Color c = renderer->colorGradient.Evaluate(0);
-        AIBoard::DrawStroke(*inputForAI, renderer->Positions(), renderer->startWidth, {c.r, c.g, c.b, c.a});
+        AIBoard::DrawStroke(*inputForAI, renderer->Positions(), renderer->startWidth, c);
     }
 }
 
@@ -73,8 +73,8 @@ std::shared_ptr<platform::inference::Tensor> InputGeneratorForAI::GetInput(engin
         auto preview = std::make_shared<engine::render::Image>(square.width(), square.height());
         for (int y = 0; y < square.height(); ++y)
             for (int x = 0; x < square.width(); ++x) {
-                const Color& c = square.At(x, square.height() - 1 - y);  // picture rows run downwards
-                preview->at(x, y) = engine::render::Color{c.r, c.g, c.b, c.a}.premultiplied();
+                const engine::Color& c = square.At(x, square.height() - 1 - y);  // picture rows run downwards
+                preview->at(x, y) = c.premultiplied();
             }
         inputPreviewImage->texture = preview;
     }

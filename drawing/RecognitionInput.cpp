@@ -15,7 +15,7 @@ Texture2D RecognitionInput::CropEmptySpaces(const Texture2D& texture) {
     int bottom = -1, top = 0;
     int left = width, right = 1;
     for (int y = 0; y < height; ++y) {
-        const Color* row = &texture.At(0, y);
+        const engine::Color* row = &texture.At(0, y);
         int first = width, lastPlusOne = 1;
         for (int x = 0; x < width; ++x) {
             if (row[x].r < 1.0f) {  // anything short of pure white is ink
@@ -41,7 +41,7 @@ Texture2D RecognitionInput::CropEmptySpaces(const Texture2D& texture) {
 
 void RecognitionInput::ChangeMinMaxValues(Texture2D& texture) {
     const float range = MaxColorCorrectionBound - MinColorCorrectionBound;
-    for (Color& pixel : texture.Pixels()) {
+    for (engine::Color& pixel : texture.Pixels()) {
         float v = (pixel.r - MinColorCorrectionBound) / range;
         if (std::isnan(v)) v = 0.0f;
         v = std::clamp(v, 0.0f, 1.0f);
@@ -51,7 +51,7 @@ void RecognitionInput::ChangeMinMaxValues(Texture2D& texture) {
 
 Texture2D RecognitionInput::MakeSquareShape(const Texture2D& texture, int extraGap) {
     const int side = std::max(texture.width(), texture.height()) + extraGap;
-    Texture2D square(side, side, kWhite);
+    Texture2D square(side, side, engine::Color::white());
     square.SetBlock((side - texture.width()) / 2, (side - texture.height()) / 2, texture);
     return square;
 }

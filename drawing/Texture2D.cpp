@@ -5,9 +5,9 @@
 
 namespace drawing {
 
-Texture2D::Texture2D(int width, int height, Color fill) { Reinitialize(width, height, fill); }
+Texture2D::Texture2D(int width, int height, engine::Color fill) { Reinitialize(width, height, fill); }
 
-void Texture2D::Reinitialize(int width, int height, Color fill) {
+void Texture2D::Reinitialize(int width, int height, engine::Color fill) {
     if (width < 0 || height < 0) throw std::invalid_argument("texture size is negative");
     _width = width;
     _height = height;
@@ -20,7 +20,7 @@ Texture2D Texture2D::GetBlock(int x, int y, int blockWidth, int blockHeight) con
     }
     Texture2D block(blockWidth, blockHeight);
     for (int row = 0; row < blockHeight; ++row) {
-        const Color* from = &At(x, y + row);
+        const engine::Color* from = &At(x, y + row);
         std::copy(from, from + blockWidth, &block.At(0, row));
     }
     return block;

@@ -5,29 +5,24 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/render/Color.h"
+#include "engine/core/color.h"
 
 namespace drawing {
-
-using Color = engine::render::Color;
-
-inline constexpr Color kWhite = engine::render::colors::white;
-inline constexpr Color kTransparentBlack = engine::render::colors::transparent;
 
 class Texture2D {
 public:
     Texture2D() = default;
-    Texture2D(int width, int height, Color fill = kTransparentBlack);
+    Texture2D(int width, int height, engine::Color fill = engine::Color::transparent());
 
     int width() const { return _width; }
     int height() const { return _height; }
 
-    Color& At(int x, int y) { return _pixels[static_cast<std::size_t>(y) * _width + x]; }
-    const Color& At(int x, int y) const { return _pixels[static_cast<std::size_t>(y) * _width + x]; }
+    engine::Color& At(int x, int y) { return _pixels[static_cast<std::size_t>(y) * _width + x]; }
+    const engine::Color& At(int x, int y) const { return _pixels[static_cast<std::size_t>(y) * _width + x]; }
 
     // Rows of `width` pixels, bottom row first.
-    std::vector<Color>& Pixels() { return _pixels; }
-    const std::vector<Color>& Pixels() const { return _pixels; }
+    std::vector<engine::Color>& Pixels() { return _pixels; }
+    const std::vector<engine::Color>& Pixels() const { return _pixels; }
 
     // A copy of the block with its lower-left corner at (x, y).
     Texture2D GetBlock(int x, int y, int blockWidth, int blockHeight) const;
@@ -35,12 +30,12 @@ public:
     void SetBlock(int x, int y, const Texture2D& source);
 
     // Changes the size; the pixels become `fill`.
-    void Reinitialize(int width, int height, Color fill = kTransparentBlack);
+    void Reinitialize(int width, int height, engine::Color fill = engine::Color::transparent());
 
 private:
     int _width = 0;
     int _height = 0;
-    std::vector<Color> _pixels;
+    std::vector<engine::Color> _pixels;
 };
 
 }  // namespace drawing

@@ -34,11 +34,6 @@ std::vector<Tap> Taps(int sourceSize, int targetSize, FilterMode mode) {
     return taps;
 }
 
-// a + (b - a) * t keeps a uniform area exactly at its value (white stays 1.0).
-inline Color Lerp(const Color& a, const Color& b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
 }  // namespace
 
 void TextureScaler::Rescale(Texture2D& tex, int width, int height, FilterMode mode) {
@@ -48,10 +43,10 @@ void TextureScaler::Rescale(Texture2D& tex, int width, int height, FilterMode mo
     std::vector<Tap> rows = Taps(tex.height(), height, mode);
     // Horizontal pass per needed source row, then the vertical blend.
     Texture2D target(width, height);
-    std::vector<Color> lower(width), upper(width);
-    auto filterRow = [&](int sourceRow, std::vector<Color>& out) {
-        const Color* row = &tex.At(0, sourceRow);
-        for (int x = 0; x < width; ++x) out[x] = Lerp(row[columns[x].first], row[columns[x].second], columns[x].weight);
+    std::vector<engine::Color> lower(width), upper(width);
+    auto filterRow = [&](int sourceRow, std::vector<engine::Color>& out) {
+        const engine::Color* row = &tex.At(0, sourceRow);
+        for (int x = 0; x < width; ++x) out[x] = engine::Color::lerp_unclamped(row[columns[x].first], row[columns[x].second], columns[x].weight);
     };
     int lowerRow = -1, upperRow = -1;
     for (int y = 0; y < height; ++y) {
@@ -69,8 +64,8 @@ void TextureScaler::Rescale(Texture2D& tex, int width, int height, FilterMode mo
             filterRow(tap.second, upper);
             upperRow = tap.second;
         }
-        Color* out = &target.At(0, y);
-        for (int x = 0; x < width; ++x) out[x] = Lerp(lower[x], upper[x], tap.weight);
+        engine::Color* out = &target.At(0, y);
+        for (int x = 0; x < width; ++x) out[x] = engine::Color::lerp_unclamped(lower[x], upper[x], tap.weight);
     }
     tex = std::move(target);
 }

@@ -22,8 +22,9 @@ void UILineRenderer::draw(engine::ui::DrawContext& ctx, const engine::ui::RectTr
     for (const Vector3& p : _positions) pixels.push_back({originX + p.x * scale, originY - p.y * scale});
     engine::ui::DrawContext& c = ctx;
     auto tinted = [&](engine::Color color) {
-        return engine::render::Color{color.r * this->color.r * tint.r, color.g * this->color.g * tint.g,
-                                     color.b * this->color.b * tint.b, color.a * this->color.a * tint.a * c.alpha};
+        engine::Color out = color * this->color * tint;
+        out.a *= c.alpha;
+        return out;
     };
     engine::render::StrokeStyle style{startWidth * scale, endWidth * scale, tinted(colorGradient.Evaluate(0)),
                                       tinted(colorGradient.Evaluate(1))};

@@ -9,40 +9,15 @@
 namespace Kavlo::Helpers {
 namespace {
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 }  // namespace
 
-engine::render::Color Helper::ConvertStringToColor(const std::optional<std::string>& color) {
-  constexpr auto white = engine::render::colors::white;
-  if (!color) return white;
-  const std::string_view text = *color;
-  int digits[8];
-  for (std::size_t i = 0; i < text.size() && i < 8; ++i)
-    if ((digits[i] = hexDigit(text[i])) < 0) return white;
-  // Channel values 0..255, alpha opaque unless given.
-  int channel[4] = {0, 0, 0, 255};
-  switch (text.size()) {
-    case 3:
-    case 4:  // short forms: each digit doubled
-      for (std::size_t i = 0; i < text.size(); ++i) channel[i] = digits[i] * 17;
-      break;
-    case 6:
-    case 8:
-      for (std::size_t i = 0; i < text.size() / 2; ++i) channel[i] = digits[2 * i] * 16 + digits[2 * i + 1];
-      break;
-    default:
-      return white;
-  }
-  return {channel[0] / 255.f, channel[1] / 255.f, channel[2] / 255.f, channel[3] / 255.f};
+engine::Color Helper::ConvertStringToColor(const std::optional<std::string>& color) {
+  // Server records write colours without the "#".
+  if (!color) return engine::Color::white();
+  return engine::Color::parse("#" + *color).value_or(engine::Color::white());
 }
 
 std::string Helper::GetPrizeText(const Kavlo::Models::RewardModel& reward) {

@@ -7,7 +7,7 @@
 
 #include "backend/models/MiniGameTypeModel.h"
 #include "backend/models/RewardModel.h"
-#include "engine/render/Color.h"
+#include "engine/core/color.h"
 
 namespace Kavlo::Helpers {
 
@@ -19,7 +19,7 @@ struct Helper {
 
   // `color` is an HTML hex colour without "#" (RGB, RGBA, RRGGBB or RRGGBBAA); anything
   // else, null included, gives opaque white.
-  static engine::render::Color ConvertStringToColor(const std::optional<std::string>& color);
+  static engine::Color ConvertStringToColor(const std::optional<std::string>& color);
 
   // Rich text of a reward: coins, experience and the sundry item, each with its icon.
   static std::string GetPrizeText(const Kavlo::Models::RewardModel& reward);

@@ -35,7 +35,7 @@ const engine::render::Image& Board() {
             points.offsetBetweenPoints = drawing::board::LineSpacing;
             for (const auto& p : doodle::FingerPositions(stroke, doodle::DefaultFingerStep)) points.Add(p);
             points.RenderPoints(true, rendered);
-            drawing::AIBoard::DrawStroke(image, rendered, drawing::board::AIStrokeWidth, engine::render::colors::black);
+            drawing::AIBoard::DrawStroke(image, rendered, drawing::board::AIStrokeWidth, engine::Color::black());
         }
         return image;
     }();

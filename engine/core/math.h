@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "engine/core/color.h"
+
 namespace engine {
 
 struct Vec2 {
@@ -27,26 +29,6 @@ struct Vec2 {
 };
 
 constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
-
-struct Color {
-  float r = 1.0f;
-  float g = 1.0f;
-  float b = 1.0f;
-  float a = 1.0f;
-
-  constexpr Color() = default;
-  constexpr Color(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
-
-  constexpr Color operator+(const Color& o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
-  constexpr Color operator-(const Color& o) const { return {r - o.r, g - o.g, b - o.b, a - o.a}; }
-  constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
-  constexpr bool operator==(const Color&) const = default;
-
-  static constexpr Color lerp_unclamped(const Color& a, const Color& b, float t) { return a + (b - a) * t; }
-  static constexpr Color white() { return {1, 1, 1, 1}; }
-  static constexpr Color black() { return {0, 0, 0, 1}; }
-  static constexpr Color clear() { return {0, 0, 0, 0}; }
-};
 
 constexpr float lerp_unclamped(float a, float b, float t) { return a + (b - a) * t; }
 

@@ -122,28 +122,12 @@ void FieldValue<Color>::read(Color& out, const PrefabValue& v, PrefabReader&) {
     return;
   }
   if (v.is_string()) {
-    const std::string s = v.as_string();
-    const auto hex = [&](std::size_t at) -> int {
-      int value = 0;
-      for (std::size_t i = at; i < at + 2; ++i) {
-        const char c = s[i];
-        value *= 16;
-        if (c >= '0' && c <= '9') value += c - '0';
-        else if (c >= 'a' && c <= 'f') value += c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') value += c - 'A' + 10;
-        else return -1;
-      }
-      return value;
-    };
-    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-      const int r = hex(1), g = hex(3), b = hex(5), a = s.size() == 9 ? hex(7) : 255;
-      if (r >= 0 && g >= 0 && b >= 0 && a >= 0) {
-        out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
-        return;
-      }
+    if (const auto parsed = Color::parse(v.as_string())) {
+      out = *parsed;
+      return;
     }
   }
-  throw PrefabError("expected [r, g, b, a] or \"#RRGGBB\", got " + v.dump());
+  throw PrefabError("expected [r, g, b, a], \"#RRGGBB\" or a colour name, got " + v.dump());
 }
 
 std::string readable_type_name(const std::type_info& type) {

@@ -117,7 +117,7 @@ struct FieldValue<Vec2> {
   static void copy(const Vec2& from, Vec2& to, const CloneMap&) { to = from; }
 };
 
-// [r, g, b] / [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA"
+// [r, g, b] / [r, g, b, a] in 0..1, or a text Color::parse reads ("#RRGGBB", "#RRGGBBAA", "white", …)
 template <>
 struct FieldValue<Color> {
   static void read(Color& out, const PrefabValue& v, PrefabReader&);

@@ -21,12 +21,12 @@ namespace engine::gallery {
 namespace {
 using namespace engine::ui;
 
-const Color kInk = hex(0x2b2250);
-const Color kMuted = hex(0x7a7399);
-const Color kAccentTop = hex(0xffb547), kAccentBottom = hex(0xff8a00);
-const Color kGreenTop = hex(0x4cd98b), kGreenBottom = hex(0x22b865);
-const Color kViolet = hex(0x5b3fd1);
-const Color kSoft = hex(0xf3f0ff);
+const Color kInk = Color::rgb(0x2b2250);
+const Color kMuted = Color::rgb(0x7a7399);
+const Color kAccentTop = Color::rgb(0xffb547), kAccentBottom = Color::rgb(0xff8a00);
+const Color kGreenTop = Color::rgb(0x4cd98b), kGreenBottom = Color::rgb(0x22b865);
+const Color kViolet = Color::rgb(0x5b3fd1);
+const Color kSoft = Color::rgb(0xf3f0ff);
 
 // A node whose rect is (x, y, w, h) from its parent's top-left corner, y down.
 Node& rect(Node& parent, const std::string& name, float x, float y, float w, float h) {
@@ -163,7 +163,7 @@ void textsCard(Node& root) {
   sticker.transform().set_local_rotation(8);
   // Stored-shaped labels (drawn exactly as stored) on the dialog's buttons.
   button(c, "Yes", 530, 436, 420, 100, "ﻪﻠﺑ", kGreenTop, kGreenBottom, Color::white(), 48);
-  button(c, "No", 50, 436, 420, 100, "ﺮﯿﺧ", hex(0xeeeaf9), hex(0xdcd6f2), kViolet, 48);
+  button(c, "No", 50, 436, 420, 100, "ﺮﯿﺧ", Color::rgb(0xeeeaf9), Color::rgb(0xdcd6f2), kViolet, 48);
 }
 
 Node& inputField(Node& parent, const std::string& name, float x, float y, float w, const std::string& placeholderText,
@@ -171,10 +171,10 @@ Node& inputField(Node& parent, const std::string& name, float x, float y, float 
   Node& n = rect(parent, name, x, y, w, 104);
   auto& bg = panel(n, kSoft, 30);
   bg.outline_width = 3;
-  bg.outline_color = hex(0xd9d2f7);
+  bg.outline_color = Color::rgb(0xd9d2f7);
   auto& field = n.add_component<InputField>();
   field.content_type = type;
-  Text& placeholder = label(n, "Placeholder", 36, 0, w - 72, 104, placeholderText, 38, hex(0xa39dbf));
+  Text& placeholder = label(n, "Placeholder", 36, 0, w - 72, 104, placeholderText, 38, Color::rgb(0xa39dbf));
   placeholder.wrap = false;
   Text& text = label(n, "Text", 36, 0, w - 72, 104, "", 40, kInk);
   text.wrap = false;
@@ -207,7 +207,7 @@ void controlsCard(Node& root) {
   Node& dd = rect(c, "Dropdown", 50, 168, 430, 100);
   auto& ddbg = panel(dd, kSoft, 30);
   ddbg.outline_width = 3;
-  ddbg.outline_color = hex(0xd9d2f7);
+  ddbg.outline_color = Color::rgb(0xd9d2f7);
   auto& dropdown = dd.add_component<Dropdown>();
   dropdown.options = {"نفر اول", "نفر دوم", "نفر سوم"};
   dropdown.pressed_scale = 1;
@@ -219,7 +219,7 @@ void controlsCard(Node& root) {
 
   // Level progress (a horizontal fill) and the round timer (a radial fill).
   Node& bar = rect(c, "Progress", 50, 312, 720, 44);
-  panel(bar, hex(0xebe7fa), 22);
+  panel(bar, Color::rgb(0xebe7fa), 22);
   Node& fill = rect(bar, "Fill", 0, 0, 720, 44);
   auto& fillImg = fill.add_component<Image>();
   fillImg.sprite = Services::shared().sprite("UI/Bars/fill");
@@ -230,11 +230,11 @@ void controlsCard(Node& root) {
   Node& timer = rect(c, "Timer", 810, 286, 140, 140);
   auto& track = timer.add_component<Image>();
   track.sprite = Services::shared().sprite("UI/Icons/ring");
-  track.color = hex(0xebe7fa);
+  track.color = Color::rgb(0xebe7fa);
   Node& sweep = rect(timer, "Sweep", 0, 0, 140, 140);
   auto& sweepImg = sweep.add_component<Image>();
   sweepImg.sprite = Services::shared().sprite("UI/Icons/ring");
-  sweepImg.color = hex(0xff8a00);
+  sweepImg.color = Color::rgb(0xff8a00);
   sweepImg.type = ImageType::Filled;
   sweepImg.fill_method = render::FillMethod::Radial360;
   sweepImg.fill_amount = 0.7f;
@@ -284,7 +284,7 @@ void rankingCard(Node& root) {
   auto& prizeText = prize.add_component<Text>();
   prizeText.font_size = 38;
   prizeText.bold = true;
-  prizeText.color = hex(0xff8a00);
+  prizeText.color = Color::rgb(0xff8a00);
   prizeText.alignment = text::HAlign::Left;
   prizeText.wrap = false;
   row.prize = &prizeText;
@@ -301,7 +301,7 @@ void bottomBar(Node& root) {
   Node& bar = rect(root, "BottomBar", 0, 1736, 1080, 184);
   panel(bar, Color::white(), 0, 0);
   Node& top = rect(bar, "Edge", 0, 0, 1080, 4);
-  panel(top, hex(0xebe7fa), 0);
+  panel(top, Color::rgb(0xebe7fa), 0);
   // The big call to action in the middle, its label stored shaped.
   button(bar, "Play", 300, 30, 480, 120, "ﻢﯾﺮﺑ ﻥﺰﺑ", kAccentTop, kAccentBottom, Color::white(), 52);
   icon(bar, "Shop", 890, 52, 76, "UI/TextSprites/4");
@@ -315,7 +315,7 @@ void build(Scene& scene) {
   root.add_component<CanvasScaler>();
   Node& bg = root.create_child("Background");
   bg.add_component<RectTransform>().stretch();
-  gradientPanel(bg, hex(0x8a63ff), hex(0x4527b8), 0).raycast_target = false;
+  gradientPanel(bg, Color::rgb(0x8a63ff), Color::rgb(0x4527b8), 0).raycast_target = false;
   // Soft circles for depth behind the cards.
   Node& bubble1 = rect(bg, "Bubble1", -160, -120, 520, 520);
   panel(bubble1, {1, 1, 1, 0.07f}, 260).raycast_target = false;

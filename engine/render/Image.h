@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Color.h"
+#include "engine/core/color.h"
 
 namespace engine::render {
 
@@ -19,7 +19,7 @@ class ImageError : public std::runtime_error {
 class Image {
  public:
   Image() = default;
-  Image(int width, int height, Color fill = colors::transparent);
+  Image(int width, int height, Color fill = Color::transparent());
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -30,7 +30,7 @@ class Image {
   Pixel& at(int x, int y) { return row(y)[x]; }
   const Pixel& at(int x, int y) const { return row(y)[x]; }
   // Straight (un-premultiplied) colour of one pixel.
-  Color color(int x, int y) const { return Color::fromPixel(at(x, y)); }
+  Color color(int x, int y) const { return Color::from_pixel(at(x, y)); }
   void fill(Color c);
 
   // PNG in and out. Errors (missing file, truncated or corrupt data) throw ImageError.

@@ -81,7 +81,7 @@ inline float roundedBoxDistance(float px, float py, float cx, float cy, float hw
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
 }
 
-Color applyOpacity(Color c, float o) { return c.withAlpha(c.a * o); }
+Color applyOpacity(Color c, float o) { return c.with_alpha(c.a * o); }
 
 // A tint applied to premultiplied texels: colour × tint colour × tint alpha, alpha × tint alpha.
 struct TexelTint {
@@ -225,7 +225,7 @@ void Painter::fillRoundedRect(const RectF& r, float radius, const Gradient& g) {
   if (!g.horizontal) {
     fillShape(r, radius, [&](int y) {
       float t = r.h > 1 ? std::clamp((y + 0.5f - r.y) / r.h, 0.f, 1.f) : 0.f;
-      return SolidRow{lerp(from, to, t).premultiplied()};
+      return SolidRow{Color::lerp_unclamped(from, to, t).premultiplied()};
     });
     return;
   }
@@ -234,7 +234,7 @@ void Painter::fillRoundedRect(const RectF& r, float radius, const Gradient& g) {
   std::vector<Pixel> ramp(n);
   for (int i = 0; i < n; ++i) {
     float t = r.w > 1 ? std::clamp((origin + i + 0.5f - r.x) / r.w, 0.f, 1.f) : 0.f;
-    ramp[i] = lerp(from, to, t).premultiplied();
+    ramp[i] = Color::lerp_unclamped(from, to, t).premultiplied();
   }
   fillShape(r, radius, [&](int) { return HorizontalRow{&ramp, origin}; });
 }
@@ -344,7 +344,7 @@ void Painter::strokePolyline(std::span<const Vec2> points, const StrokeStyle& st
     for (int i = 0; i < bw; ++i) {
       uint32_t c = coverageByte(cov[i]);
       if (!c) continue;
-      Pixel p = oneColour ? solid : applyOpacity(lerp(style.startColor, style.endColor, par[i]), opacity_).premultiplied();
+      Pixel p = oneColour ? solid : applyOpacity(Color::lerp_unclamped(style.startColor, style.endColor, par[i]), opacity_).premultiplied();
       blend(row[bx0 + i], scale(p, c));
     }
   }

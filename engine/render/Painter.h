@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/render/Color.h"
+#include "engine/core/color.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Image.h"
 
@@ -12,7 +12,7 @@ namespace engine::render {
 
 // A linear colour ramp across a shape: top to bottom, or left to right when horizontal.
 struct Gradient {
-  Color from, to;
+  Color from = Color::black(), to = Color::black();
   bool horizontal = false;
 };
 
@@ -20,7 +20,7 @@ struct Gradient {
 // line's length; ends and corners are round.
 struct StrokeStyle {
   float startWidth = 1, endWidth = 1;
-  Color startColor = colors::black, endColor = colors::black;
+  Color startColor = Color::black(), endColor = Color::black();
   static StrokeStyle solid(float width, Color c) { return {width, width, c, c}; }
 };
 
@@ -65,16 +65,16 @@ class Painter {
   void strokePolyline(std::span<const Vec2> points, const StrokeStyle& style);
 
   // Draws `source` (a sub-rectangle of `src`) scaled into `dst` with bilinear filtering, tinted.
-  void drawImage(const Image& src, const RectF& source, const RectF& dst, Color tint = colors::white);
-  void drawImage(const Image& src, const RectF& dst, Color tint = colors::white);
+  void drawImage(const Image& src, const RectF& source, const RectF& dst, Color tint = Color::white());
+  void drawImage(const Image& src, const RectF& dst, Color tint = Color::white());
   // Nine-slice: corners keep their size (times borderScale), edges and centre stretch.
-  void drawSliced(const Image& src, const Insets& borders, const RectF& dst, Color tint = colors::white,
+  void drawSliced(const Image& src, const Insets& borders, const RectF& dst, Color tint = Color::white(),
                   float borderScale = 1);
-  void drawFilled(const Image& src, const RectF& dst, const FillSpec& fill, Color tint = colors::white);
+  void drawFilled(const Image& src, const RectF& dst, const FillSpec& fill, Color tint = Color::white());
   // Puts the pixels `region` of `src` down through `toTarget` (source pixels → target pixels, any
   // rotation or scale) with bilinear filtering; outside `region` the source counts as
   // transparent, so the edges come out smooth.
-  void drawImageTransformed(const Image& src, const RectI& region, const Affine2& toTarget, Color tint = colors::white);
+  void drawImageTransformed(const Image& src, const RectI& region, const Affine2& toTarget, Color tint = Color::white());
 
   // An 8-bit coverage mask (a glyph) in one colour, its top-left corner at whole pixel (x, y).
   void drawMask(const uint8_t* mask, int width, int height, int stride, int x, int y, Color c);

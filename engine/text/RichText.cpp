@@ -39,7 +39,7 @@ StyledText parseRichText(std::string_view utf8, const CharStyle& base, bool rich
   StyledText out;
   out.chars.reserve(in.size());
   out.styles.reserve(in.size());
-  std::vector<render::Color> colours{base.color};
+  std::vector<Color> colours{base.color};
   std::vector<float> sizes{base.size};
   int boldDepth = base.bold ? 1 : 0;
   auto current = [&] { return CharStyle{sizes.back(), colours.back(), boldDepth > 0, -1}; };
@@ -73,7 +73,7 @@ StyledText parseRichText(std::string_view utf8, const CharStyle& base, bool rich
           st.sprite = static_cast<int>(number);
           push(kSpriteChar, st);
         } else if (n == "color" || n == "colour") {
-          auto col = render::Color::parse(ascii(value));
+          auto col = Color::parse(ascii(value));
           if (col) colours.push_back(*col);
           else known = false;
         } else if (n == "/color" || n == "/colour") {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/Color.h"
+#include "engine/core/color.h"
 
 namespace engine::text {
 
@@ -19,7 +19,7 @@ inline constexpr float kMaxTextSize = 1000;
 
 struct CharStyle {
   float size = 36;
-  render::Color color = render::colors::black;
+  Color color = Color::black();
   bool bold = false;
   int sprite = -1;  // sprite index when this character is kSpriteChar
   bool operator==(const CharStyle&) const = default;

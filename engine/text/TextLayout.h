@@ -18,7 +18,7 @@ enum class VAlign { Top, Middle, Bottom };
 
 struct TextStyle {
   float size = 36;  // pixels at the reference resolution
-  render::Color color = render::colors::black;
+  Color color = Color::black();
   bool bold = false;
   HAlign align = HAlign::Auto;
   VAlign valign = VAlign::Top;
@@ -34,7 +34,7 @@ struct PlacedGlyph {
   uint32_t index = 0;
   float x = 0, y = 0;  // pen position on the baseline
   float advance = 0;
-  render::Color color;
+  Color color = Color::black();
   int source = 0;  // index into TextLayout::chars
 };
 

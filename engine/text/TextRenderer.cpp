@@ -5,7 +5,7 @@
 namespace engine::text {
 
 void drawText(render::Painter& painter, FontLibrary& fonts, const TextLayout& layout, const InlineSprites* sprites,
-              render::Color tint) {
+              Color tint) {
   for (const PlacedGlyph& g : layout.glyphs) {
     const GlyphBitmap& bm = fonts.glyph(*g.face, g.index);
     if (bm.coverage.empty()) continue;
@@ -21,7 +21,7 @@ void drawText(render::Painter& painter, FontLibrary& fonts, const TextLayout& la
       float aspect = static_cast<float>(img->width()) / static_cast<float>(img->height());
       if (aspect > 1) r = {r.x, r.y + (r.h - r.w / aspect) / 2, r.w, r.w / aspect};
       else if (aspect < 1) r = {r.x + (r.w - r.h * aspect) / 2, r.y, r.h * aspect, r.h};
-      painter.drawImage(*img, r, render::colors::white.withAlpha(tint.a));
+      painter.drawImage(*img, r, Color::white().with_alpha(tint.a));
     }
 }
 

@@ -17,6 +17,6 @@ struct InlineSprites {
 };
 
 void drawText(render::Painter& painter, FontLibrary& fonts, const TextLayout& layout,
-              const InlineSprites* sprites = nullptr, render::Color tint = render::colors::white);
+              const InlineSprites* sprites = nullptr, Color tint = Color::white());
 
 }  // namespace engine::text

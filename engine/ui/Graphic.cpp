@@ -7,7 +7,7 @@ namespace engine::ui {
 
 void Image::draw(DrawContext& ctx, const RectTransform& rt) {
   render::RectF r = rt.screen_rect();
-  render::Color c = final_color(ctx);
+  Color c = final_color(ctx);
   if (c.a <= 0) return;
   if (!sprite || !sprite->image) {
     ctx.painter.fillRect(r, c);
@@ -54,7 +54,7 @@ void Image::reflect(Reflection<Image>& r) {
 void RawImage::reflect(Reflection<RawImage>& r) { r.inherit<Graphic>(); }
 
 void RawImage::draw(DrawContext& ctx, const RectTransform& rt) {
-  render::Color c = final_color(ctx);
+  Color c = final_color(ctx);
   if (!texture || c.a <= 0) {
     return;
   }
@@ -67,7 +67,7 @@ void Panel::draw(DrawContext& ctx, const RectTransform& rt) {
   float s = rt.canvas_scale();
   float radius = corner_radius * s;
   if (shadow > 0) {
-    render::Color sc = paint(shadow_color);
+    Color sc = shadow_color;
     sc.a *= ctx.alpha * tint.a * color.a;
     // A soft-edged copy of the panel, lower down. An opaque panel hides the shadow's middle, so
     // only the bands around the panel are painted.
@@ -92,16 +92,16 @@ void Panel::draw(DrawContext& ctx, const RectTransform& rt) {
       ctx.painter.fillRoundedRect(sr, radius + soft / 2, sc, soft);
     }
   }
-  render::Color top = final_color(ctx);
+  Color top = final_color(ctx);
   if (gradient) {
-    render::Color bottom{gradient_to.r * tint.r, gradient_to.g * tint.g, gradient_to.b * tint.b,
-                         gradient_to.a * tint.a * ctx.alpha};
+    Color bottom = gradient_to * tint;
+    bottom.a *= ctx.alpha;
     ctx.painter.fillRoundedRect(r, radius, render::Gradient{top, bottom, horizontal});
   } else {
     ctx.painter.fillRoundedRect(r, radius, top);
   }
   if (outline_width > 0) {
-    render::Color oc = paint(outline_color);
+    Color oc = outline_color;
     oc.a *= ctx.alpha * tint.a;
     ctx.painter.strokeRoundedRect(r, radius, outline_width * s, oc);
   }

@@ -42,8 +42,10 @@ class Graphic : public Component, public Fadeable {
   virtual render::RectF drawn_bounds(DrawContext&, const RectTransform& rt) { return rt.screen_rect(); }
   // True when drawing it paints every pixel of `screen` opaquely (the screen need not be cleared).
   virtual bool covers_opaquely(const RectTransform&, const render::RectF&) const { return false; }
-  render::Color final_color(const DrawContext& ctx) const {
-    return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * ctx.alpha};
+  Color final_color(const DrawContext& ctx) const {
+    Color c = color * tint;
+    c.a *= ctx.alpha;
+    return c;
   }
   static void reflect(Reflection<Graphic>& r) {
     r.field("color", &Graphic::color).field("raycast_target", &Graphic::raycast_target);

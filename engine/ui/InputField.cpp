@@ -475,11 +475,7 @@ void InputField::reflect(Reflection<InputField>& r) {
 void CaretGraphic::draw(DrawContext& ctx, const RectTransform& rt) {
   if (!field || !field->focused_ || !field->text_component) return;
   const float s = rt.canvas_scale();
-  auto tinted = [&](const Color& c) {
-    render::Color out = paint(c);
-    out.a *= ctx.alpha;
-    return out;
-  };
+  auto tinted = [&](const Color& c) { return c.with_alpha(c.a * ctx.alpha); };
   for (const render::RectF& r : field->selection_rects()) {
     const float inset = r.h * 0.12f;
     ctx.painter.fillRoundedRect({r.x, r.y + inset, r.w, r.h - 2 * inset}, 4 * s, tinted(field->selection_color));

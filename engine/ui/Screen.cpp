@@ -220,7 +220,7 @@ void Screen::draw_layer(const RectTransform& rt, Node* n, render::Painter& p, Dr
   render::Image& image = *layer_images_[static_cast<std::size_t>(layer_depth_)];
   render::Painter lp(image);
   lp.pushClip(region.toF());
-  lp.clear(render::colors::transparent);
+  lp.clear(Color::transparent());
 
   Layer layer;
   layer.parent = current_layer_;
@@ -310,7 +310,7 @@ void Screen::draw() {
   if (!canvases.empty() && engine_.scene_manager().find_components<WorldRenderer>().empty())
     if (Graphic* g = firstGraphic(canvases.front()->node()); g && g->rect_transform())
       covered = g->covers_opaquely(*g->rect_transform(), {0, 0, static_cast<float>(width_), static_cast<float>(height_)});
-  if (!covered) frame_.fill(paint(clear_color));
+  if (!covered) frame_.fill(clear_color);
   draw_world(engine_, ctx, static_cast<float>(width_), static_cast<float>(height_));
   hits_.clear();
   layers_.clear();

@@ -15,9 +15,6 @@
 
 namespace engine::ui {
 
-inline render::Color paint(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-inline Color hex(uint32_t rgb, float a = 1) { return {((rgb >> 16) & 0xff) / 255.f, ((rgb >> 8) & 0xff) / 255.f, (rgb & 0xff) / 255.f, a}; }
-
 // A picture with optional nine-slice borders (in pixels of the picture). As a resource it is a
 // PNG by path ("UI/Panels/sticker").
 //

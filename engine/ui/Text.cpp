@@ -42,7 +42,7 @@ void Text::draw(DrawContext& ctx, const RectTransform& rt) {
   if (text_.empty()) return;
   const text::TextLayout& l = layout(ctx.services, rt);
   if (ctx.alpha <= 0 || color.a * tint.a <= 0) return;
-  text::drawText(ctx.painter, ctx.services.fonts(), l, &ctx.services.text_sprites(), render::colors::white.withAlpha(ctx.alpha));
+  text::drawText(ctx.painter, ctx.services.fonts(), l, &ctx.services.text_sprites(), Color::white().with_alpha(ctx.alpha));
 }
 
 render::RectF Text::drawn_bounds(DrawContext& ctx, const RectTransform& rt) {

@@ -20,7 +20,7 @@ void SpriteRenderer::draw_world(DrawContext& ctx, const WorldView& view) {
   Vec2 size{sprite->image->width() / pixels_per_unit * std::fabs(scale.x), sprite->image->height() / pixels_per_unit * std::fabs(scale.y)};
   Vec2 c = view.to_pixel(transform().position());
   render::RectF r{c.x - size.x * view.ppu / 2, c.y - size.y * view.ppu / 2, size.x * view.ppu, size.y * view.ppu};
-  render::Color col = paint(color);
+  Color col = color;
   col.a *= ctx.alpha;
   ctx.painter.drawImage(*sprite->image, r, col);
 }
@@ -35,7 +35,7 @@ void LineRenderer::draw_world(DrawContext& ctx, const WorldView& view) {
     Vec2 s = view.to_pixel(w);
     px.push_back({s.x, s.y});
   }
-  render::StrokeStyle st{start_width * view.ppu, end_width * view.ppu, paint(start_color), paint(end_color)};
+  render::StrokeStyle st{start_width * view.ppu, end_width * view.ppu, start_color, end_color};
   st.startColor.a *= ctx.alpha;
   st.endColor.a *= ctx.alpha;
   ctx.painter.strokePolyline(px, st);
@@ -79,8 +79,7 @@ void ParticleSystem::simulate(float dt) {
 void ParticleSystem::draw_world(DrawContext& ctx, const WorldView& view) {
   for (const Particle& p : particles_) {
     float t = std::clamp(p.age / lifetime, 0.f, 1.f);
-    Color c = Color::lerp_unclamped(start_color, end_color, t);
-    render::Color col = paint(c);
+    Color col = Color::lerp_unclamped(start_color, end_color, t);
     col.a *= ctx.alpha;
     float size = (start_size + (end_size - start_size) * t) * view.ppu;
     Vec2 px = view.to_pixel(p.pos);
@@ -182,10 +181,10 @@ void draw_world(Engine& engine, DrawContext& ctx, float width, float height) {
     if (!cam->is_active_and_enabled()) continue;
     if (cam->target_texture) {
       render::Painter p(*cam->target_texture);
-      if (cam->clear) p.clear(paint(cam->background));
+      if (cam->clear) p.clear(cam->background);
       drawWith(cam, p, {static_cast<float>(cam->target_texture->width()), static_cast<float>(cam->target_texture->height())});
     } else {
-      if (cam->clear) ctx.painter.clear(paint(cam->background));
+      if (cam->clear) ctx.painter.clear(cam->background);
       drawWith(cam, ctx.painter, {width, height});
     }
   }

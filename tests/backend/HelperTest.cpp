@@ -14,7 +14,7 @@ namespace {
 TEST(Helper, ConvertStringToColor) {
   struct Case {
     std::optional<std::string> text;
-    engine::render::Color expected;
+    engine::Color expected;
   } cases[] = {
       {"EDC000", {237 / 255.f, 192 / 255.f, 0, 1}},
       {"edc000", {237 / 255.f, 192 / 255.f, 0, 1}},

@@ -8,11 +8,11 @@
 namespace drawing {
 namespace {
 
-constexpr Color kBlack{0, 0, 0, 1};
+constexpr engine::Color kBlack{0, 0, 0, 1};
 
-Texture2D WhiteBoard(int width, int height) { return Texture2D(width, height, kWhite); }
+Texture2D WhiteBoard(int width, int height) { return Texture2D(width, height, engine::Color::white()); }
 
-void FillRect(Texture2D& texture, int x, int y, int width, int height, Color color) {
+void FillRect(Texture2D& texture, int x, int y, int width, int height, engine::Color color) {
     for (int row = y; row < y + height; ++row)
         for (int column = x; column < x + width; ++column) texture.At(column, row) = color;
 }
@@ -72,7 +72,7 @@ TEST(RecognitionInput, CropFindsTheInkBox) {
     EXPECT_EQ(cropped.height(), 50 - 5);
     EXPECT_EQ(cropped.At(0, 0), kBlack);
     EXPECT_EQ(cropped.At(cropped.width() - 1, cropped.height() - 1), kBlack);
-    EXPECT_EQ(cropped.At(cropped.width() - 1, 0), kWhite);
+    EXPECT_EQ(cropped.At(cropped.width() - 1, 0), engine::Color::white());
 }
 
 TEST(RecognitionInput, CropOfEmptyPictureIsOnePixel) {
@@ -118,7 +118,7 @@ TEST(RecognitionInput, SquareDrawingTakesTheHeightBranch) {
 
 TEST(RecognitionInput, PaleGreyIsCroppedButWhitened) {
     Texture2D board = WhiteBoard(200, 200);
-    Color paleGrey{0.95f, 0.95f, 0.95f, 1};
+    engine::Color paleGrey{0.95f, 0.95f, 0.95f, 1};
     FillRect(board, 20, 30, 120, 60, paleGrey);
     Texture2D cropped = RecognitionInput::CropEmptySpaces(board);
     EXPECT_EQ(cropped.width(), 120);
@@ -143,7 +143,7 @@ TEST(RecognitionInput, StretchMapsGreyRangeAndNaN) {
 }
 
 TEST(RecognitionInput, TensorFirstRowIsTopRow) {
-    Texture2D square(32, 32, kWhite);
+    Texture2D square(32, 32, engine::Color::white());
     square.At(5, 31) = kBlack;            // top row of the picture
     square.At(7, 0) = {0.5f, 0, 0, 1};  // bottom row
     auto tensor = RecognitionInput::ConvertTextureToTensor(square);
@@ -153,7 +153,7 @@ TEST(RecognitionInput, TensorFirstRowIsTopRow) {
 }
 
 TEST(TextureScaler, NeedsATarget) {
-    Texture2D texture(10, 10, kWhite);
+    Texture2D texture(10, 10, engine::Color::white());
     try {
         TextureScaler::Scale(texture, std::nullopt, std::nullopt, 0.9f, FilterMode::Bilinear);
         FAIL();
@@ -165,19 +165,19 @@ TEST(TextureScaler, NeedsATarget) {
 TEST(TextureScaler, ThinStrokeSurvivesReduction) {
     // A 2-pixel stroke across a 512-pixel picture is 0.1 pixels at 28: the progressive steps keep
     // it visible as a faint line rather than losing it between samples.
-    Texture2D texture(512, 512, kWhite);
+    Texture2D texture(512, 512, engine::Color::white());
     FillRect(texture, 0, 255, 512, 2, kBlack);
     TextureScaler::Scale(texture, 28, std::nullopt, 0.9f, FilterMode::Trilinear);
     ASSERT_EQ(texture.width(), 28);
     ASSERT_EQ(texture.height(), 28);
     float darkest = 1;
-    for (const Color& pixel : texture.Pixels()) darkest = std::min(darkest, pixel.r);
+    for (const engine::Color& pixel : texture.Pixels()) darkest = std::min(darkest, pixel.r);
     EXPECT_LT(darkest, 0.98f);
     EXPECT_EQ(texture.At(0, 0).r, 1.0f);  // uniform white stays exactly white
 }
 
 TEST(TextureScaler, KeepsOrientation) {
-    Texture2D texture(100, 100, kWhite);
+    Texture2D texture(100, 100, engine::Color::white());
     FillRect(texture, 0, 0, 20, 20, kBlack);  // lower-left corner
     TextureScaler::Scale(texture, 28, 28, 0.9f, FilterMode::Bilinear);
     EXPECT_LT(texture.At(1, 1).r, 0.1f);

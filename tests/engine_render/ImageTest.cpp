@@ -8,13 +8,15 @@
 #include "engine/render/Image.h"
 
 using namespace engine::render;
+using engine::Color;
+using engine::Pixel;
 
 namespace {
 using test_support::temp_dir;
 }  // namespace
 
 TEST(Image, PngRoundTripKeepsStraightColoursAndAlpha) {
-  Image img(3, 2, colors::transparent);
+  Image img(3, 2, Color::transparent());
   img.at(0, 0) = Color::rgb(0xff0000).premultiplied();
   img.at(1, 0) = Color::rgb(0x3366cc, 0.5f).premultiplied();
   img.at(2, 1) = Color::rgb(0x00ff00).premultiplied();
@@ -33,7 +35,7 @@ TEST(Image, PngRoundTripKeepsStraightColoursAndAlpha) {
 }
 
 TEST(Image, BadPngDataIsAClearError) {
-  Image img(4, 4, colors::white);
+  Image img(4, 4, Color::white());
   std::vector<uint8_t> bytes = img.encodePng();
   std::vector<uint8_t> truncated(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
   EXPECT_THROW(Image::decodePng(truncated), ImageError);

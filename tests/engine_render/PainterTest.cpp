@@ -6,6 +6,8 @@
 #include "engine/render/Painter.h"
 
 using namespace engine::render;
+using engine::Color;
+using engine::Pixel;
 
 namespace {
 int alphaAt(const Image& img, int x, int y) { return img.at(x, y).a; }
@@ -31,7 +33,7 @@ TEST(Painter, RoundedRectIsFullInsideEmptyOutsideAndSoftAtCorners) {
 TEST(Painter, FractionalEdgesGetPartialCoverage) {
   Image img(10, 4);
   Painter p(img);
-  p.fillRect({2.5f, 0, 5, 4}, colors::black);
+  p.fillRect({2.5f, 0, 5, 4}, Color::black());
   EXPECT_NEAR(alphaAt(img, 2, 1), 128, 2);
   EXPECT_EQ(alphaAt(img, 3, 1), 255);
   EXPECT_NEAR(alphaAt(img, 7, 1), 128, 2);
@@ -43,28 +45,28 @@ TEST(Painter, ClipRectanglesNestAndLimitDrawing) {
   Painter p(img);
   p.pushClip({0, 0, 10, 20});
   p.pushClip({5, 0, 15, 10});
-  p.fillRect({0, 0, 20, 20}, colors::white);
+  p.fillRect({0, 0, 20, 20}, Color::white());
   EXPECT_EQ(alphaAt(img, 7, 5), 255);
   EXPECT_EQ(alphaAt(img, 3, 5), 0);   // outside the inner clip
   EXPECT_EQ(alphaAt(img, 12, 5), 0);  // outside the outer clip
   EXPECT_EQ(alphaAt(img, 7, 15), 0);
   p.popClip();
   p.popClip();
-  p.fillRect({0, 0, 20, 20}, colors::white);
+  p.fillRect({0, 0, 20, 20}, Color::white());
   EXPECT_EQ(alphaAt(img, 15, 15), 255);
 }
 
 TEST(Painter, VerticalGradientRunsTopToBottom) {
   Image img(4, 100);
   Painter p(img);
-  p.fillRoundedRect({0, 0, 4, 100}, 0, Gradient{colors::black, colors::white});
+  p.fillRoundedRect({0, 0, 4, 100}, 0, Gradient{Color::black(), Color::white()});
   EXPECT_LT(img.at(1, 1).r, 10);
   EXPECT_GT(img.at(1, 98).r, 245);
   EXPECT_NEAR(img.at(1, 50).r, 128, 4);
 }
 
 TEST(Painter, TranslucentStrokeCoversItsJoinsOnce) {
-  Image img(60, 60, colors::white);
+  Image img(60, 60, Color::white());
   Painter p(img);
   std::vector<Vec2> pts{{10, 10}, {50, 10}, {50, 50}, {10, 50}};
   p.strokePolyline(pts, StrokeStyle::solid(6, Color::rgb(0x000000, 0.5f)));
@@ -76,10 +78,10 @@ TEST(Painter, TranslucentStrokeCoversItsJoinsOnce) {
 }
 
 TEST(Painter, StrokeHasRoundCapsAndWidthRamp) {
-  Image img(120, 40, colors::white);
+  Image img(120, 40, Color::white());
   Painter p(img);
   std::vector<Vec2> pts{{20, 20}, {100, 20}};
-  p.strokePolyline(pts, StrokeStyle{4, 16, colors::black, colors::black});
+  p.strokePolyline(pts, StrokeStyle{4, 16, Color::black(), Color::black()});
   auto inkRows = [&](int x) {
     int n = 0;
     for (int y = 0; y < 40; ++y) n += img.at(x, y).r < 128;
@@ -95,7 +97,7 @@ TEST(Painter, StrokeHasRoundCapsAndWidthRamp) {
 }
 
 TEST(Painter, StrokeColourFollowsTheLength) {
-  Image img(120, 20, colors::white);
+  Image img(120, 20, Color::white());
   Painter p(img);
   std::vector<Vec2> pts{{10, 10}, {60, 10}, {110, 10}};
   p.strokePolyline(pts, StrokeStyle{6, 6, Color::rgb(0xff0000), Color::rgb(0x0000ff)});
@@ -109,17 +111,17 @@ TEST(Painter, StrokeColourFollowsTheLength) {
 }
 
 TEST(Painter, SinglePointStrokeIsADot) {
-  Image img(20, 20, colors::white);
+  Image img(20, 20, Color::white());
   Painter p(img);
   std::vector<Vec2> pts{{10, 10}};
-  p.strokePolyline(pts, StrokeStyle::solid(8, colors::black));
+  p.strokePolyline(pts, StrokeStyle::solid(8, Color::black()));
   EXPECT_EQ(img.at(10, 10).r, 0);
   EXPECT_EQ(img.at(10, 4).r, 255);
   EXPECT_EQ(img.at(4, 4).r, 255);
 }
 
 TEST(Painter, ImagesScaleAndTint) {
-  Image src(2, 2, colors::white);
+  Image src(2, 2, Color::white());
   src.at(1, 1) = Pixel{0, 0, 0, 255};
   Image img(20, 20);
   Painter p(img);
@@ -142,7 +144,7 @@ TEST(Painter, SlicedImageKeepsCornersAndStretchesTheCentre) {
 }
 
 TEST(Painter, FilledImagesShowTheirAmount) {
-  Image src(10, 10, colors::white);
+  Image src(10, 10, Color::white());
   struct Case {
     FillSpec fill;
     Vec2 shown, hidden;
@@ -165,10 +167,10 @@ TEST(Painter, FilledImagesShowTheirAmount) {
 }
 
 TEST(Painter, OpacityFadesEverything) {
-  Image img(4, 4, colors::white);
+  Image img(4, 4, Color::white());
   Painter p(img);
   p.setOpacity(0.5f);
-  p.fillRect({0, 0, 4, 4}, colors::black);
+  p.fillRect({0, 0, 4, 4}, Color::black());
   EXPECT_NEAR(img.at(1, 1).r, 128, 2);
 }
 
@@ -190,7 +192,7 @@ TEST(Painter, TransformedPicturesLandTexelForTexelAndOnlyFromTheirRegion) {
 }
 
 TEST(Painter, TurnedPictureKeepsItsAreaWithSmoothEdges) {
-  Image src(20, 20, colors::white);
+  Image src(20, 20, Color::white());
   Image img(40, 40);
   Painter p(img);
   // 45° about the picture's centre, put at the target's centre.

@@ -7,7 +7,7 @@ using namespace engine;
 using namespace engine::text;
 
 TEST(RichText, TagsBecomeStylesAndSprites) {
-  CharStyle base{36, render::colors::black, false, -1};
+  CharStyle base{36, Color::black(), false, -1};
   StyledText t = parseRichText("<size=55><sprite=1><size=36>\\n+<b>5</b><color=#ff0000>x</color>y", base);
   ASSERT_EQ(t.chars, U"\uFFFC\n+5xy");
   EXPECT_EQ(t.styles[0].sprite, 1);
@@ -15,8 +15,8 @@ TEST(RichText, TagsBecomeStylesAndSprites) {
   EXPECT_FLOAT_EQ(t.styles[2].size, 36);
   EXPECT_TRUE(t.styles[3].bold);
   EXPECT_FALSE(t.styles[4].bold);
-  EXPECT_EQ(t.styles[4].color, render::Color::rgb(0xff0000));
-  EXPECT_EQ(t.styles[5].color, render::colors::black);
+  EXPECT_EQ(t.styles[4].color, Color::rgb(0xff0000));
+  EXPECT_EQ(t.styles[5].color, Color::black());
 }
 
 TEST(RichText, WhatIsNotATagStaysText) {

@@ -108,13 +108,13 @@ TEST(TextLayout, RichTextPlacesSpritesAndColours) {
   ASSERT_EQ(l.sprites.size(), 2u);
   EXPECT_EQ(l.sprites[0].sprite, 0);
   EXPECT_EQ(l.sprites[1].sprite, 3);
-  auto orange = *render::Color::parse("orange");
+  auto orange = *Color::parse("orange");
   for (const PlacedGlyph& g : l.glyphs) {
     char32_t c = l.chars[g.source];
     if (g.source < indexOf(l, U" ")) {
       EXPECT_EQ(g.color, orange) << char(c);
     } else if (c != U' ') {
-      EXPECT_EQ(g.color, render::Color::rgb(0x0000ff)) << char(c);
+      EXPECT_EQ(g.color, Color::rgb(0x0000ff)) << char(c);
     }
   }
   // Left to right here: coin icon, its amount, experience icon, its amount.
@@ -194,19 +194,19 @@ TEST(TextLayout, AutoFitShrinksUntilTheTextFits) {
 
 TEST(TextRenderer, DrawsGlyphInkAndSprites) {
   TextLayouter lay(fonts());
-  render::Image img(600, 120, render::colors::white);
+  render::Image img(600, 120, Color::white());
   render::Painter p(img);
   TextStyle st;
   st.size = 48;
-  st.color = render::Color::rgb(0xff0000);
+  st.color = Color::rgb(0xff0000);
   TextLayout l = lay.layout("سکه<sprite=0>", st, {0, 0, 600, 120});
   InlineSprites sheet;
-  sheet.images.push_back(std::make_shared<render::Image>(8, 8, render::Color::rgb(0x00ff00)));
+  sheet.images.push_back(std::make_shared<render::Image>(8, 8, Color::rgb(0x00ff00)));
   drawText(p, fonts(), l, &sheet);
   int red = 0, green = 0, outside = 0;
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) {
-      render::Pixel px = img.at(x, y);
+      Pixel px = img.at(x, y);
       bool ink = px.r > 200 && px.g < 60;
       red += ink;
       green += px.g > 200 && px.r < 60;

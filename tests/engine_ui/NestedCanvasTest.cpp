@@ -18,9 +18,9 @@ class NestedCanvas : public UiFixture {
     n.get_component<Image>()->color = c;
     return n;
   }
-  render::Pixel at(Vec2 p) { return screen_.frame().at(static_cast<int>(p.x), static_cast<int>(p.y)); }
+  Pixel at(Vec2 p) { return screen_.frame().at(static_cast<int>(p.x), static_cast<int>(p.y)); }
 
-  static constexpr render::Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+  static constexpr Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
       kBlack{0, 0, 0, 255};
 };
 
@@ -30,7 +30,7 @@ TEST_F(NestedCanvas, OverridingCanvasTakesItsPlaceAmongAllCanvases) {
   struct Case {
     bool override_sorting;
     int order;
-    render::Pixel top;
+    Pixel top;
   };
   const Case cases[] = {
       {false, 100, kBlack},  // inline: its own order means nothing, blue covers it, black covers all

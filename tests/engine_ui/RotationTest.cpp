@@ -16,9 +16,9 @@ class Rotation : public UiFixture {
     n.transform().set_local_rotation(degrees);
     return n;
   }
-  render::Pixel at(Vec2 p) { return screen_.frame().at(static_cast<int>(p.x), static_cast<int>(p.y)); }
+  Pixel at(Vec2 p) { return screen_.frame().at(static_cast<int>(p.x), static_cast<int>(p.y)); }
 
-  static constexpr render::Pixel kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255},
+  static constexpr Pixel kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255},
       kBlue{0, 0, 255, 255};
   Node* root_ = nullptr;
   Node* back_ = nullptr;
@@ -34,7 +34,7 @@ TEST_F(Rotation, ATurnedSubtreeIsDrawnAndHitAsItLooks) {
   struct Probe {
     Vec2 at;
     Node* hit;
-    render::Pixel color;
+    Pixel color;
   };
   const Probe probes[] = {
       {{540 + 250, 960}, &square, kRed},      // the diamond's tip, outside the unturned square

@@ -149,7 +149,7 @@ TEST_F(UiFixture, ARecyclingListIsCompleteInItsFirstFrame) {
   EXPECT_EQ(list.start_data_index(), 0) << list.scroll_position();
   EXPECT_EQ(list.end_data_index(), 7);
   // Row 6 (660..760 below the viewport's top edge at 560) is red in the frame.
-  render::Pixel p = screen_.frame().at(540, 560 + 710);
+  Pixel p = screen_.frame().at(540, 560 + 710);
   EXPECT_GT(p.r, 200);
   EXPECT_LT(p.g, 40);
 }

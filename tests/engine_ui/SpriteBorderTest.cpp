@@ -54,7 +54,7 @@ TEST(SpriteBorderFile, AMalformedBorderFileIsAnErrorNamingIt) {
   const auto dir = test_support::temp_dir() / "sprite-borders";
   std::filesystem::create_directories(dir);
   const auto png = dir / "card.png";
-  render::Image(64, 32, render::colors::white).savePng(png.string());
+  render::Image(64, 32, Color::white()).savePng(png.string());
   auto withBorder = [&](const std::string& text) {
     std::ofstream(dir / "card.border") << text;
     return Sprite::load_resource(png, "card");

@@ -24,12 +24,12 @@ TEST_F(World, LineRendererDrawsThroughTheCameraInSortingOrder) {
   blue.sorting_order = 1;
   step();
   const auto& f = screen_.frame();
-  EXPECT_EQ(f.at(540, 960), (render::Pixel{255, 0, 0, 255}));  // red crosses over blue
-  EXPECT_EQ(f.at(540, 960 - 150), (render::Pixel{0, 0, 255, 255}));  // world y up is screen y down
-  EXPECT_EQ(f.at(540 + 150, 960), (render::Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(f.at(540, 960), (Pixel{255, 0, 0, 255}));  // red crosses over blue
+  EXPECT_EQ(f.at(540, 960 - 150), (Pixel{0, 0, 255, 255}));  // world y up is screen y down
+  EXPECT_EQ(f.at(540 + 150, 960), (Pixel{255, 0, 0, 255}));
   red.sorting_order = 0;
   step();
-  EXPECT_EQ(screen_.frame().at(540, 960), (render::Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(screen_.frame().at(540, 960), (Pixel{0, 0, 255, 255}));
   // A camera moved right sees the cross move left.
   cam.transform().set_local_position({1, 0});
   step();
@@ -48,8 +48,8 @@ TEST_F(World, ACameraCanDrawIntoATexture) {
   line.points = {{0.5f, 0}};
   line.start_width = line.end_width = 0.2f;
   step();
-  EXPECT_EQ(c.target_texture->at(75, 50), (render::Pixel{0, 0, 0, 255}));
-  EXPECT_EQ(c.target_texture->at(25, 50), (render::Pixel{255, 255, 255, 255}));
+  EXPECT_EQ(c.target_texture->at(75, 50), (Pixel{0, 0, 0, 255}));
+  EXPECT_EQ(c.target_texture->at(25, 50), (Pixel{255, 255, 255, 255}));
 }
 
 TEST_F(World, ParticlesPlayStopAndKeepTheirLimit) {

@@ -20,7 +20,7 @@ namespace {
 using test_support::temp_dir;
 
 // Text ink on the white card: any clearly grey or coloured pixel.
-bool ink(engine::render::Pixel p) { return p.r < 200 && p.g < 200; }
+bool ink(engine::Pixel p) { return p.r < 200 && p.g < 200; }
 
 // Columns [x0, x1) of row band [y0, y1) that hold dark (text) ink.
 std::pair<int, int> inkSpan(const engine::render::Image& img, int y0, int y1, int x0 = 0, int x1 = -1) {
@@ -52,7 +52,7 @@ TEST(GalleryScreenshot, HeadlessRunWritesWhatAPlayerWouldSee) {
   // The violet background and the white cards are there.
   EXPECT_GT(img.at(10, 1000).b, 150);
   EXPECT_LT(img.at(10, 1000).g, 120);
-  EXPECT_EQ(img.at(540, 300), (engine::render::Pixel{255, 255, 255, 255}));
+  EXPECT_EQ(img.at(540, 300), (engine::Pixel{255, 255, 255, 255}));
 
   auto small = client::parse_client_options({"--headless", "--scene", "gallery", "--size", "540x960", "--screenshot", file});
   ASSERT_EQ(client::run_client(small, out, err), 0);

@@ -185,7 +185,7 @@ drawing::Texture2D ReplayOnAIBoard(const CanvasStrokes& strokes, const ReplaySet
     auto finishStroke = [&] {
         if (!aiStroke) return;
         aiStroke->RenderPoints(settings.useBezier, rendered);
-        drawing::AIBoard::DrawStroke(picture, rendered, settings.strokeWidth, engine::render::colors::black);
+        drawing::AIBoard::DrawStroke(picture, rendered, settings.strokeWidth, engine::Color::black());
     };
     ReplayAsCanvas(
         strokes, settings,

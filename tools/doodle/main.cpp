@@ -96,7 +96,7 @@ int Preview(const std::vector<std::string>& args) {
     size_t count = std::min<size_t>(file.records.size(), options.Whole("count", 100, 1, 10000));
     const int side = static_cast<int>(doodle::kTensorSide), perRow = 10, cell = side + 2;
     int rows = static_cast<int>((count + perRow - 1) / perRow);
-    engine::render::Image grid(perRow * cell, std::max(1, rows) * cell, engine::render::Color{0.6f, 0.7f, 0.9f, 1});
+    engine::render::Image grid(perRow * cell, std::max(1, rows) * cell, engine::Color{0.6f, 0.7f, 0.9f, 1});
     for (size_t i = 0; i < count; ++i) {
         const auto& record = file.records[i];
         int ox = static_cast<int>(i % perRow) * cell + 1, oy = static_cast<int>(i / perRow) * cell + 1;
