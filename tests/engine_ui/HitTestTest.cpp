@@ -36,7 +36,7 @@ TEST_F(HitTest, MasksClipHitsAndGroupsOrFlagsLetThemThrough) {
   EXPECT_EQ(screen_.raycast({540, 960}), &big);
   EXPECT_EQ(screen_.raycast({100, 960}), &back);
   EXPECT_EQ(screen_.frame().at(100, 960), (Pixel{255, 255, 255, 255}));  // back is white
-  EXPECT_EQ(screen_.frame().at(540, 960).g, 0);                                  // big is red
+  EXPECT_EQ(screen_.frame().at(540, 960).g, 0);                          // big is red
 
   big.get_component<Image>()->raycast_target = false;
   step();
