@@ -109,7 +109,8 @@ room::ListenerId Typed(room::JoinedRoom& room, const char* type, std::optional<T
 
 }  // namespace
 
-room::ListenerId OnJoinGameFee(room::JoinedRoom& room, std::function<void(std::int32_t)> listener, MalformedListener malformed) {
+room::ListenerId OnJoinGameFee(room::JoinedRoom& room, std::function<void(std::int32_t)> listener,
+                               MalformedListener malformed) {
   return Typed<std::int32_t>(room, message::kJoinGameFee, &ReadInteger,
                              [l = std::move(listener)](const std::int32_t& v) { l(v); }, std::move(malformed));
 }
@@ -117,11 +118,13 @@ room::ListenerId OnSetUsersInfo(room::JoinedRoom& room, std::function<void(const
                                 MalformedListener malformed) {
   return Typed<UsersInfo>(room, message::kSetUsersInfo, &ReadUsersInfo, std::move(listener), std::move(malformed));
 }
-room::ListenerId OnTest(room::JoinedRoom& room, std::function<void(std::int32_t)> listener, MalformedListener malformed) {
+room::ListenerId OnTest(room::JoinedRoom& room, std::function<void(std::int32_t)> listener,
+                        MalformedListener malformed) {
   return Typed<std::int32_t>(room, message::kTest, &ReadInteger,
                              [l = std::move(listener)](const std::int32_t& v) { l(v); }, std::move(malformed));
 }
-room::ListenerId OnReward(room::JoinedRoom& room, std::function<void(const Rewards&)> listener, MalformedListener malformed) {
+room::ListenerId OnReward(room::JoinedRoom& room, std::function<void(const Rewards&)> listener,
+                          MalformedListener malformed) {
   return Typed<Rewards>(room, message::kReward, &ReadRewards, std::move(listener), std::move(malformed));
 }
 room::ListenerId OnUpdateUserPen(room::JoinedRoom& room, std::function<void(std::int32_t)> listener,

@@ -78,7 +78,8 @@ room::ListenerId OnJoinGameFee(room::JoinedRoom& room, std::function<void(std::i
                                MalformedListener malformed = {});
 room::ListenerId OnSetUsersInfo(room::JoinedRoom& room, std::function<void(const UsersInfo&)> listener,
                                 MalformedListener malformed = {});
-room::ListenerId OnTest(room::JoinedRoom& room, std::function<void(std::int32_t)> listener, MalformedListener malformed = {});
+room::ListenerId OnTest(room::JoinedRoom& room, std::function<void(std::int32_t)> listener,
+                        MalformedListener malformed = {});
 room::ListenerId OnReward(room::JoinedRoom& room, std::function<void(const Rewards&)> listener,
                           MalformedListener malformed = {});
 room::ListenerId OnUpdateUserPen(room::JoinedRoom& room, std::function<void(std::int32_t charge)> listener,

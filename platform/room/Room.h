@@ -41,7 +41,9 @@ class Room final : public JoinedRoom, public std::enable_shared_from_this<Room> 
   // Holds up to kHeldMessages messages of types nobody listens to yet.
   ListenerId on_message(const std::string& type, MessageListener listener) override;
   void remove_on_message(const std::string& type, ListenerId id) override;
-  ListenerId on_state_change(std::function<void()> listener) override { return onStateChange_.Add(std::move(listener)); }
+  ListenerId on_state_change(std::function<void()> listener) override {
+    return onStateChange_.Add(std::move(listener));
+  }
   ListenerId on_leave(std::function<void(int code)> listener) override { return onLeave_.Add(std::move(listener)); }
   ListenerId on_error(std::function<void(int code, const std::string& message)> listener) override {
     return onError_.Add(std::move(listener));

@@ -117,7 +117,8 @@ TEST(GameRoom, JoinsAskForTheMatchRoomWithTheGameStateAndHandBackTheRoom) {
        [](ScriptedRoomService& rooms, JoinCallback done, CancellationToken cancel) {
          return JoinGameRoom(rooms, "token-7", "kind-3", std::move(done), std::move(cancel));
        },
-       "join_or_create", "game_room", {{"token", std::string("token-7")}, {"roomIdentification", std::string("kind-3")}}},
+       "join_or_create", "game_room",
+       {{"token", std::string("token-7")}, {"roomIdentification", std::string("kind-3")}}},
       {"rejoin after a drop",
        [](ScriptedRoomService& rooms, JoinCallback done, CancellationToken cancel) {
          return RejoinGameRoom(rooms, "room-9", "session-4", std::move(done), std::move(cancel));
@@ -154,7 +155,9 @@ TEST(GameRoom, JoinsAskForTheMatchRoomWithTheGameStateAndHandBackTheRoom) {
 TEST(GameRoom, TypedListenersGetWellFormedPayloadsAndReportTheOthers) {
   ScriptedRoom room("room-1", "session-1");
   std::vector<std::string> heard;
-  auto malformed = [&](const std::string& type, const std::string& json) { heard.push_back("malformed " + type + " " + json); };
+  auto malformed = [&](const std::string& type, const std::string& json) {
+    heard.push_back("malformed " + type + " " + json);
+  };
   OnJoinGameFee(room, [&](std::int32_t coins) { heard.push_back("fee " + std::to_string(coins)); }, malformed);
   OnUpdateUserPen(room, [&](std::int32_t charge) { heard.push_back("pen " + std::to_string(charge)); }, malformed);
   OnTest(room, [&](std::int32_t value) { heard.push_back("test " + std::to_string(value)); });  // no reporter
@@ -185,7 +188,8 @@ TEST(GameRoom, TypedListenersGetWellFormedPayloadsAndReportTheOthers) {
       {message::kSetUsersInfo, MessageValue::Object({{"7", record}, {"8", record}}), "users 7=5 8=5 "},
       {message::kSetUsersInfo, MessageValue::Array({}), "malformed set_users_info []"},
       {message::kReward,
-       MessageValue::Array({MessageValue::Object({{"b", record}}), MessageValue::Object({{"a", record}})}), "reward b a "},
+       MessageValue::Array({MessageValue::Object({{"b", record}}), MessageValue::Object({{"a", record}})}),
+       "reward b a "},
       {message::kReward, MessageValue::Object({{"a", record}}), R"(malformed reward {"a":{"coin":5}})"},
   };
   for (const auto& c : cases) {
