@@ -1,5 +1,7 @@
 #include "drawing/DrawingPredictor.h"
 
+#include <stdexcept>
+
 #include "drawing/LabelList.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -11,20 +13,22 @@ namespace drawing {
 void DrawingPredictor::start() { start_routine(Initialize()); }
 
 engine::Routine DrawingPredictor::Initialize() {
-    if (_worker) co_return;
-    LoadWorker();
+    if (_inference) co_return;
+    OpenInference();
     // A first run on a blank input, so the player's first guess does not pay for the set-up.
     StartPrediction(std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1}), PredictionType::Background);
 }
 
-void DrawingPredictor::LoadWorker() {
+void DrawingPredictor::OpenInference() {
     std::string path = modelFile;
     if (path.empty()) {
         auto located = engine::Resources::instance().locate(ModelResource, {".onnx"});
         if (!located) throw engine::ResourceError(std::string("resource not found: ") + ModelResource);
         path = located->string();
     }
-    _worker = std::make_unique<platform::inference::Worker>(platform::inference::Model::Load(path));
+    if (!inferenceFactory) throw std::logic_error("DrawingPredictor has no inference factory");
+    _inference = inferenceFactory(path);
+    if (!_inference) throw std::logic_error("the inference factory opened nothing for " + path);
 }
 
 void DrawingPredictor::Predict(PredictionType predictionType) {
@@ -59,20 +63,20 @@ engine::Routine DrawingPredictor::Prediction(TensorPtr input, PredictionType pre
     _isBusy = true;
     TensorPtr output;
     try {
-        if (!_worker) LoadWorker();
-        _worker->Execute(input);
+        if (!_inference) OpenInference();
+        _inference->execute(input);
     } catch (const std::exception& error) {
         engine::Log::exception(error, "DrawingPredictor.Prediction");
-        _worker.reset();
+        _inference.reset();
     }
-    if (_worker) {
-        // The network runs on the worker thread; the main thread looks once a frame, so the
+    if (_inference) {
+        // The network runs off the main thread; the main thread looks once a frame, so the
         // result always arrives in a later frame.
         do {
             co_await engine::next_frame();
-        } while (_worker && !_worker->IsFinished());
+        } while (_inference && !_inference->is_finished());
         try {
-            if (_worker) output = _worker->PeekOutput();
+            if (_inference) output = _inference->peek_output();
         } catch (const std::exception& error) {
             engine::Log::exception(error, "DrawingPredictor.Prediction");
         }
@@ -105,8 +109,8 @@ const std::vector<std::string>& DrawingPredictor::EnglishClasses() {
 
 void DrawingPredictor::on_destroy() {
     if (_previousInput) _previousInput->Release();
-    if (_worker) _worker->Dispose();
-    _worker.reset();
+    if (_inference) _inference->dispose();
+    _inference.reset();
     OnPredictFinish = nullptr;
     _isBusy = false;
     _previousInput.reset();

@@ -1,6 +1,6 @@
 #pragma once
 // Runs the recognition network over the player's drawing: one prediction at a time on the
-// inference worker, at most one further request waiting (the newest), the raw scores handed to
+// inference service, at most one further request waiting (the newest), the raw scores handed to
 // the subscriber on the main thread. Also supplies the label lists (line k = class k).
 
 #include <functional>
@@ -14,7 +14,7 @@
 #include "engine/core/reflection.h"
 #include "engine/core/routine.h"
 #include "platform/inference/Tensor.h"
-#include "platform/inference/Worker.h"
+#include "platform/inference/inference_service.h"
 
 namespace engine::ui {
 class Text;
@@ -41,6 +41,9 @@ public:
     std::function<void(TensorPtr output, TensorPtr input)> OnPredictFinish;
     // An ONNX file to load instead of the model resource (tools point it at a model under test).
     std::string modelFile;
+    // Opens the network for the model file; set before the component starts to run another
+    // service (tests do). Called again after a service has failed.
+    platform::inference::InferenceServiceFactory inferenceFactory = platform::inference::open_model_worker;
 
     void start() override;
     void on_destroy() override;
@@ -52,18 +55,18 @@ public:
 
     bool isBusy() const { return _isBusy; }
     const TensorPtr& waitingInput() const { return _nextInput; }
-    bool isInitialised() const { return _worker != nullptr; }
+    bool isInitialised() const { return _inference != nullptr; }
 
     static void reflect(engine::Reflection<DrawingPredictor>& r);
 
 private:
     engine::Routine Initialize();
     engine::Routine Prediction(TensorPtr input, PredictionType predictionType);
-    void LoadWorker();
+    void OpenInference();
     void StartPrediction(TensorPtr input, PredictionType predictionType);
     static std::vector<std::string> LoadLabels(const char* resource);
 
-    std::unique_ptr<platform::inference::Worker> _worker;
+    std::unique_ptr<platform::inference::InferenceService> _inference;
     std::vector<std::string> persianClasses, englishClasses;
     bool _isBusy = false;
     TensorPtr _previousInput;

@@ -3,12 +3,25 @@
 #include <limits>
 #include <stdexcept>
 
+#include "match/GameState.h"
+
 namespace Project::Game::Scripts {
 
 using room::MessageValue;
 
 room::JoinOptions GameRoomOptions(const std::string& token, const std::string& roomIdentification) {
   return {{kTokenOption, token}, {kRoomIdentificationOption, roomIdentification}};
+}
+
+room::JoinHandle JoinGameRoom(room::RoomService& rooms, const std::string& token, const std::string& roomIdentification,
+                              room::JoinCallback done, room::CancellationToken cancel) {
+  return rooms.join_or_create<GameState>(kGameRoomName, GameRoomOptions(token, roomIdentification), std::move(done),
+                                         std::move(cancel));
+}
+
+room::JoinHandle RejoinGameRoom(room::RoomService& rooms, const std::string& roomId, const std::string& sessionId,
+                                room::JoinCallback done, room::CancellationToken cancel) {
+  return rooms.reconnect<GameState>(roomId, sessionId, std::move(done), std::move(cancel));
 }
 
 MessageValue UpdatePointsPayload(bool isNewLine, float x, float y) {
@@ -29,15 +42,15 @@ MessageValue NextPayload(std::int32_t word, std::int32_t currentPaint, const std
                                {"image", MessageValue::Array(std::move(values))}});
 }
 
-void SendReady(room::Room& room) { room.Send(message::kReady); }
-void SendUpdatePoints(room::Room& room, bool isNewLine, float x, float y) {
-  room.Send(message::kUpdatePoints, UpdatePointsPayload(isNewLine, x, y));
+void SendReady(room::JoinedRoom& room) { room.send(message::kReady); }
+void SendUpdatePoints(room::JoinedRoom& room, bool isNewLine, float x, float y) {
+  room.send(message::kUpdatePoints, UpdatePointsPayload(isNewLine, x, y));
 }
-void SendNext(room::Room& room, std::int32_t word, std::int32_t currentPaint, const std::vector<float>& image) {
-  room.Send(message::kNext, NextPayload(word, currentPaint, image));
+void SendNext(room::JoinedRoom& room, std::int32_t word, std::int32_t currentPaint, const std::vector<float>& image) {
+  room.send(message::kNext, NextPayload(word, currentPaint, image));
 }
-void SendClear(room::Room& room) { room.Send(message::kClear); }
-void SendSkip(room::Room& room) { room.Send(message::kSkip); }
+void SendClear(room::JoinedRoom& room) { room.send(message::kClear); }
+void SendSkip(room::JoinedRoom& room) { room.send(message::kSkip); }
 
 std::optional<std::int32_t> ReadInteger(const MessageValue& payload) {
   if (!payload.IsNumber()) return std::nullopt;
@@ -82,9 +95,9 @@ std::optional<Rewards> ReadRewards(const MessageValue& payload) {
 namespace {
 
 template <class T>
-room::ListenerId Typed(room::Room& room, const char* type, std::optional<T> (*read)(const MessageValue&),
+room::ListenerId Typed(room::JoinedRoom& room, const char* type, std::optional<T> (*read)(const MessageValue&),
                        std::function<void(const T&)> listener, MalformedListener malformed) {
-  return room.OnMessage(type, [type, read, listener = std::move(listener), malformed = std::move(malformed)](
+  return room.on_message(type, [type, read, listener = std::move(listener), malformed = std::move(malformed)](
                                   const MessageValue& payload) {
     if (auto value = read(payload)) {
       listener(*value);
@@ -96,22 +109,25 @@ room::ListenerId Typed(room::Room& room, const char* type, std::optional<T> (*re
 
 }  // namespace
 
-room::ListenerId OnJoinGameFee(room::Room& room, std::function<void(std::int32_t)> listener, MalformedListener malformed) {
+room::ListenerId OnJoinGameFee(room::JoinedRoom& room, std::function<void(std::int32_t)> listener,
+                               MalformedListener malformed) {
   return Typed<std::int32_t>(room, message::kJoinGameFee, &ReadInteger,
                              [l = std::move(listener)](const std::int32_t& v) { l(v); }, std::move(malformed));
 }
-room::ListenerId OnSetUsersInfo(room::Room& room, std::function<void(const UsersInfo&)> listener,
+room::ListenerId OnSetUsersInfo(room::JoinedRoom& room, std::function<void(const UsersInfo&)> listener,
                                 MalformedListener malformed) {
   return Typed<UsersInfo>(room, message::kSetUsersInfo, &ReadUsersInfo, std::move(listener), std::move(malformed));
 }
-room::ListenerId OnTest(room::Room& room, std::function<void(std::int32_t)> listener, MalformedListener malformed) {
+room::ListenerId OnTest(room::JoinedRoom& room, std::function<void(std::int32_t)> listener,
+                        MalformedListener malformed) {
   return Typed<std::int32_t>(room, message::kTest, &ReadInteger,
                              [l = std::move(listener)](const std::int32_t& v) { l(v); }, std::move(malformed));
 }
-room::ListenerId OnReward(room::Room& room, std::function<void(const Rewards&)> listener, MalformedListener malformed) {
+room::ListenerId OnReward(room::JoinedRoom& room, std::function<void(const Rewards&)> listener,
+                          MalformedListener malformed) {
   return Typed<Rewards>(room, message::kReward, &ReadRewards, std::move(listener), std::move(malformed));
 }
-room::ListenerId OnUpdateUserPen(room::Room& room, std::function<void(std::int32_t)> listener,
+room::ListenerId OnUpdateUserPen(room::JoinedRoom& room, std::function<void(std::int32_t)> listener,
                                  MalformedListener malformed) {
   return Typed<std::int32_t>(room, message::kUpdateUserPen, &ReadInteger,
                              [l = std::move(listener)](const std::int32_t& v) { l(v); }, std::move(malformed));

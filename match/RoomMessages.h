@@ -9,9 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/room/Client.h"
 #include "platform/room/MessageValue.h"
-#include "platform/room/Room.h"
+#include "platform/room/room_service.h"
 
 namespace Project::Game::Scripts {
 
@@ -22,6 +21,13 @@ inline constexpr const char* kTokenOption = "token";
 inline constexpr const char* kRoomIdentificationOption = "roomIdentification";
 
 room::JoinOptions GameRoomOptions(const std::string& token, const std::string& roomIdentification);
+
+// Joins (or creates) the match room of the chosen room kind with the GameState schema.
+room::JoinHandle JoinGameRoom(room::RoomService& rooms, const std::string& token, const std::string& roomIdentification,
+                              room::JoinCallback done, room::CancellationToken cancel = {});
+// Takes back the seat the server holds after a dropped connection.
+room::JoinHandle RejoinGameRoom(room::RoomService& rooms, const std::string& roomId, const std::string& sessionId,
+                                room::JoinCallback done, room::CancellationToken cancel = {});
 
 namespace message {
 // Client to server.
@@ -45,11 +51,11 @@ room::MessageValue UpdatePointsPayload(bool isNewLine, float x, float y);
 // Throws std::invalid_argument unless `image` holds kRecognitionImageSize values.
 room::MessageValue NextPayload(std::int32_t word, std::int32_t currentPaint, const std::vector<float>& image);
 
-void SendReady(room::Room& room);
-void SendUpdatePoints(room::Room& room, bool isNewLine, float x, float y);
-void SendNext(room::Room& room, std::int32_t word, std::int32_t currentPaint, const std::vector<float>& image);
-void SendClear(room::Room& room);
-void SendSkip(room::Room& room);
+void SendReady(room::JoinedRoom& room);
+void SendUpdatePoints(room::JoinedRoom& room, bool isNewLine, float x, float y);
+void SendNext(room::JoinedRoom& room, std::int32_t word, std::int32_t currentPaint, const std::vector<float>& image);
+void SendClear(room::JoinedRoom& room);
+void SendSkip(room::JoinedRoom& room);
 
 // A record in a message (an account or reward record): its fields by key, for the back-end
 // record readers (ToJson gives their JSON form).
@@ -68,14 +74,15 @@ std::optional<Rewards> ReadRewards(const room::MessageValue& payload);
 // Listeners with typed payloads. A payload of the wrong shape goes to `malformed` (if given)
 // with the message type and the payload's JSON text.
 using MalformedListener = std::function<void(const std::string& type, const std::string& json)>;
-room::ListenerId OnJoinGameFee(room::Room& room, std::function<void(std::int32_t coins)> listener,
+room::ListenerId OnJoinGameFee(room::JoinedRoom& room, std::function<void(std::int32_t coins)> listener,
                                MalformedListener malformed = {});
-room::ListenerId OnSetUsersInfo(room::Room& room, std::function<void(const UsersInfo&)> listener,
+room::ListenerId OnSetUsersInfo(room::JoinedRoom& room, std::function<void(const UsersInfo&)> listener,
                                 MalformedListener malformed = {});
-room::ListenerId OnTest(room::Room& room, std::function<void(std::int32_t)> listener, MalformedListener malformed = {});
-room::ListenerId OnReward(room::Room& room, std::function<void(const Rewards&)> listener,
+room::ListenerId OnTest(room::JoinedRoom& room, std::function<void(std::int32_t)> listener,
+                        MalformedListener malformed = {});
+room::ListenerId OnReward(room::JoinedRoom& room, std::function<void(const Rewards&)> listener,
                           MalformedListener malformed = {});
-room::ListenerId OnUpdateUserPen(room::Room& room, std::function<void(std::int32_t charge)> listener,
+room::ListenerId OnUpdateUserPen(room::JoinedRoom& room, std::function<void(std::int32_t charge)> listener,
                                  MalformedListener malformed = {});
 
 }  // namespace Project::Game::Scripts

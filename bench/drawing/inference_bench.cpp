@@ -27,9 +27,9 @@ void Predict(benchmark::State& state) {
     platform::inference::Worker worker(platform::inference::Model::Load(kModel));
     auto input = Input();
     for (auto _ : state) {
-        worker.Execute(input);
-        while (!worker.IsFinished()) std::this_thread::yield();
-        benchmark::DoNotOptimize(worker.PeekOutput()->Values().data());
+        worker.execute(input);
+        while (!worker.is_finished()) std::this_thread::yield();
+        benchmark::DoNotOptimize(worker.peek_output()->Values().data());
     }
 }
 

@@ -2,22 +2,12 @@
 // A neural network loaded from an ONNX file. Runs on the calling thread, single-threaded.
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "platform/inference/Tensor.h"
+#include "platform/inference/inference_errors.h"
 
 namespace platform::inference {
-
-class ModelLoadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class InferenceError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class Model {
 public:

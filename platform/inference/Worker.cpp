@@ -6,13 +6,13 @@ namespace platform::inference {
 
 Worker::Worker(Model model) : _model(std::move(model)), _thread([this] { Loop(); }) {}
 
-Worker::~Worker() { Dispose(); }
+Worker::~Worker() { Worker::dispose(); }
 
-void Worker::Execute(TensorPtr input) {
+void Worker::execute(TensorPtr input) {
     if (!input) throw std::invalid_argument("worker needs an input tensor");
     std::lock_guard lock(_mutex);
     if (_stop) throw std::logic_error("worker was disposed");
-    if (_running && !IsFinished()) throw std::logic_error("worker is already running");
+    if (_running && !is_finished()) throw std::logic_error("worker is already running");
     _output.reset();
     _error.clear();
     _finished.store(false, std::memory_order_release);
@@ -21,13 +21,13 @@ void Worker::Execute(TensorPtr input) {
     _wake.notify_one();
 }
 
-TensorPtr Worker::PeekOutput() {
-    if (!_running || !IsFinished()) throw std::logic_error("worker has no finished run");
+TensorPtr Worker::peek_output() {
+    if (!_running || !is_finished()) throw std::logic_error("worker has no finished run");
     if (!_error.empty()) throw InferenceError(_error);
     return _output;
 }
 
-void Worker::Dispose() {
+void Worker::dispose() {
     {
         std::lock_guard lock(_mutex);
         if (_stop) return;
@@ -54,6 +54,10 @@ void Worker::Loop() {
         }
         _finished.store(true, std::memory_order_release);
     }
+}
+
+std::unique_ptr<InferenceService> open_model_worker(const std::string& model_path) {
+    return std::make_unique<Worker>(Model::Load(model_path));
 }
 
 }  // namespace platform::inference

@@ -1,6 +1,6 @@
 #pragma once
-// Runs a model on one background thread. The game starts a run from the main thread and polls
-// for its end once per frame, so the result is always picked up on the main thread.
+// The real inference service: runs a model on one background thread. The game starts a run from
+// the main thread and polls for its end once per frame.
 
 #include <atomic>
 #include <condition_variable>
@@ -10,30 +10,23 @@
 
 #include "platform/inference/Model.h"
 #include "platform/inference/Tensor.h"
+#include "platform/inference/inference_service.h"
 
 namespace platform::inference {
 
-class Worker {
+class Worker final : public InferenceService {
 public:
     explicit Worker(Model model);
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
-    ~Worker();
+    ~Worker() override;
 
-    // Starts a run on `input` (the worker keeps it alive until the run ends). Throws
-    // std::logic_error while a run is in flight or after Dispose.
-    void Execute(TensorPtr input);
-
-    // True once the run started by Execute has ended (successfully or not).
-    bool IsFinished() const { return _finished.load(std::memory_order_acquire); }
+    void execute(TensorPtr input) override;
+    bool is_finished() const override { return _finished.load(std::memory_order_acquire); }
     bool IsRunning() const { return _running; }
-
-    // The output of the run that ended, without copying it: the same tensor until the next
-    // Execute. Throws InferenceError when the run failed, std::logic_error before it ends.
-    TensorPtr PeekOutput();
-
-    // Stops the thread; later calls to Execute fail. Disposing twice is harmless.
-    void Dispose();
+    TensorPtr peek_output() override;
+    // Also stops the thread.
+    void dispose() override;
 
 private:
     void Loop();

@@ -28,27 +28,16 @@ std::string OptionsJson(const JoinOptions& options) {
 
 }  // namespace
 
-std::string JoinResult::ErrorMessage() const {
-  if (!error_) return {};
-  try {
-    std::rethrow_exception(error_);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
-class JoinOperation : public std::enable_shared_from_this<JoinOperation> {
+class JoinOperation : public JoinCompletion, public std::enable_shared_from_this<JoinOperation> {
  public:
   JoinOperation(IoLoop& loop, Endpoint endpoint, std::chrono::milliseconds timeout, const SchemaDefinition& state,
                 Client::Callback done, CancellationToken cancel)
-      : loop_(loop), endpoint_(std::move(endpoint)), timeout_(timeout), state_(state), done_(std::move(done)),
-        cancel_(std::move(cancel)) {}
+      : JoinCompletion(std::move(done)), loop_(loop), endpoint_(std::move(endpoint)), timeout_(timeout),
+        state_(state), cancel_(std::move(cancel)) {}
 
   void Start(const std::string& method, const std::string& name, const JoinOptions& options) {
     if (!IsPlainId(method) || !IsPlainId(name)) {
-      return Finish(JoinResult(std::make_exception_ptr(std::invalid_argument("invalid room name or id: " + name))));
+      return finish(JoinResult(std::make_exception_ptr(std::invalid_argument("invalid room name or id: " + name))));
     }
     std::weak_ptr<JoinOperation> weak = weak_from_this();
     auto self = shared_from_this();
@@ -58,15 +47,12 @@ class JoinOperation : public std::enable_shared_from_this<JoinOperation> {
                                  });
   }
 
-  bool done() const { return finished_; }
-  const JoinResult& result() const { return result_; }
-
  private:
   void OnReservation(std::exception_ptr error, HttpResponse reply) {
     request_.reset();
-    if (error) return Finish(JoinResult(std::move(error)));
+    if (error) return finish(JoinResult(std::move(error)));
     if (reply.status != 200) {
-      return Finish(JoinResult(std::make_exception_ptr(
+      return finish(JoinResult(std::make_exception_ptr(
           TransportError("matchmaking answered with HTTP status " + std::to_string(reply.status)))));
     }
     std::string roomId, processId, sessionId, name;
@@ -77,7 +63,7 @@ class JoinOperation : public std::enable_shared_from_this<JoinOperation> {
         const int code = json.contains("code") && json["code"].is_number_integer() ? json["code"].get<int>() : 0;
         const std::string message = json.contains("error") && json["error"].is_string()
                                         ? json["error"].get<std::string>() : std::string("matchmaking failed");
-        return Finish(JoinResult(std::make_exception_ptr(MatchMakeError(code, message))));
+        return finish(JoinResult(std::make_exception_ptr(MatchMakeError(code, message))));
       }
       const auto& room = json.at("room");
       roomId = room.at("roomId").get<std::string>();
@@ -85,12 +71,12 @@ class JoinOperation : public std::enable_shared_from_this<JoinOperation> {
       if (room.contains("name") && room["name"].is_string()) name = room["name"].get<std::string>();
       sessionId = json.at("sessionId").get<std::string>();
     } catch (const ProtocolError&) {
-      return Finish(JoinResult(std::current_exception()));
+      return finish(JoinResult(std::current_exception()));
     } catch (const std::exception& e) {
-      return Finish(JoinResult(std::make_exception_ptr(ProtocolError(std::string("malformed matchmaking reply: ") + e.what()))));
+      return finish(JoinResult(std::make_exception_ptr(ProtocolError(std::string("malformed matchmaking reply: ") + e.what()))));
     }
     if (!IsPlainId(roomId) || !IsPlainId(processId) || !IsPlainId(sessionId)) {
-      return Finish(JoinResult(std::make_exception_ptr(ProtocolError("matchmaking reply holds an invalid id"))));
+      return finish(JoinResult(std::make_exception_ptr(ProtocolError("matchmaking reply holds an invalid id"))));
     }
     room_ = std::shared_ptr<Room>(new Room(name, roomId, sessionId, state_));
     auto self = shared_from_this();
@@ -100,41 +86,26 @@ class JoinOperation : public std::enable_shared_from_this<JoinOperation> {
 
   void OnJoined(std::exception_ptr error) {
     auto room = std::move(room_);
-    if (error) return Finish(JoinResult(std::move(error)));
+    if (error) return finish(JoinResult(std::move(error)));
     if (cancel_.IsCancelled()) {
-      room->Leave(true);
+      room->leave(true);
       // The room stays alive until the server has closed it.
       lingering_ = room;
-      room->OnLeave([self = shared_from_this()](int) { self->lingering_.reset(); });
-      return Finish(JoinResult(std::make_exception_ptr(CancelledError())));
+      room->on_leave([self = shared_from_this()](int) { self->lingering_.reset(); });
+      return finish(JoinResult(std::make_exception_ptr(CancelledError())));
     }
-    Finish(JoinResult(std::move(room)));
-  }
-
-  void Finish(JoinResult result) {
-    if (finished_) return;
-    finished_ = true;
-    result_ = std::move(result);
-    auto done = std::move(done_);
-    done_ = nullptr;
-    if (done) done(result_);
+    finish(JoinResult(std::move(room)));
   }
 
   IoLoop& loop_;
   Endpoint endpoint_;
   std::chrono::milliseconds timeout_;
   const SchemaDefinition& state_;
-  Client::Callback done_;
   CancellationToken cancel_;
   std::shared_ptr<HttpRequest> request_;
   std::shared_ptr<Room> room_;
   std::shared_ptr<Room> lingering_;
-  bool finished_ = false;
-  JoinResult result_{std::exception_ptr()};
 };
-
-bool JoinHandle::Done() const { return op_ && op_->done(); }
-const JoinResult& JoinHandle::Result() const { return op_->result(); }
 
 Client::Client(IoLoop& loop, const std::string& address) : loop_(loop), endpoint_(Endpoint::Parse(address)) {}
 
@@ -145,9 +116,9 @@ JoinHandle Client::Request(const std::string& method, const std::string& name, c
   return JoinHandle(op);
 }
 
-JoinHandle Client::JoinOrCreate(const std::string& roomName, const JoinOptions& options, const SchemaDefinition& state,
-                                Callback done, CancellationToken cancel) {
-  return Request("joinOrCreate", roomName, options, state, std::move(done), std::move(cancel));
+JoinHandle Client::join_or_create(const std::string& room_name, const JoinOptions& options,
+                                  const SchemaDefinition& state, Callback done, CancellationToken cancel) {
+  return Request("joinOrCreate", room_name, options, state, std::move(done), std::move(cancel));
 }
 JoinHandle Client::Join(const std::string& roomName, const JoinOptions& options, const SchemaDefinition& state,
                         Callback done, CancellationToken cancel) {
@@ -161,9 +132,10 @@ JoinHandle Client::JoinById(const std::string& roomId, const JoinOptions& option
                             Callback done, CancellationToken cancel) {
   return Request("joinById", roomId, options, state, std::move(done), std::move(cancel));
 }
-JoinHandle Client::Reconnect(const std::string& roomId, const std::string& sessionId, const SchemaDefinition& state,
+JoinHandle Client::reconnect(const std::string& room_id, const std::string& session_id, const SchemaDefinition& state,
                              Callback done, CancellationToken cancel) {
-  return Request("joinById", roomId, JoinOptions{{"sessionId", sessionId}}, state, std::move(done), std::move(cancel));
+  return Request("joinById", room_id, JoinOptions{{"sessionId", session_id}}, state, std::move(done),
+                 std::move(cancel));
 }
 
 }  // namespace platform::room

@@ -15,7 +15,7 @@ Room::~Room() {
   if (channel_) channel_->Abort();
 }
 
-bool Room::IsConnected() const { return hasJoined_ && !left_ && channel_ && channel_->IsOpen(); }
+bool Room::is_connected() const { return hasJoined_ && !left_ && channel_ && channel_->IsOpen(); }
 
 void Room::Open(IoLoop& loop, const Endpoint& endpoint, std::string target, std::chrono::milliseconds timeout,
                 std::function<void(std::exception_ptr)> joined) {
@@ -71,7 +71,7 @@ void Room::OnFrame(const std::uint8_t* data, std::size_t size) {
         onError_.Raise(message.errorCode, message.errorMessage);
         break;
       case MessageCode::LeaveRoom:
-        Leave(true);
+        leave(true);
         break;
       case MessageCode::RoomData:
         if (!hasJoined_) throw ProtocolError("room message before the join was confirmed");
@@ -121,12 +121,12 @@ void Room::OnClosed(int code, std::exception_ptr error) {
   if (!wasLeft) onLeave_.Raise(localCloseCode_ != 0 ? localCloseCode_ : code);
 }
 
-void Room::Send(std::string_view type, const MessageValue& payload) {
+void Room::send(std::string_view type, const MessageValue& payload) {
   if (!hasJoined_ || left_ || leaving_ || !channel_) return;
   channel_->Send(EncodeRoomData(type, payload));
 }
 
-void Room::Leave(bool consented) {
+void Room::leave(bool consented) {
   if (left_ || leaving_ || !channel_) return;
   leaving_ = true;
   if (consented && hasJoined_) {
@@ -150,7 +150,7 @@ void Room::Deliver(const std::string& type, const MessageValue& payload) {
   held_.emplace_back(type, payload);
 }
 
-ListenerId Room::OnMessage(const std::string& type, MessageListener listener) {
+ListenerId Room::on_message(const std::string& type, MessageListener listener) {
   const ListenerId id = messageListeners_[type].Add(std::move(listener));
   std::vector<MessageValue> waiting;
   for (auto it = held_.begin(); it != held_.end();) {
@@ -166,7 +166,7 @@ ListenerId Room::OnMessage(const std::string& type, MessageListener listener) {
   return id;
 }
 
-void Room::RemoveOnMessage(const std::string& type, ListenerId id) {
+void Room::remove_on_message(const std::string& type, ListenerId id) {
   const auto it = messageListeners_.find(type);
   if (it != messageListeners_.end()) it->second.Remove(id);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// One joined room: its synchronised state, typed messages in both directions, and the events
-// of its connection. Everything runs on the thread that polls the IoLoop.
+// One room joined through the real room service (Client): its synchronised state, typed messages
+// in both directions, and the events of its connection. Everything runs on the thread that polls
+// the IoLoop.
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "platform/room/Schema.h"
 #include "platform/room/Signal.h"
 #include "platform/room/StateDecoder.h"
+#include "platform/room/room_service.h"
 
 namespace platform::room {
 
@@ -24,43 +26,30 @@ class Timer;
 class IoLoop;
 struct Endpoint;
 
-class Room : public std::enable_shared_from_this<Room> {
+class Room final : public JoinedRoom, public std::enable_shared_from_this<Room> {
  public:
-  using MessageListener = std::function<void(const MessageValue& payload)>;
+  ~Room() override;
 
-  ~Room();
-
-  const std::string& Id() const { return roomId_; }
-  const std::string& SessionId() const { return sessionId_; }
+  const std::string& id() const override { return roomId_; }
+  const std::string& session_id() const override { return sessionId_; }
   const std::string& Name() const { return name_; }
-  bool IsConnected() const;
+  bool is_connected() const override;
 
-  // The root record of the state; its fields hold the server's values once the first full state
-  // has arrived.
-  const std::shared_ptr<Schema>& StateRecord() const { return decoder_.Root(); }
-  template <class T>
-  std::shared_ptr<T> State() const { return std::static_pointer_cast<T>(decoder_.Root()); }
+  const std::shared_ptr<Schema>& state_record() const override { return decoder_.Root(); }
 
-  // Sends a typed message (payload nil for none). Ignored once the room has been left.
-  void Send(std::string_view type, const MessageValue& payload = {});
-
-  // Messages of one type. Messages that arrived before any listener of their type was added are
-  // held (up to kHeldMessages) and handed to the first listener when it is added.
-  ListenerId OnMessage(const std::string& type, MessageListener listener);
-  void RemoveOnMessage(const std::string& type, ListenerId id);
-  // After each full state or patch has been applied and its notifications raised.
-  ListenerId OnStateChange(std::function<void()> listener) { return onStateChange_.Add(std::move(listener)); }
-  // The connection ended: the WebSocket close code (1000 after a consented leave).
-  ListenerId OnLeave(std::function<void(int code)> listener) { return onLeave_.Add(std::move(listener)); }
-  // The server reported an error, or the client refused what it sent (then the room closes).
-  ListenerId OnError(std::function<void(int code, const std::string& message)> listener) {
+  void send(std::string_view type, const MessageValue& payload = {}) override;
+  // Holds up to kHeldMessages messages of types nobody listens to yet.
+  ListenerId on_message(const std::string& type, MessageListener listener) override;
+  void remove_on_message(const std::string& type, ListenerId id) override;
+  ListenerId on_state_change(std::function<void()> listener) override {
+    return onStateChange_.Add(std::move(listener));
+  }
+  ListenerId on_leave(std::function<void(int code)> listener) override { return onLeave_.Add(std::move(listener)); }
+  ListenerId on_error(std::function<void(int code, const std::string& message)> listener) override {
     return onError_.Add(std::move(listener));
   }
-
-  // With consent the server removes the player at once; without, it may hold the seat for a
-  // rejoin. The leave event follows when the connection has closed (a server that does not
-  // close after a consented leave within kLeaveGrace is closed on).
-  void Leave(bool consented = true);
+  // A server that does not close after a consented leave within kLeaveGrace is closed on.
+  void leave(bool consented = true) override;
 
   static constexpr std::size_t kHeldMessages = 256;
   static constexpr std::chrono::milliseconds kLeaveGrace{3000};

@@ -12,10 +12,10 @@ namespace {
 
 const std::string kModel = std::string(TRAMZO_RESOURCE_DIR) + "/Common/AIModel/model.onnx";
 
-void WaitFor(const Worker& worker) {
+void WaitFor(const InferenceService& worker) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!worker.IsFinished() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    ASSERT_TRUE(worker.IsFinished());
+    while (!worker.is_finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(worker.is_finished());
 }
 
 TEST(Tensor, ReleaseTwiceIsHarmless) {
@@ -56,33 +56,41 @@ TEST(Worker, RunsOneAtATimeAndKeepsTheOutputUntilTheNextRun) {
 
     // Whether a second Execute lands while this tiny network is still running depends on the
     // scheduler, so the refusal of overlapping runs is not asserted here.
-    worker.Execute(blank);
+    worker.execute(blank);
     WaitFor(worker);
-    TensorPtr first = worker.PeekOutput();
+    TensorPtr first = worker.peek_output();
     ASSERT_EQ(first->Shape().size(), 2u);
     EXPECT_EQ(first->Shape()[0], 1);
     EXPECT_GT(first->Shape()[1], 1);
-    EXPECT_EQ(worker.PeekOutput(), first);  // peeking does not copy
+    EXPECT_EQ(worker.peek_output(), first);  // peeking does not copy
     std::vector<float> blankScores(first->Values().begin(), first->Values().end());
 
-    worker.Execute(stroke);
+    worker.execute(stroke);
     WaitFor(worker);
-    TensorPtr second = worker.PeekOutput();
+    TensorPtr second = worker.peek_output();
     EXPECT_NE(std::vector<float>(second->Values().begin(), second->Values().end()), blankScores);
     // The same input gives the same scores.
-    worker.Execute(blank);
+    worker.execute(blank);
     WaitFor(worker);
-    EXPECT_EQ(std::vector<float>(worker.PeekOutput()->Values().begin(), worker.PeekOutput()->Values().end()), blankScores);
+    EXPECT_EQ(std::vector<float>(worker.peek_output()->Values().begin(), worker.peek_output()->Values().end()), blankScores);
 }
 
 TEST(Worker, WrongInputIsReportedWhenTheOutputIsRead) {
     Worker worker(Model::Load(kModel));
-    worker.Execute(std::make_shared<Tensor>(std::vector<int>{1, 7}));
+    worker.execute(std::make_shared<Tensor>(std::vector<int>{1, 7}));
     WaitFor(worker);
-    EXPECT_THROW(worker.PeekOutput(), InferenceError);
-    worker.Dispose();
-    worker.Dispose();
-    EXPECT_THROW(worker.Execute(std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1})), std::logic_error);
+    EXPECT_THROW(worker.peek_output(), InferenceError);
+    worker.dispose();
+    worker.dispose();
+    EXPECT_THROW(worker.execute(std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1})), std::logic_error);
+}
+
+TEST(Worker, TheRealFactoryOpensAWorkingServiceOrRefusesAMissingModel) {
+    EXPECT_THROW(open_model_worker("/nonexistent/model.onnx"), ModelLoadError);
+    std::unique_ptr<InferenceService> service = open_model_worker(kModel);
+    service->execute(std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1}));
+    WaitFor(*service);
+    EXPECT_EQ(service->peek_output()->Shape()[0], 1);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using platform::room::DataChange;
 using platform::room::JoinHandle;
 using platform::room::JoinResult;
 using platform::room::MessageValue;
-using platform::room::Room;
+using platform::room::JoinedRoom;
 using platform::room::ValueAs;
 
 class RoomInterop : public ::testing::Test {
@@ -43,16 +43,16 @@ class RoomInterop : public ::testing::Test {
     return handle.Done() ? handle.Result() : JoinResult(std::exception_ptr());
   }
 
-  std::shared_ptr<Room> JoinGame(const std::string& token = "token-1") {
+  std::shared_ptr<JoinedRoom> JoinGame(const std::string& token = "token-1") {
     const JoinResult result =
-        Await(client_.JoinOrCreate<GameState>(kGameRoomName, GameRoomOptions(token, "room-a"), nullptr));
+        Await(JoinGameRoom(client_, token, "room-a", nullptr));
     EXPECT_TRUE(result.Ok()) << result.ErrorMessage();
     return result.GetRoom();
   }
 
   // Collects "seen": the fixture's account of each message it received.
-  static std::vector<MessageValue>& Seen(Room& room, std::vector<MessageValue>& into) {
-    room.OnMessage("seen", [&into](const MessageValue& v) { into.push_back(v); });
+  static std::vector<MessageValue>& Seen(JoinedRoom& room, std::vector<MessageValue>& into) {
+    room.on_message("seen", [&into](const MessageValue& v) { into.push_back(v); });
     return into;
   }
 
@@ -65,7 +65,7 @@ TEST_F(RoomInterop, JoinDeliversFullStateAndJoinMessages) {
   std::int32_t fee = -1;
   UsersInfo users;
   JoinResult result(std::exception_ptr{});
-  client_.JoinOrCreate<GameState>(kGameRoomName, GameRoomOptions("token-1", "room-a"), [&](const JoinResult& r) {
+  JoinGameRoom(client_, "token-1", "room-a", [&](const JoinResult& r) {
     result = r;
     // Subscribing in the callback sees every message from the first on.
     OnJoinGameFee(*r.GetRoom(), [&](std::int32_t coins) { fee = coins; });
@@ -74,16 +74,16 @@ TEST_F(RoomInterop, JoinDeliversFullStateAndJoinMessages) {
   ASSERT_TRUE(PollUntil([&] { return fee >= 0 && !users.empty(); }));
   ASSERT_TRUE(result.Ok());
   const auto room = result.GetRoom();
-  EXPECT_FALSE(room->Id().empty());
-  EXPECT_FALSE(room->SessionId().empty());
+  EXPECT_FALSE(room->id().empty());
+  EXPECT_FALSE(room->session_id().empty());
   EXPECT_EQ(fee, 25);
   ASSERT_EQ(users.count("100"), 1u);
   EXPECT_EQ(users["100"].Find("pen")->Find("color")->AsInt(), 2);
 
-  const auto state = room->State<GameState>();
+  const auto state = room->state<GameState>();
   ASSERT_TRUE(PollUntil([&] { return state->players->Size() == 1; }));
   EXPECT_EQ(state->Status(), GameStatus::PendingForUser);
-  const auto me = state->players->Get(room->SessionId());
+  const auto me = state->players->Get(room->session_id());
   ASSERT_NE(me, nullptr);
   EXPECT_EQ(me->id, 100);
   EXPECT_EQ(me->Status(), PlayerStatus::Connected);
@@ -94,7 +94,7 @@ TEST_F(RoomInterop, JoinDeliversFullStateAndJoinMessages) {
   EXPECT_EQ(state->words->At(1)->firstWord, 11);
   EXPECT_EQ(state->words->At(1)->twoWord, 12);
   EXPECT_EQ(state->words->At(2)->twoWordScore, 6);
-  EXPECT_TRUE(room->IsConnected());
+  EXPECT_TRUE(room->is_connected());
 }
 
 TEST_F(RoomInterop, EveryClientMessageReachesTheServerAndItsChangesComeBack) {
@@ -102,9 +102,9 @@ TEST_F(RoomInterop, EveryClientMessageReachesTheServerAndItsChangesComeBack) {
   ASSERT_NE(room, nullptr);
   std::vector<MessageValue> seen;
   Seen(*room, seen);
-  const auto state = room->State<GameState>();
+  const auto state = room->state<GameState>();
   ASSERT_TRUE(PollUntil([&] { return state->players->Size() == 1; }));
-  const auto me = state->players->Get(room->SessionId());
+  const auto me = state->players->Get(room->session_id());
 
   std::vector<std::string> rootChanges;
   state->OnChange([&](const std::vector<DataChange>& changes) {
@@ -183,7 +183,7 @@ TEST_F(RoomInterop, EveryClientMessageReachesTheServerAndItsChangesComeBack) {
 TEST_F(RoomInterop, PlayersJoiningAndLeavingAreAddedAndRemoved) {
   const auto room = JoinGame("token-1");
   ASSERT_NE(room, nullptr);
-  const auto state = room->State<GameState>();
+  const auto state = room->state<GameState>();
   ASSERT_TRUE(PollUntil([&] { return state->players->Size() == 1; }));
   std::vector<std::string> added, removed;
   state->players->OnAdd([&](const std::shared_ptr<Player>&, const std::string& key) { added.push_back(key); });
@@ -193,32 +193,32 @@ TEST_F(RoomInterop, PlayersJoiningAndLeavingAreAddedAndRemoved) {
 
   const auto rival = JoinGame("token-2");
   ASSERT_NE(rival, nullptr);
-  ASSERT_EQ(rival->Id(), room->Id());
+  ASSERT_EQ(rival->id(), room->id());
   ASSERT_TRUE(PollUntil([&] { return added.size() == 1; }));
-  EXPECT_EQ(added[0], rival->SessionId());
-  EXPECT_EQ(state->players->Get(rival->SessionId())->username, "player-101");
+  EXPECT_EQ(added[0], rival->session_id());
+  EXPECT_EQ(state->players->Get(rival->session_id())->username, "player-101");
 
   int rivalLeaveCode = 0;
-  rival->OnLeave([&](int code) { rivalLeaveCode = code; });
-  rival->Leave(true);
+  rival->on_leave([&](int code) { rivalLeaveCode = code; });
+  rival->leave(true);
   ASSERT_TRUE(PollUntil([&] { return removed.size() == 1 && rivalLeaveCode != 0; }));
-  EXPECT_EQ(removed[0], rival->SessionId() + "/player-101");
+  EXPECT_EQ(removed[0], rival->session_id() + "/player-101");
   EXPECT_EQ(rivalLeaveCode, 1000);
-  EXPECT_FALSE(rival->IsConnected());
+  EXPECT_FALSE(rival->is_connected());
 }
 
 TEST_F(RoomInterop, LeavingWithoutConsentKeepsTheSeatForARejoin) {
   const auto room = JoinGame("token-1");
   const auto rival = JoinGame("token-2");
   ASSERT_TRUE(room && rival);
-  const auto state = room->State<GameState>();
+  const auto state = room->state<GameState>();
   ASSERT_TRUE(PollUntil([&] { return state->players->Size() == 2; }));
   int code = 0;
-  rival->OnLeave([&](int c) { code = c; });
-  rival->Leave(false);
+  rival->on_leave([&](int c) { code = c; });
+  rival->leave(false);
   ASSERT_TRUE(PollUntil([&] { return code != 0; }));
   EXPECT_NE(code, 1000);
-  const auto seat = state->players->Get(rival->SessionId());
+  const auto seat = state->players->Get(rival->session_id());
   ASSERT_NE(seat, nullptr);
   ASSERT_TRUE(PollUntil([&] { return seat->Status() == PlayerStatus::PendingForReconnection; }));
 }
@@ -226,24 +226,24 @@ TEST_F(RoomInterop, LeavingWithoutConsentKeepsTheSeatForARejoin) {
 TEST_F(RoomInterop, RejoinsByRoomAndSessionIdAfterTheSocketIsCut) {
   const auto room = JoinGame();
   ASSERT_NE(room, nullptr);
-  const auto oldState = room->State<GameState>();
+  const auto oldState = room->state<GameState>();
   ASSERT_TRUE(PollUntil([&] { return oldState->players->Size() == 1; }));
   int code = 0;
-  room->OnLeave([&](int c) { code = c; });
-  room->Send("cut");
+  room->on_leave([&](int c) { code = c; });
+  room->send("cut");
   ASSERT_TRUE(PollUntil([&] { return code != 0; }));
   EXPECT_EQ(code, 1006);
-  EXPECT_FALSE(room->IsConnected());
+  EXPECT_FALSE(room->is_connected());
 
-  const JoinResult again = Await(client_.Reconnect<GameState>(room->Id(), room->SessionId(), nullptr));
+  const JoinResult again = Await(RejoinGameRoom(client_, room->id(), room->session_id(), nullptr));
   ASSERT_TRUE(again.Ok()) << again.ErrorMessage();
   const auto rejoined = again.GetRoom();
   EXPECT_NE(rejoined, room);
-  EXPECT_EQ(rejoined->Id(), room->Id());
-  EXPECT_EQ(rejoined->SessionId(), room->SessionId());
-  const auto state = rejoined->State<GameState>();
+  EXPECT_EQ(rejoined->id(), room->id());
+  EXPECT_EQ(rejoined->session_id(), room->session_id());
+  const auto state = rejoined->state<GameState>();
   ASSERT_TRUE(PollUntil([&] {
-    const auto me = state->players->Get(rejoined->SessionId());
+    const auto me = state->players->Get(rejoined->session_id());
     return me && me->Status() == PlayerStatus::Connected;
   }));
   EXPECT_NE(state, oldState);
@@ -261,13 +261,13 @@ TEST_F(RoomInterop, RewardArrivesInFinishingOrder) {
   ASSERT_NE(room, nullptr);
   Rewards rewards;
   OnReward(*room, [&](const Rewards& r) { rewards = r; });
-  room->Send("finish");
+  room->send("finish");
   ASSERT_TRUE(PollUntil([&] { return !rewards.empty(); }));
   ASSERT_EQ(rewards.size(), 1u);
-  EXPECT_EQ(rewards[0].first, room->SessionId());
+  EXPECT_EQ(rewards[0].first, room->session_id());
   EXPECT_EQ(rewards[0].second.Find("coin")->AsInt(), 30);
   EXPECT_EQ(rewards[0].second.Find("xp")->AsInt(), 12);
-  ASSERT_TRUE(PollUntil([&] { return room->State<GameState>()->Status() == GameStatus::Ended; }));
+  ASSERT_TRUE(PollUntil([&] { return room->state<GameState>()->Status() == GameStatus::Ended; }));
 }
 
 TEST_F(RoomInterop, RefusalsSurfaceAsMatchMakeErrorsWithTheServersCode) {
@@ -278,14 +278,14 @@ TEST_F(RoomInterop, RefusalsSurfaceAsMatchMakeErrorsWithTheServersCode) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"onAuth", [&] { return client_.JoinOrCreate<GameState>(kGameRoomName, GameRoomOptions("refused", "a"), nullptr); },
+      {"onAuth", [&] { return JoinGameRoom(client_, "refused", "a", nullptr); },
        4215, "onAuth failed"},
       {"unknown room name",
-       [&] { return client_.JoinOrCreate("no_such_room", {}, GameState::Declared(), nullptr); }, 4210,
+       [&] { return client_.join_or_create("no_such_room", {}, GameState::Declared(), nullptr); }, 4210,
        "provided room name \"no_such_room\" not defined"},
       {"unknown room id", [&] { return client_.JoinById("nosuchid", {}, GameState::Declared(), nullptr); }, 4212,
        "room \"nosuchid\" not found"},
-      {"expired session", [&] { return client_.Reconnect<GameState>("nosuchid", "nosession", nullptr); }, 4212,
+      {"expired session", [&] { return RejoinGameRoom(client_, "nosuchid", "nosession", nullptr); }, 4212,
        "room \"nosuchid\" not found"},
   };
   for (const auto& c : cases) {
@@ -299,7 +299,7 @@ TEST_F(RoomInterop, RefusalsSurfaceAsMatchMakeErrorsWithTheServersCode) {
 }
 
 TEST_F(RoomInterop, AServerWithAnotherSchemaIsRefusedClearly) {
-  const JoinResult result = Await(client_.JoinOrCreate<GameState>("mismatched_room", {}, nullptr));
+  const JoinResult result = Await(client_.join_or_create<GameState>("mismatched_room", {}, nullptr));
   ASSERT_FALSE(result.Ok());
   const auto* error = result.ErrorAs<platform::room::SchemaMismatchError>();
   ASSERT_NE(error, nullptr) << result.ErrorMessage();
@@ -311,7 +311,7 @@ TEST_F(RoomInterop, AServerWithAnotherSchemaIsRefusedClearly) {
 TEST_F(RoomInterop, AJoinCompletingAfterCancellationLeavesTheRoom) {
   const auto watcher = JoinGame("token-1");
   ASSERT_NE(watcher, nullptr);
-  const auto state = watcher->State<GameState>();
+  const auto state = watcher->state<GameState>();
   ASSERT_TRUE(PollUntil([&] { return state->players->Size() == 1; }));
   int held = 0;
   state->players->OnAdd([&](const std::shared_ptr<Player>& p, const std::string&) {
@@ -322,7 +322,7 @@ TEST_F(RoomInterop, AJoinCompletingAfterCancellationLeavesTheRoom) {
 
   CancellationSource cancel;
   JoinHandle handle =
-      client_.JoinOrCreate<GameState>(kGameRoomName, GameRoomOptions("token-2", "room-a"), nullptr, cancel.Token());
+      JoinGameRoom(client_, "token-2", "room-a", nullptr, cancel.Token());
   cancel.Cancel();
   const JoinResult result = Await(handle);
   ASSERT_FALSE(result.Ok());
@@ -349,30 +349,30 @@ TEST_F(RoomInterop, HostileServerBytesCloseTheRoomWithAnError) {
   for (const auto& c : cases) {
     const auto room = JoinGame();
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(PollUntil([&] { return room->State<GameState>()->players->Size() >= 1; }));
+    ASSERT_TRUE(PollUntil([&] { return room->state<GameState>()->players->Size() >= 1; }));
     std::vector<int> errors;
     int leaveCode = 0;
-    room->OnError([&](int code, const std::string&) { errors.push_back(code); });
-    room->OnLeave([&](int code) { leaveCode = code; });
-    room->Send("raw", MessageValue::Object({{"hex", MessageValue::String(c.hex)}}));
+    room->on_error([&](int code, const std::string&) { errors.push_back(code); });
+    room->on_leave([&](int code) { leaveCode = code; });
+    room->send("raw", MessageValue::Object({{"hex", MessageValue::String(c.hex)}}));
     ASSERT_TRUE(PollUntil([&] { return leaveCode != 0; })) << c.what;
     EXPECT_EQ(errors, std::vector<int>{4002}) << c.what;
     EXPECT_EQ(leaveCode, 4002) << c.what;
-    EXPECT_FALSE(room->IsConnected()) << c.what;
+    EXPECT_FALSE(room->is_connected()) << c.what;
   }
 }
 
 TEST_F(RoomInterop, AJoinTheServerDoesNotConfirmInTimeIsATimeout) {
   // The server would confirm after 3 s; a confirmed join would make the result a room.
   client_.SetStepTimeout(500ms);
-  const JoinResult result = Await(client_.JoinOrCreate<GameState>("slow_room", {}, nullptr));
+  const JoinResult result = Await(client_.join_or_create<GameState>("slow_room", {}, nullptr));
   ASSERT_FALSE(result.Ok());
   EXPECT_NE(result.ErrorAs<platform::room::TimeoutError>(), nullptr) << result.ErrorMessage();
 }
 
 TEST_F(RoomInterop, NoServerIsATransportError) {
   Client nowhere(loop_, "ws://127.0.0.1:1");
-  const JoinResult result = Await(nowhere.JoinOrCreate<GameState>(kGameRoomName, {}, nullptr));
+  const JoinResult result = Await(nowhere.join_or_create<GameState>(kGameRoomName, {}, nullptr));
   ASSERT_FALSE(result.Ok());
   EXPECT_NE(result.ErrorAs<platform::room::TransportError>(), nullptr) << result.ErrorMessage();
   EXPECT_EQ(result.ErrorAs<platform::room::MatchMakeError>(), nullptr);

@@ -1,0 +1,203 @@
+// The match code that joins the game room and reads its messages, driven by an in-test room
+// service: the callers are the game's own, only the server side is scripted.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "match/GameState.h"
+#include "match/RoomMessages.h"
+#include "platform/room/room_service.h"
+
+namespace {
+
+using namespace Project::Game::Scripts;
+using platform::room::CancellationSource;
+using platform::room::CancellationToken;
+using platform::room::JoinCallback;
+using platform::room::JoinCompletion;
+using platform::room::JoinedRoom;
+using platform::room::JoinHandle;
+using platform::room::JoinOptions;
+using platform::room::JoinResult;
+using platform::room::ListenerId;
+using platform::room::MessageValue;
+using platform::room::Schema;
+using platform::room::SchemaDefinition;
+using platform::room::Signal;
+
+// A joined room whose server is the test: it delivers messages by hand and keeps what was sent.
+class ScriptedRoom final : public JoinedRoom {
+ public:
+  ScriptedRoom(std::string id, std::string sessionId) : id_(std::move(id)), sessionId_(std::move(sessionId)) {}
+
+  const std::string& id() const override { return id_; }
+  const std::string& session_id() const override { return sessionId_; }
+  bool is_connected() const override { return !left_; }
+  const std::shared_ptr<Schema>& state_record() const override { return state_; }
+  void send(std::string_view type, const MessageValue& payload) override {
+    sent.push_back(std::string(type) + " " + payload.ToJson());
+  }
+  ListenerId on_message(const std::string& type, MessageListener listener) override {
+    return messages_[type].Add(std::move(listener));
+  }
+  void remove_on_message(const std::string& type, ListenerId id) override { messages_[type].Remove(id); }
+  ListenerId on_state_change(std::function<void()> listener) override { return stateChange_.Add(std::move(listener)); }
+  ListenerId on_leave(std::function<void(int)> listener) override { return leave_.Add(std::move(listener)); }
+  ListenerId on_error(std::function<void(int, const std::string&)> listener) override {
+    return error_.Add(std::move(listener));
+  }
+  void leave(bool consented) override {
+    if (left_) return;
+    left_ = true;
+    leave_.Raise(consented ? 1000 : 4000);
+  }
+
+  void Deliver(const std::string& type, const MessageValue& payload) { messages_[type].Raise(payload); }
+
+  std::vector<std::string> sent;
+
+ private:
+  std::string id_, sessionId_;
+  bool left_ = false;
+  std::shared_ptr<Schema> state_ = std::make_shared<GameState>();
+  std::unordered_map<std::string, Signal<MessageValue>> messages_;
+  Signal<> stateChange_;
+  Signal<int> leave_;
+  Signal<int, std::string> error_;
+};
+
+// A room service that keeps each request for the test to answer.
+class ScriptedRoomService final : public platform::room::RoomService {
+ public:
+  using RoomService::join_or_create;
+  using RoomService::reconnect;
+
+  struct Request {
+    std::string operation;  // "join_or_create" or "reconnect"
+    std::string target;     // the room name, or the room id for a rejoin
+    JoinOptions options;    // a rejoin's session id is kept as "sessionId"
+    const SchemaDefinition* state;
+    CancellationToken cancel;
+    std::shared_ptr<JoinCompletion> completion;
+  };
+
+  JoinHandle join_or_create(const std::string& roomName, const JoinOptions& options, const SchemaDefinition& state,
+                            JoinCallback done, CancellationToken cancel) override {
+    return Keep({"join_or_create", roomName, options, &state, std::move(cancel), nullptr}, std::move(done));
+  }
+  JoinHandle reconnect(const std::string& roomId, const std::string& sessionId, const SchemaDefinition& state,
+                       JoinCallback done, CancellationToken cancel) override {
+    return Keep({"reconnect", roomId, {{"sessionId", sessionId}}, &state, std::move(cancel), nullptr}, std::move(done));
+  }
+
+  std::vector<Request> requests;
+
+ private:
+  JoinHandle Keep(Request request, JoinCallback done) {
+    request.completion = std::make_shared<JoinCompletion>(std::move(done));
+    requests.push_back(std::move(request));
+    return JoinHandle(requests.back().completion);
+  }
+};
+
+TEST(GameRoom, JoinsAskForTheMatchRoomWithTheGameStateAndHandBackTheRoom) {
+  struct Case {
+    const char* what;
+    std::function<JoinHandle(ScriptedRoomService&, JoinCallback, CancellationToken)> start;
+    const char* operation;
+    const char* target;
+    JoinOptions options;
+  };
+  const std::vector<Case> cases = {
+      {"first join",
+       [](ScriptedRoomService& rooms, JoinCallback done, CancellationToken cancel) {
+         return JoinGameRoom(rooms, "token-7", "kind-3", std::move(done), std::move(cancel));
+       },
+       "join_or_create", "game_room",
+       {{"token", std::string("token-7")}, {"roomIdentification", std::string("kind-3")}}},
+      {"rejoin after a drop",
+       [](ScriptedRoomService& rooms, JoinCallback done, CancellationToken cancel) {
+         return RejoinGameRoom(rooms, "room-9", "session-4", std::move(done), std::move(cancel));
+       },
+       "reconnect", "room-9", {{"sessionId", std::string("session-4")}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedRoomService rooms;
+    CancellationSource cancel;
+    std::shared_ptr<JoinedRoom> joined;
+    JoinHandle handle = c.start(rooms, [&](const JoinResult& r) { joined = r.GetRoom(); }, cancel.Token());
+    ASSERT_EQ(rooms.requests.size(), 1u);
+    const auto& request = rooms.requests[0];
+    EXPECT_EQ(request.operation, c.operation);
+    EXPECT_EQ(request.target, c.target);
+    EXPECT_EQ(request.options, c.options);
+    EXPECT_EQ(request.state, &GameState::Declared());
+    // The caller's cancellation reaches the service.
+    EXPECT_FALSE(request.cancel.IsCancelled());
+    cancel.Cancel();
+    EXPECT_TRUE(request.cancel.IsCancelled());
+
+    EXPECT_FALSE(handle.Done());
+    auto room = std::make_shared<ScriptedRoom>("room-9", "session-4");
+    request.completion->finish(JoinResult(room));
+    EXPECT_TRUE(handle.Done());
+    EXPECT_EQ(joined, room);
+    EXPECT_EQ(handle.Result().GetRoom(), room);
+    ASSERT_NE(joined->state<GameState>(), nullptr);
+  }
+}
+
+TEST(GameRoom, TypedListenersGetWellFormedPayloadsAndReportTheOthers) {
+  ScriptedRoom room("room-1", "session-1");
+  std::vector<std::string> heard;
+  auto malformed = [&](const std::string& type, const std::string& json) {
+    heard.push_back("malformed " + type + " " + json);
+  };
+  OnJoinGameFee(room, [&](std::int32_t coins) { heard.push_back("fee " + std::to_string(coins)); }, malformed);
+  OnUpdateUserPen(room, [&](std::int32_t charge) { heard.push_back("pen " + std::to_string(charge)); }, malformed);
+  OnTest(room, [&](std::int32_t value) { heard.push_back("test " + std::to_string(value)); });  // no reporter
+  OnSetUsersInfo(room, [&](const UsersInfo& users) {
+    std::string ids;
+    for (const auto& [id, record] : users) ids += id + "=" + std::to_string(record.Find("coin")->AsInt()) + " ";
+    heard.push_back("users " + ids);
+  }, malformed);
+  OnReward(room, [&](const Rewards& rewards) {
+    std::string order;
+    for (const auto& [session, record] : rewards) order += session + " ";
+    heard.push_back("reward " + order);
+  }, malformed);
+
+  const auto record = MessageValue::Object({{"coin", MessageValue::Integer(5)}});
+  struct Case {
+    const char* type;
+    MessageValue payload;
+    std::string expected;  // what the listeners heard; empty for nothing
+  };
+  const std::vector<Case> cases = {
+      {message::kJoinGameFee, MessageValue::Integer(25), "fee 25"},
+      {message::kJoinGameFee, MessageValue::String("25"), R"(malformed join_game_fee "25")"},
+      {message::kUpdateUserPen, MessageValue::Float64(9.0), "pen 9"},
+      {message::kUpdateUserPen, MessageValue::Float64(2.5), "malformed update_user_pen 2.5"},
+      {message::kTest, MessageValue::Integer(42), "test 42"},
+      {message::kTest, MessageValue::Boolean(true), ""},  // dropped: that listener has no reporter
+      {message::kSetUsersInfo, MessageValue::Object({{"7", record}, {"8", record}}), "users 7=5 8=5 "},
+      {message::kSetUsersInfo, MessageValue::Array({}), "malformed set_users_info []"},
+      {message::kReward,
+       MessageValue::Array({MessageValue::Object({{"b", record}}), MessageValue::Object({{"a", record}})}),
+       "reward b a "},
+      {message::kReward, MessageValue::Object({{"a", record}}), R"(malformed reward {"a":{"coin":5}})"},
+  };
+  for (const auto& c : cases) {
+    heard.clear();
+    room.Deliver(c.type, c.payload);
+    EXPECT_EQ(heard, c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected})
+        << c.type << " " << c.payload.ToJson();
+  }
+}
+
+}  // namespace
