@@ -14,7 +14,6 @@
 
 #include "platform/room/MessageValue.h"
 #include "platform/room/Schema.h"
-#include "platform/room/Signal.h"
 #include "platform/room/StateDecoder.h"
 
 namespace platform::room {
@@ -49,12 +48,12 @@ class Room : public std::enable_shared_from_this<Room> {
   ListenerId OnMessage(const std::string& type, MessageListener listener);
   void RemoveOnMessage(const std::string& type, ListenerId id);
   // After each full state or patch has been applied and its notifications raised.
-  ListenerId OnStateChange(std::function<void()> listener) { return onStateChange_.Add(std::move(listener)); }
+  ListenerId OnStateChange(std::function<void()> listener) { return onStateChange_.connect(std::move(listener)); }
   // The connection ended: the WebSocket close code (1000 after a consented leave).
-  ListenerId OnLeave(std::function<void(int code)> listener) { return onLeave_.Add(std::move(listener)); }
+  ListenerId OnLeave(std::function<void(int code)> listener) { return onLeave_.connect(std::move(listener)); }
   // The server reported an error, or the client refused what it sent (then the room closes).
   ListenerId OnError(std::function<void(int code, const std::string& message)> listener) {
-    return onError_.Add(std::move(listener));
+    return onError_.connect(std::move(listener));
   }
 
   // With consent the server removes the player at once; without, it may hold the seat for a
@@ -89,11 +88,11 @@ class Room : public std::enable_shared_from_this<Room> {
   bool leaving_ = false;
   bool left_ = false;
   int localCloseCode_ = 0;
-  std::unordered_map<std::string, Signal<MessageValue>> messageListeners_;
+  std::unordered_map<std::string, base::Signal<MessageValue>> messageListeners_;
   std::deque<std::pair<std::string, MessageValue>> held_;
-  Signal<> onStateChange_;
-  Signal<int> onLeave_;
-  Signal<int, std::string> onError_;
+  base::Signal<> onStateChange_;
+  base::Signal<int> onLeave_;
+  base::Signal<int, std::string> onError_;
 };
 
 }  // namespace platform::room
