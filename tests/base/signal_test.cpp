@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,7 +21,7 @@ using base::Signal;
 // is called it runs the case's action. Each call is logged as name and argument ("B1").
 struct Listeners {
   std::unique_ptr<Signal<int>> signal = std::make_unique<Signal<int>>();
-  Signal<int> other;
+  Signal<int> other;  // what the assignment cases assign from
   std::map<char, ListenerId> ids;
   std::string log;
   std::function<void(Listeners&)> action;
@@ -53,9 +54,9 @@ struct Listeners {
 struct Case {
   const char* name;
   std::function<void(Listeners&)> action;  // run by B during the first raising
-  const char* first;                 // calls of the first raising (argument 1)
-  const char* next;                  // calls of the raising after it (argument 3)
-  std::size_t count;                 // listeners left after the first raising
+  const char* first;                       // calls of the first raising (argument 1)
+  const char* next;                        // calls of the raising after it (argument 3)
+  std::size_t count;                       // listeners left after the first raising
   bool throws = false;
 };
 
@@ -106,9 +107,9 @@ const Case kCases[] = {
     {"Throws", [](Listeners&) { throw std::runtime_error("listener failed"); }, "A1 B1", "A3 B3 C3", 3, true},
 };
 
-class SignalWhileRaising : public testing::TestWithParam<Case> {};
+class WhileRaising : public testing::TestWithParam<Case> {};
 
-TEST_P(SignalWhileRaising, FollowsTheOneRule) {
+TEST_P(WhileRaising, FollowsTheOneRule) {
   const Case& c = GetParam();
   Listeners run(c.action);
   if (c.throws) {
@@ -123,7 +124,7 @@ TEST_P(SignalWhileRaising, FollowsTheOneRule) {
   EXPECT_EQ(run.log, c.next);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SignalWhileRaising, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, WhileRaising, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Signal, ACopyKeepsTheListenersAndTheirIdsAndGoesItsOwnWay) {
