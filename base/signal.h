@@ -17,7 +17,8 @@
 //
 // A copy holds the same listeners under the same ids and shares their callbacks (a room
 // collection the server replaces hands its listeners on to the new one); it is not raising.
-// Ids are unique across all signals, so one id may be disconnected from several signals.
+// Ids are unique across all signals: disconnecting an id from a signal that does not hold it
+// does nothing (a room collection removes one id from its add, remove and change signals).
 // A signal is used on one thread at a time; only the id counter is shared between threads.
 
 #include <atomic>
