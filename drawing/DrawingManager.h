@@ -11,13 +11,13 @@
 #include <random>
 #include <vector>
 
+#include "base/signal.h"
 #include "drawing/Line.h"
 #include "drawing/Vector3.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/prefab.h"
 #include "engine/core/reflection.h"
-#include "engine/core/signal.h"
 #include "engine/ui/Services.h"
 
 namespace engine::ui {
@@ -57,10 +57,10 @@ public:
     std::shared_ptr<const engine::ui::Sprite> currentCursorSprite;
     Tool* currentTool = nullptr;
     std::vector<Tool*> tools;
-    engine::Signal<> OnNewLine;
-    engine::Signal<Vector3, bool> OnNewPoint;
-    engine::Signal<> OnClean;
-    engine::Signal<> OnLineFinished;
+    base::Signal<> OnNewLine;
+    base::Signal<Vector3, bool> OnNewPoint;
+    base::Signal<> OnClean;
+    base::Signal<> OnLineFinished;
     ToolContent* currentToolContent = nullptr;
     ToolContent* defaultToolContent = nullptr;
     ThicknessSize* currentThickness = nullptr;

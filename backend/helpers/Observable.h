@@ -1,13 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
+
+#include "base/signal.h"
 
 namespace Kavlo::Helpers {
 
@@ -16,35 +15,8 @@ namespace Kavlo::Helpers {
 template <class T>
 class Observable {
  public:
-  using Handler = std::function<void(Observable& observable, const T& oldValue, const T& newValue)>;
-
-  // The change event: Add returns a token for Remove.
-  class Event {
-   public:
-    int Add(Handler handler) {
-      handlers_.push_back({++lastToken_, std::make_shared<Handler>(std::move(handler))});
-      return lastToken_;
-    }
-    void Remove(int token) {
-      std::erase_if(handlers_, [token](const auto& entry) { return entry.token == token; });
-    }
-    bool HasSubscribers() const { return !handlers_.empty(); }
-
-   private:
-    friend class Observable;
-    struct Entry {
-      int token;
-      std::shared_ptr<Handler> handler;
-    };
-    void Raise(Observable& source, const T& oldValue, const T& newValue) {
-      // Subscribers may add or remove handlers while being told; each set tells the ones
-      // subscribed when it began.
-      const auto snapshot = handlers_;
-      for (const auto& entry : snapshot) (*entry.handler)(source, oldValue, newValue);
-    }
-    std::vector<Entry> handlers_;
-    int lastToken_ = 0;
-  };
+  // Told (observable, old value, new value) after every set.
+  using Event = base::Signal<Observable&, const T&, const T&>;
 
   Observable() = default;
   // Implicit, as a plain value converts to a new holder of it.
@@ -53,7 +25,7 @@ class Observable {
   const T& Value() const { return value_; }
   void Value(T newValue) {
     T oldValue = std::exchange(value_, std::move(newValue));
-    if (OnChanged.HasSubscribers()) OnChanged.Raise(*this, oldValue, value_);
+    if (!OnChanged.empty()) OnChanged.emit(*this, oldValue, value_);
   }
 
   explicit operator T() const { return value_; }

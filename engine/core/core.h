@@ -1,6 +1,7 @@
 #pragma once
 // Everything of the engine core in one include.
 
+#include "base/signal.h"
 #include "engine/core/clock.h"
 #include "engine/core/component.h"
 #include "engine/core/easing.h"
@@ -18,5 +19,4 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_event.h"
 #include "engine/core/scene_manager.h"
-#include "engine/core/signal.h"
 #include "engine/core/tween.h"

@@ -18,13 +18,13 @@
 #include <memory>
 #include <vector>
 
+#include "base/signal.h"
 #include "engine/core/clock.h"
 #include "engine/core/component.h"
 #include "engine/core/node.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
-#include "engine/core/signal.h"
 
 namespace engine {
 
@@ -83,8 +83,8 @@ class Engine {
   // Runs `callback` once at the end of the current frame (of the next one outside a frame).
   void at_end_of_frame(std::function<void()> callback);
 
-  Signal<> before_update;
-  Signal<> render;
+  base::Signal<> before_update;
+  base::Signal<> render;
 
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }

@@ -15,14 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/signal.h"
 #include "engine/core/reflection.h"
-#include "engine/core/signal.h"
 
 namespace engine {
 
 class SceneEvent {
  public:
-  using Id = Signal<>::Id;
+  using Id = base::ListenerId;
 
   void invoke() const;
 
@@ -48,7 +48,7 @@ class SceneEvent {
     const MethodInfo* method;
   };
   std::vector<SceneListener> scene_listeners_;
-  Signal<> code_listeners_;
+  base::Signal<> code_listeners_;
 };
 
 template <>

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/signal.h"
 #include "engine/core/scene.h"
-#include "engine/core/signal.h"
 
 namespace engine {
 
@@ -39,7 +39,7 @@ class SceneOperation {
   const std::string& error() const { return error_; }
 
   // Raised once, when the operation is done (also when it failed).
-  Signal<SceneOperation&> completed;
+  base::Signal<SceneOperation&> completed;
 
  private:
   friend class SceneManager;
@@ -106,9 +106,9 @@ class SceneManager {
   Node* find_node(std::string_view path) const;
 
   // --- notices ---
-  Signal<Scene&, LoadMode> scene_loaded;      // after the scene's awake/enable, before start
-  Signal<Scene&> scene_unloaded;              // after its nodes are destroyed
-  Signal<Scene*, Scene*> active_scene_changed;  // previous, new
+  base::Signal<Scene&, LoadMode> scene_loaded;      // after the scene's awake/enable, before start
+  base::Signal<Scene&> scene_unloaded;              // after its nodes are destroyed
+  base::Signal<Scene*, Scene*> active_scene_changed;  // previous, new
 
   // Called by the engine: advances the operations (start of frame) and runs loads that
   // were asked for during the frame (end of frame).

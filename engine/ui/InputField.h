@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/signal.h"
+#include "base/signal.h"
 #include "engine/text/CaretMap.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
@@ -34,9 +34,9 @@ class InputField : public Selectable, public PointerClickHandler, public DragHan
   Color selection_color{0.36f, 0.25f, 0.82f, 0.25f};
   // Decides each typed character: return it (or another) to accept, 0 to refuse.
   std::function<char32_t(const std::u32string& text, int position, char32_t c)> on_validate_input;
-  Signal<const std::string&> on_value_changed;
-  Signal<const std::string&> on_submit;    // Enter on a one-line field
-  Signal<const std::string&> on_end_edit;  // the field lost the keyboard
+  base::Signal<const std::string&> on_value_changed;
+  base::Signal<const std::string&> on_submit;    // Enter on a one-line field
+  base::Signal<const std::string&> on_end_edit;  // the field lost the keyboard
 
   std::string text() const;
   void set_text(const std::string& t);  // raises on_value_changed when it differs

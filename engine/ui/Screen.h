@@ -120,7 +120,7 @@ class Screen {
   Weak<Component> focus_;
   int frames_ = 0;
   Screen* previous_ = nullptr;
-  Signal<>::Id beforeUpdate_ = 0, render_ = 0;
+  base::ListenerId beforeUpdate_ = 0, render_ = 0;
 };
 
 // The first component implementing `T` on `from` or its ancestors (active and enabled).

@@ -2,7 +2,7 @@
 // A scroll view: dragging moves the content inside the viewport, it keeps moving with inertia
 // after release and springs back when pulled past an edge (elastic), or stops at the edges
 // (clamped).
-#include "engine/core/signal.h"
+#include "base/signal.h"
 #include "engine/ui/Events.h"
 #include "engine/ui/RectTransform.h"
 
@@ -20,7 +20,7 @@ class ScrollRect : public Component, public DragHandler, public ScrollHandler, p
   bool inertia = true;
   float deceleration_rate = 0.135f;  // velocity kept after one second
   float scroll_sensitivity = 60;     // canvas units per wheel step
-  Signal<Vec2> on_value_changed;     // normalized position
+  base::Signal<Vec2> on_value_changed;     // normalized position
 
   Vec2 velocity() const { return velocity_; }
   void set_velocity(Vec2 v) { velocity_ = v; }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/signal.h"
+#include "base/signal.h"
 #include "engine/ui/Events.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
@@ -41,7 +41,7 @@ class Selectable : public Component, public PointerDownHandler, public PointerUp
 class Button : public Selectable, public PointerClickHandler {
  public:
   // Listeners may be added and cleared at any time (a dialog re-wires its buttons).
-  Signal<> on_click;
+  base::Signal<> on_click;
   void on_pointer_click(PointerEvent& e) override;
   // What a tap does, for code and tests that press it directly.
   void press();
@@ -50,7 +50,7 @@ class Button : public Selectable, public PointerClickHandler {
 class Toggle : public Selectable, public PointerClickHandler {
  public:
   Graphic* graphic = nullptr;  // the check mark, shown while on
-  Signal<bool> on_value_changed;
+  base::Signal<bool> on_value_changed;
   bool is_on() const { return on_; }
   void set_is_on(bool on, bool notify = true);
   void on_pointer_click(PointerEvent& e) override;
@@ -66,7 +66,7 @@ class Dropdown : public Selectable, public PointerClickHandler {
  public:
   std::vector<std::string> options;
   Text* caption_text = nullptr;
-  Signal<int> on_value_changed;
+  base::Signal<int> on_value_changed;
   float item_height = 110;
   Color list_color = Color::white();
   Color item_text_color{0.15f, 0.13f, 0.25f, 1};

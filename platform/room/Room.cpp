@@ -68,7 +68,7 @@ void Room::OnFrame(const std::uint8_t* data, std::size_t size) {
         if (!hasJoined_) {
           CompleteJoin(std::make_exception_ptr(MatchMakeError(message.errorCode, message.errorMessage)));
         }
-        onError_.Raise(message.errorCode, message.errorMessage);
+        onError_.emit(message.errorCode, message.errorMessage);
         break;
       case MessageCode::LeaveRoom:
         leave(true);
@@ -81,7 +81,7 @@ void Room::OnFrame(const std::uint8_t* data, std::size_t size) {
       case MessageCode::RoomStatePatch:
         if (!hasJoined_) throw ProtocolError("room state before the join was confirmed");
         decoder_.Decode(message.bytes, message.size);
-        onStateChange_.Raise();
+        onStateChange_.emit();
         break;
       case MessageCode::RoomDataSchema:
         break;
@@ -103,7 +103,7 @@ void Room::OnFrame(const std::uint8_t* data, std::size_t size) {
 void Room::Fail(const std::string& message) {
   localCloseCode_ = close_code::kWithError;
   if (!hasJoined_) CompleteJoin(std::make_exception_ptr(ProtocolError(message)));
-  onError_.Raise(close_code::kWithError, message);
+  onError_.emit(close_code::kWithError, message);
   if (channel_) channel_->Close(close_code::kWithError);
 }
 
@@ -118,7 +118,7 @@ void Room::OnClosed(int code, std::exception_ptr error) {
     CompleteJoin(std::move(error));
     return;
   }
-  if (!wasLeft) onLeave_.Raise(localCloseCode_ != 0 ? localCloseCode_ : code);
+  if (!wasLeft) onLeave_.emit(localCloseCode_ != 0 ? localCloseCode_ : code);
 }
 
 void Room::send(std::string_view type, const MessageValue& payload) {
@@ -142,8 +142,8 @@ void Room::leave(bool consented) {
 
 void Room::Deliver(const std::string& type, const MessageValue& payload) {
   const auto it = messageListeners_.find(type);
-  if (it != messageListeners_.end() && !it->second.Empty()) {
-    it->second.Raise(payload);
+  if (it != messageListeners_.end() && !it->second.empty()) {
+    it->second.emit(payload);
     return;
   }
   if (held_.size() >= kHeldMessages) held_.pop_front();
@@ -151,7 +151,7 @@ void Room::Deliver(const std::string& type, const MessageValue& payload) {
 }
 
 ListenerId Room::on_message(const std::string& type, MessageListener listener) {
-  const ListenerId id = messageListeners_[type].Add(std::move(listener));
+  const ListenerId id = messageListeners_[type].connect(std::move(listener));
   std::vector<MessageValue> waiting;
   for (auto it = held_.begin(); it != held_.end();) {
     if (it->first == type) {
@@ -162,13 +162,13 @@ ListenerId Room::on_message(const std::string& type, MessageListener listener) {
     }
   }
   auto self = shared_from_this();
-  for (const auto& payload : waiting) messageListeners_[type].Raise(payload);
+  for (const auto& payload : waiting) messageListeners_[type].emit(payload);
   return id;
 }
 
 void Room::remove_on_message(const std::string& type, ListenerId id) {
   const auto it = messageListeners_.find(type);
-  if (it != messageListeners_.end()) it->second.Remove(id);
+  if (it != messageListeners_.end()) it->second.disconnect(id);
 }
 
 }  // namespace platform::room

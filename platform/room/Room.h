@@ -15,7 +15,6 @@
 
 #include "platform/room/MessageValue.h"
 #include "platform/room/Schema.h"
-#include "platform/room/Signal.h"
 #include "platform/room/StateDecoder.h"
 #include "platform/room/room_service.h"
 
@@ -42,11 +41,11 @@ class Room final : public JoinedRoom, public std::enable_shared_from_this<Room> 
   ListenerId on_message(const std::string& type, MessageListener listener) override;
   void remove_on_message(const std::string& type, ListenerId id) override;
   ListenerId on_state_change(std::function<void()> listener) override {
-    return onStateChange_.Add(std::move(listener));
+    return onStateChange_.connect(std::move(listener));
   }
-  ListenerId on_leave(std::function<void(int code)> listener) override { return onLeave_.Add(std::move(listener)); }
+  ListenerId on_leave(std::function<void(int code)> listener) override { return onLeave_.connect(std::move(listener)); }
   ListenerId on_error(std::function<void(int code, const std::string& message)> listener) override {
-    return onError_.Add(std::move(listener));
+    return onError_.connect(std::move(listener));
   }
   // A server that does not close after a consented leave within kLeaveGrace is closed on.
   void leave(bool consented = true) override;
@@ -78,11 +77,11 @@ class Room final : public JoinedRoom, public std::enable_shared_from_this<Room> 
   bool leaving_ = false;
   bool left_ = false;
   int localCloseCode_ = 0;
-  std::unordered_map<std::string, Signal<MessageValue>> messageListeners_;
+  std::unordered_map<std::string, base::Signal<MessageValue>> messageListeners_;
   std::deque<std::pair<std::string, MessageValue>> held_;
-  Signal<> onStateChange_;
-  Signal<int> onLeave_;
-  Signal<int, std::string> onError_;
+  base::Signal<> onStateChange_;
+  base::Signal<int> onLeave_;
+  base::Signal<int, std::string> onError_;
 };
 
 }  // namespace platform::room

@@ -47,12 +47,12 @@ const FieldDefinition* SchemaDefinition::Field(std::string_view name) const {
 }
 
 ListenerId Schema::Listen(std::string_view field, std::function<void(const Value&, const Value&)> listener) {
-  return fieldListeners_[std::string(field)].Add(std::move(listener));
+  return fieldListeners_[std::string(field)].connect(std::move(listener));
 }
 
 void Schema::RemoveListen(std::string_view field, ListenerId id) {
   const auto it = fieldListeners_.find(std::string(field));
-  if (it != fieldListeners_.end()) it->second.Remove(id);
+  if (it != fieldListeners_.end()) it->second.disconnect(id);
 }
 
 }  // namespace platform::room

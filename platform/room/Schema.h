@@ -33,9 +33,12 @@
 #include <variant>
 #include <vector>
 
-#include "platform/room/Signal.h"
+#include "base/signal.h"
 
 namespace platform::room {
+
+// What the room's listener registrations return, to remove them again.
+using ListenerId = base::ListenerId;
 
 enum class FieldType : std::uint8_t {
   Int8, Uint8, Int16, Uint16, Int32, Uint32, Int64, Uint64, Float32, Float64, Number, Boolean,
@@ -135,22 +138,22 @@ class Schema : public Ref {
 
   // All field changes of this record from one patch, raised once per patch.
   ListenerId OnChange(std::function<void(const std::vector<DataChange>&)> listener) {
-    return onChange_.Add(std::move(listener));
+    return onChange_.connect(std::move(listener));
   }
-  void RemoveOnChange(ListenerId id) { onChange_.Remove(id); }
+  void RemoveOnChange(ListenerId id) { onChange_.disconnect(id); }
 
   // Changes of one field: (new value, previous value).
   ListenerId Listen(std::string_view field, std::function<void(const Value&, const Value&)> listener);
   void RemoveListen(std::string_view field, ListenerId id);
 
   // The record was removed from its parent.
-  ListenerId OnRemove(std::function<void()> listener) { return onRemove_.Add(std::move(listener)); }
+  ListenerId OnRemove(std::function<void()> listener) { return onRemove_.connect(std::move(listener)); }
 
  private:
   friend class StateDecoder;
-  Signal<std::vector<DataChange>> onChange_;
-  std::unordered_map<std::string, Signal<Value, Value>> fieldListeners_;
-  Signal<> onRemove_;
+  base::Signal<std::vector<DataChange>> onChange_;
+  std::unordered_map<std::string, base::Signal<Value, Value>> fieldListeners_;
+  base::Signal<> onRemove_;
 };
 
 // Collections of records: a map keyed by text or an array keyed by position. Notifications pass
@@ -193,13 +196,13 @@ class TypedCollection : public CollectionBase {
   using Listener = std::function<void(const std::shared_ptr<T>&, const Key&)>;
 
   const SchemaDefinition& ItemDefinition() const override { return T::Declared(); }
-  ListenerId OnAdd(Listener l) { return onAdd_.Add(std::move(l)); }
-  ListenerId OnRemove(Listener l) { return onRemove_.Add(std::move(l)); }
-  ListenerId OnChange(Listener l) { return onChange_.Add(std::move(l)); }
+  ListenerId OnAdd(Listener l) { return onAdd_.connect(std::move(l)); }
+  ListenerId OnRemove(Listener l) { return onRemove_.connect(std::move(l)); }
+  ListenerId OnChange(Listener l) { return onChange_.connect(std::move(l)); }
   void RemoveListener(ListenerId id) {
-    onAdd_.Remove(id);
-    onRemove_.Remove(id);
-    onChange_.Remove(id);
+    onAdd_.disconnect(id);
+    onRemove_.disconnect(id);
+    onChange_.disconnect(id);
   }
 
  protected:
@@ -210,13 +213,13 @@ class TypedCollection : public CollectionBase {
     onChange_ = o.onChange_;
   }
   void RaiseAdd(const Item& item, std::uint32_t wireIndex, const std::string& key) override {
-    onAdd_.Raise(std::static_pointer_cast<T>(item), KeyOf(wireIndex, key));
+    onAdd_.emit(std::static_pointer_cast<T>(item), KeyOf(wireIndex, key));
   }
   void RaiseRemove(const Item& item, std::uint32_t wireIndex, const std::string& key) override {
-    onRemove_.Raise(std::static_pointer_cast<T>(item), KeyOf(wireIndex, key));
+    onRemove_.emit(std::static_pointer_cast<T>(item), KeyOf(wireIndex, key));
   }
   void RaiseChange(const Item& item, std::uint32_t wireIndex, const std::string& key) override {
-    onChange_.Raise(std::static_pointer_cast<T>(item), KeyOf(wireIndex, key));
+    onChange_.emit(std::static_pointer_cast<T>(item), KeyOf(wireIndex, key));
   }
 
  private:
@@ -227,7 +230,7 @@ class TypedCollection : public CollectionBase {
       return static_cast<Key>(wireIndex);
     }
   }
-  Signal<std::shared_ptr<T>, Key> onAdd_, onRemove_, onChange_;
+  base::Signal<std::shared_ptr<T>, Key> onAdd_, onRemove_, onChange_;
 };
 
 template <class T>

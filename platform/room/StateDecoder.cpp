@@ -342,24 +342,24 @@ void StateDecoder::Raise() {
         const DataChange& change = changes_[i];
         if (std::holds_alternative<std::monostate>(change.value)) {
           if (const auto* r = RefIn(change.previousValue); r && *r && (*r)->kind_ == Ref::Kind::Record) {
-            static_cast<Schema&>(**r).onRemove_.Raise();
+            static_cast<Schema&>(**r).onRemove_.emit();
           }
         }
         if (record.fieldListeners_.empty()) continue;
         const auto it = record.fieldListeners_.find(std::string(change.field));
-        if (it != record.fieldListeners_.end()) it->second.Raise(change.value, change.previousValue);
+        if (it != record.fieldListeners_.end()) it->second.emit(change.value, change.previousValue);
       }
-      if (!record.onChange_.Empty()) {
+      if (!record.onChange_.empty()) {
         listenerChanges_.assign(changes_.begin() + static_cast<std::ptrdiff_t>(group.begin),
                                 changes_.begin() + static_cast<std::ptrdiff_t>(group.end));
         const std::vector<DataChange> changes = std::move(listenerChanges_);
-        record.onChange_.Raise(changes);
+        record.onChange_.emit(changes);
       }
     } else {
       CollectionBase& collection = *group.collection;
       for (std::size_t i = group.begin; i < group.end; ++i) {
         const ItemChange& item = items_[i];
-        if (HasDelete(item.op) && item.previous) item.previous->onRemove_.Raise();
+        if (HasDelete(item.op) && item.previous) item.previous->onRemove_.emit();
         if (item.op == kOpDelete) {
           collection.RaiseRemove(item.previous, item.wireIndex, item.key);
         } else if (item.op == kOpDeleteAndAdd) {

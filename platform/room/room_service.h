@@ -15,7 +15,7 @@
 #include "platform/room/Cancellation.h"
 #include "platform/room/MessageValue.h"
 #include "platform/room/Schema.h"
-#include "platform/room/Signal.h"
+#include "base/signal.h"
 
 namespace platform::room {
 

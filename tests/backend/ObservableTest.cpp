@@ -12,8 +12,8 @@ namespace {
 TEST(Observable, RaisesOnEverySetEvenWhenTheValueIsEqual) {
   Observable<std::string> status("connected");
   std::vector<std::tuple<const Observable<std::string>*, std::string, std::string>> seen;
-  status.OnChanged.Add([&](Observable<std::string>& source, const std::string& oldValue,
-                           const std::string& newValue) { seen.emplace_back(&source, oldValue, newValue); });
+  status.OnChanged.connect([&](Observable<std::string>& source, const std::string& oldValue,
+                               const std::string& newValue) { seen.emplace_back(&source, oldValue, newValue); });
   status.Value("connected");
   status.Value("disconnected");
   ASSERT_EQ(seen.size(), 2u);
@@ -26,11 +26,11 @@ TEST(Observable, RemovedAndLateSubscribers) {
   Observable<int> value;
   EXPECT_EQ(value.Value(), 0);
   int first = 0, second = 0;
-  const int token = value.OnChanged.Add([&](auto&, int, int) { ++first; });
+  const base::ListenerId token = value.OnChanged.connect([&](auto&, int, int) { ++first; });
   // A subscriber that unsubscribes the first while being told: this set still tells both.
-  value.OnChanged.Add([&](auto&, int, int) {
+  value.OnChanged.connect([&](auto&, int, int) {
     ++second;
-    value.OnChanged.Remove(token);
+    value.OnChanged.disconnect(token);
   });
   value.Value(1);
   value.Value(2);

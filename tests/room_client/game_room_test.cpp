@@ -27,7 +27,7 @@ using platform::room::ListenerId;
 using platform::room::MessageValue;
 using platform::room::Schema;
 using platform::room::SchemaDefinition;
-using platform::room::Signal;
+using base::Signal;
 
 // A joined room whose server is the test: it delivers messages by hand and keeps what was sent.
 class ScriptedRoom final : public JoinedRoom {
@@ -42,21 +42,21 @@ class ScriptedRoom final : public JoinedRoom {
     sent.push_back(std::string(type) + " " + payload.ToJson());
   }
   ListenerId on_message(const std::string& type, MessageListener listener) override {
-    return messages_[type].Add(std::move(listener));
+    return messages_[type].connect(std::move(listener));
   }
-  void remove_on_message(const std::string& type, ListenerId id) override { messages_[type].Remove(id); }
-  ListenerId on_state_change(std::function<void()> listener) override { return stateChange_.Add(std::move(listener)); }
-  ListenerId on_leave(std::function<void(int)> listener) override { return leave_.Add(std::move(listener)); }
+  void remove_on_message(const std::string& type, ListenerId id) override { messages_[type].disconnect(id); }
+  ListenerId on_state_change(std::function<void()> listener) override { return stateChange_.connect(std::move(listener)); }
+  ListenerId on_leave(std::function<void(int)> listener) override { return leave_.connect(std::move(listener)); }
   ListenerId on_error(std::function<void(int, const std::string&)> listener) override {
-    return error_.Add(std::move(listener));
+    return error_.connect(std::move(listener));
   }
   void leave(bool consented) override {
     if (left_) return;
     left_ = true;
-    leave_.Raise(consented ? 1000 : 4000);
+    leave_.emit(consented ? 1000 : 4000);
   }
 
-  void Deliver(const std::string& type, const MessageValue& payload) { messages_[type].Raise(payload); }
+  void Deliver(const std::string& type, const MessageValue& payload) { messages_[type].emit(payload); }
 
   std::vector<std::string> sent;
 

@@ -99,6 +99,16 @@ TEST(StateDecoder, AppliesTheRealEncodersStatesAndPatchesWithNotifications) {
   EXPECT_EQ(trackedBefore - d.decoder.TrackedReferences(), (1u + 1 + 1 + 1 + 61) + (1 + 1 + 1 + 61) - 1);
 }
 
+TEST(StateDecoder, RemovingOneCollectionListenerKeepsTheOthers) {
+  Decoded d;
+  std::vector<std::string> removed;
+  const auto onAdd = d.state->players->OnAdd([](const std::shared_ptr<Player>&, const std::string&) {});
+  d.state->players->OnRemove([&](const std::shared_ptr<Player>&, const std::string& key) { removed.push_back(key); });
+  d.state->players->RemoveListener(onAdd);
+  d.Apply("patch-replace-and-remove");
+  EXPECT_EQ(removed, std::vector<std::string>{"session3"});
+}
+
 TEST(StateDecoder, RefusesHostilePatchesWithoutNotifying) {
   Decoded d;
   const auto player = d.state->players->Get("session1");
