@@ -14,7 +14,8 @@
 //   };
 //
 // Supported field types: bool, integers, enums (as numbers), float, double, std::string,
-// Vec2, Color, Node*, pointers to components, std::shared_ptr<const R> of a resource class R,
+// Vec2, Color, Node*, pointers to components, pointers to interfaces a component implements,
+// std::shared_ptr<const R> of a resource class R,
 // and std::vector of any of these; SceneEvent (scene_event.h) for listeners set in the prefab.
 // Other types specialise engine::FieldValue<T>.
 
@@ -154,6 +155,29 @@ struct FieldValue<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     });
   }
   static void copy(T* const& from, T*& to, const CloneMap& map) { to = map.map(from); }
+};
+
+// An interface reference (a list's data source, a handler): the path of the node that carries
+// a component implementing it.
+template <class T>
+struct FieldValue<T*, std::enable_if_t<std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>>> {
+  static void read(T*& out, const PrefabValue& v, PrefabReader& reader) {
+    if (v.is_null()) {
+      out = nullptr;
+      return;
+    }
+    const std::string path = v.as_string();
+    reader.resolve_node(path, [&out, path](Node* node) {
+      out = node ? node->get_component<T>() : nullptr;
+      if (node && !out)
+        throw PrefabError("node '" + path + "' has no component that is a " + readable_type_name(typeid(T)));
+    });
+  }
+  // A copy points at the copy of the component that implements it.
+  static void copy(T* const& from, T*& to, const CloneMap& map) {
+    auto* owner = dynamic_cast<Component*>(from);
+    to = owner ? dynamic_cast<T*>(map.map(owner)) : from;
+  }
 };
 
 // A resource reference by resource path.
