@@ -181,6 +181,8 @@ TEST_F(Prefabs, ScenesAreLoadedFromScenePrefabs) {
       {"name": "Overlay", "active": false, "children": [ {"name": "Spinner"} ]} ]})");
   auto& manager = engine_.scene_manager();
   ASSERT_TRUE(manager.has_scene("lobby"));
+  manager.register_scene("attic", [](engine::Scene&) {});
+  EXPECT_EQ(manager.scene_names(), (std::vector<std::string>{"attic", "lobby"}));  // built ones and prefabs
   manager.load("lobby");
   ASSERT_EQ(manager.active_scene_name(), "lobby");
   auto* button = manager.find_component<Button>();
