@@ -316,6 +316,7 @@ class PrefabBuilder final : public PrefabReader {
           auto& handlers = node_key_handlers();
           auto h = handlers.find(key);
           if (h == handlers.end()) throw PrefabError("unknown key \"" + key + "\"");
+          current_field_ = "key \"" + key + "\"";
           h->second(node, value, *this);
         }
       }

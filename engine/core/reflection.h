@@ -139,9 +139,11 @@ struct FieldValue<Node*> {
 
 std::string readable_type_name(const std::type_info& type);
 
-// A component reference: the path of the node that carries the component.
+// A component reference, or a reference to an interface a component implements (a list's data
+// source): the path of the node that carries it.
 template <class T>
-struct FieldValue<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+struct FieldValue<T*, std::enable_if_t<std::is_base_of_v<Component, T> ||
+                                       (std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>)>> {
   static void read(T*& out, const PrefabValue& v, PrefabReader& reader) {
     if (v.is_null()) {
       out = nullptr;
@@ -154,29 +156,14 @@ struct FieldValue<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         throw PrefabError("node '" + path + "' has no " + readable_type_name(typeid(T)));
     });
   }
-  static void copy(T* const& from, T*& to, const CloneMap& map) { to = map.map(from); }
-};
-
-// An interface reference (a list's data source, a handler): the path of the node that carries
-// a component implementing it.
-template <class T>
-struct FieldValue<T*, std::enable_if_t<std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>>> {
-  static void read(T*& out, const PrefabValue& v, PrefabReader& reader) {
-    if (v.is_null()) {
-      out = nullptr;
-      return;
-    }
-    const std::string path = v.as_string();
-    reader.resolve_node(path, [&out, path](Node* node) {
-      out = node ? node->get_component<T>() : nullptr;
-      if (node && !out)
-        throw PrefabError("node '" + path + "' has no component that is a " + readable_type_name(typeid(T)));
-    });
-  }
-  // A copy points at the copy of the component that implements it.
+  // A copy points at the copy of the component (when it is inside the copied tree).
   static void copy(T* const& from, T*& to, const CloneMap& map) {
-    auto* owner = dynamic_cast<Component*>(from);
-    to = owner ? dynamic_cast<T*>(map.map(owner)) : from;
+    if constexpr (std::is_base_of_v<Component, T>) {
+      to = map.map(from);
+    } else {
+      auto* owner = dynamic_cast<Component*>(from);
+      to = owner ? dynamic_cast<T*>(map.map(owner)) : from;
+    }
   }
 };
 

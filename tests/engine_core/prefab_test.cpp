@@ -254,9 +254,7 @@ TEST_F(Prefabs, InterfaceFieldsFindTheComponentThatImplementsThemAndCopiesUseThe
         ->instantiate(&canvas);
     ADD_FAILURE() << "accepted a node without a feed";
   } catch (const engine::PrefabError& e) {
-    EXPECT_NE(std::string(e.what()).find("component Reader: field feed: node '' has no component that is a"),
-              std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("component Reader: field feed: node '' has no"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("Feed"), std::string::npos) << e.what();
   }
   EXPECT_THROW(engine::instantiate_prefab("Prefabs/Nowhere", &canvas), engine::ResourceError);
