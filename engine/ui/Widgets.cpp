@@ -56,8 +56,7 @@ void Dropdown::reflect(Reflection<Dropdown>& r) {
       .field("item_height", &Dropdown::item_height)
       .field("list_color", &Dropdown::list_color)
       .field("item_text_color", &Dropdown::item_text_color)
-      .field("selected_item_color", &Dropdown::selected_item_color)
-      .field("value", &Dropdown::value_);
+      .field("selected_item_color", &Dropdown::selected_item_color);
 }
 
 void Button::on_pointer_click(PointerEvent&) { press(); }
