@@ -56,7 +56,7 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
 
 std::string client_usage() {
   return "usage: tramzo-client [--scene NAME] [--frames N] [--headless] [--screenshot FILE] [--size WxH]\n"
-         "                     [--data DIR] [--list-scenes]\n"
+         "                     [--data DIR] [--list-scenes] [--help]\n"
          "  --scene NAME    first scene to load (default: demo)\n"
          "  --frames N      stop after N frames (default: run until the game quits)\n"
          "  --headless      no window; every frame advances the clock by 1/60 s\n"
@@ -64,7 +64,8 @@ std::string client_usage() {
          "                  (headless without --frames: after one frame)\n"
          "  --size WxH      screen size in pixels (default 1080x1920)\n"
          "  --data DIR      persistent data folder (preferences, session file)\n"
-         "  --list-scenes   print the scenes the client knows and exit\n";
+         "  --list-scenes   print the scenes the client knows and exit\n"
+         "  --help, -h      print this and exit\n";
 }
 
 }  // namespace client

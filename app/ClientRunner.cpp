@@ -42,35 +42,38 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
   engine_options.max_frame_delta = kLongestFrame;
   if (options.headless) engine_options.frame_clock = &stepped_clock;
   engine::Engine engine(engine_options);
+  auto& scenes = engine.scene_manager();
+  register_client_scenes(scenes);
+
+  // Questions about the scenes are answered before any window or sound device opens.
+  if (options.list_scenes) {
+    for (const auto& name : scenes.scene_names()) out << name << "\n";
+    return 0;
+  }
+  if (!scenes.has_scene(options.scene)) {
+    err << "tramzo-client: no scene named '" << options.scene << "'; the known scenes are:\n";
+    for (const auto& name : scenes.scene_names()) err << "  " << name << "\n";
+    return 2;
+  }
+  if (!options.headless && !engine::render::Window::displayAvailable()) {
+    err << "tramzo-client: no display for a window; run with --headless (add --screenshot FILE.png to see a frame)\n";
+    return 3;
+  }
+
   // The screen draws every frame offscreen; a window (when there is a display) shows it and
   // feeds the input.
   engine::input::Input input;
   engine::ui::Screen screen(engine, input, options.width, options.height);
-  // Sound: silent headless, and silent by itself where no audio device opens.
+  // Sound: silent headless, and silent (with one line in the log) where no audio device opens.
   engine::audio::AudioSystem audio(options.headless);
   std::unique_ptr<engine::render::Window> window;
   if (!options.headless) {
-    if (!engine::render::Window::displayAvailable()) {
-      err << "tramzo-client: no display for a window; run with --headless (add --screenshot FILE.png to see a frame)\n";
-      return 3;
-    }
     try {
       window = std::make_unique<engine::render::Window>("Tramzo", options.width, options.height);
     } catch (const std::exception& e) {
       err << "tramzo-client: " << e.what() << "\n";
       return 3;
     }
-  }
-  auto& scenes = engine.scene_manager();
-  register_client_scenes(scenes);
-
-  if (options.list_scenes) {
-    for (const auto& name : known_scenes(scenes)) out << name << "\n";
-    return 0;
-  }
-  if (!scenes.has_scene(options.scene)) {
-    err << "tramzo-client: no scene named '" << options.scene << "' (see --list-scenes)\n";
-    return 2;
   }
   scenes.load(options.scene);
   if (scenes.active_scene_name() != options.scene) {

@@ -2,6 +2,7 @@
 // The handlers the scene binds to the drawing area's pointer events and to the tool buttons.
 
 #include "engine/core/component.h"
+#include "engine/core/reflection.h"
 #include "engine/ui/Events.h"
 
 namespace drawing {
@@ -45,6 +46,7 @@ class DrawAreaPointerEvents : public engine::Component,
                               public engine::ui::PointerExitHandler {
 public:
     UIEvents* uiEvents = nullptr;
+    static void reflect(engine::Reflection<DrawAreaPointerEvents>& r) { r.field("uiEvents", &DrawAreaPointerEvents::uiEvents); }
     void on_pointer_down(engine::ui::PointerEvent& e) override;
     void on_pointer_up(engine::ui::PointerEvent& e) override;
     void on_pointer_enter(engine::ui::PointerEvent& e) override;

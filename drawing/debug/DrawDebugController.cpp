@@ -4,11 +4,21 @@
 #include <cmath>
 #include <cstdio>
 
+#include "drawing/Area.h"
+#include "drawing/Tool.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
 
 namespace drawing {
 
+// Comes first on its node: a board left by an earlier load must not leak into this one.
+void DrawDebugController::awake() {
+    Area::shapesDrawingContents = {};
+    Tool::selectedContentIndex = 0;
+}
+
 void DrawDebugController::start() {
+    if (clearButton) clearButton->on_click.connect([this] { Clear(); }, this);
     if (!drawingManager || !inputGeneratorForAI || !drawingPredictor) return;
     drawingManager->OnNewLine.connect([this] { inputGeneratorForAI->OnNewLine(); }, this);
     drawingManager->OnNewPoint.connect([this](Vector3 point, bool) { inputGeneratorForAI->OnNewPoint(point); }, this);
@@ -24,6 +34,14 @@ void DrawDebugController::start() {
 void DrawDebugController::Clear() {
     if (drawingManager) drawingManager->CleanBoard();
     if (guessesText) guessesText->set_text("");
+}
+
+void DrawDebugController::reflect(engine::Reflection<DrawDebugController>& r) {
+    r.field("drawingManager", &DrawDebugController::drawingManager)
+        .field("inputGeneratorForAI", &DrawDebugController::inputGeneratorForAI)
+        .field("drawingPredictor", &DrawDebugController::drawingPredictor)
+        .field("guessesText", &DrawDebugController::guessesText)
+        .field("clearButton", &DrawDebugController::clearButton);
 }
 
 std::string DrawDebugController::DescribeBestThree(const platform::inference::Tensor& scores,

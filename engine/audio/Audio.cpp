@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "engine/audio/stderr_capture.h"
+#include "engine/core/log.h"
 
 namespace engine::audio {
 namespace {
@@ -69,11 +73,24 @@ AudioSystem::AudioSystem(bool silent) {
   g_current = this;
   for (int c = kSourceChannels - 1; c >= 0; --c) freeChannels_.push_back(c);
   if (silent) return;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  // Without a sound card the libraries fill standard error while they search; one line says it.
+  StderrCapture search_noise;
+  bool opened = false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    open_error_ = SDL_GetError();
+  } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    open_error_ = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  } else {
+    opened = true;
+  }
+  const std::string noise = search_noise.finish();
+  if (!opened) {
+    if (open_error_.empty()) open_error_ = "no reason given";
+    Log::warning("no audio device (" + open_error_ + "); the game runs without sound");
     return;
   }
+  std::fputs(noise.c_str(), stderr);  // a device opened: whatever was said may matter
   Uint16 format = 0;
   Mix_QuerySpec(&deviceRate_, &format, &deviceChannels_);
   Mix_AllocateChannels(kTotalChannels);

@@ -90,6 +90,8 @@ class AudioSystem {
   // The audio system made most recently that is still alive (components reach sound through it).
   static AudioSystem* current();
   bool silent() const { return !open_; }
+  // Why no device opened (empty when one did, or when silent was asked for).
+  const std::string& open_error() const { return open_error_; }
   // Advances the clock the silent backend measures playing time with.
   void advance(double seconds) { time_ += seconds; }
   double time() const { return time_; }
@@ -114,6 +116,7 @@ class AudioSystem {
 
   AudioSystem* previous_ = nullptr;
   bool open_ = false;
+  std::string open_error_;
   int deviceRate_ = 44100, deviceChannels_ = 2;
   double time_ = 0;
   int oneShots_ = 0;

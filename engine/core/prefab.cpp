@@ -234,17 +234,18 @@ class PrefabBuilder final : public PrefabReader {
   void set_resolve_root(Node* root) { root_ = root; }
 
   void resolve_node(std::string path, std::function<void(Node*)> assign) override {
-    pending_.push_back({current_path_, std::move(path), std::move(assign)});
+    pending_.push_back({current_path_, current_field_, std::move(path), std::move(assign)});
   }
 
   void resolve_references() {
     for (auto& ref : pending_) {
+      const std::string where = context(ref.where) + ": " + ref.field;
       Node* target = root_ ? root_->find(ref.path) : scene_.find(ref.path);
-      if (!target) throw PrefabError(context(ref.where) + ": reference '" + ref.path + "' names no node");
+      if (!target) throw PrefabError(where + ": reference '" + ref.path + "' names no node");
       try {
         ref.assign(target);
       } catch (const PrefabError& e) {
-        throw PrefabError(context(ref.where) + ": " + e.what());
+        throw PrefabError(where + ": " + e.what());
       }
     }
     pending_.clear();
@@ -268,7 +269,8 @@ class PrefabBuilder final : public PrefabReader {
 
  private:
   struct Pending {
-    std::string where;
+    std::string where;  // the node's path
+    std::string field;  // "component T: field f"
     std::string path;
     std::function<void(Node*)> assign;
   };
@@ -298,6 +300,7 @@ class PrefabBuilder final : public PrefabReader {
           auto& handlers = node_key_handlers();
           auto h = handlers.find(key);
           if (h == handlers.end()) throw PrefabError("unknown key \"" + key + "\"");
+          current_field_ = "key \"" + key + "\"";
           h->second(node, value, *this);
         }
       }
@@ -331,6 +334,7 @@ class PrefabBuilder final : public PrefabReader {
         for (auto it = fields->begin(); it != fields->end(); ++it) {
           const FieldInfo* field = type->field(it.key());
           if (!field) throw PrefabError("no field \"" + it.key() + "\"");
+          current_field_ = "component " + type_name + ": field " + it.key();
           try {
             field->read(component, PrefabValue(&*it), *this);
           } catch (const PrefabError& e) {
@@ -347,6 +351,7 @@ class PrefabBuilder final : public PrefabReader {
   Scene& scene_;
   Node* root_ = nullptr;
   std::string current_path_;
+  std::string current_field_;  // the field being read, for references resolved later
   std::vector<Node*> held_;
   std::vector<Pending> pending_;
 };
@@ -395,6 +400,10 @@ void Prefab::instantiate_roots(Scene& scene) const {
     throw;
   }
   builder.release();
+}
+
+Node& instantiate_prefab(std::string_view resource_path, Node* parent) {
+  return Resources::instance().load<Prefab>(resource_path)->instantiate(parent);
 }
 
 std::function<void(Scene&)> prefab_scene(std::string resource_path) {

@@ -58,6 +58,12 @@ class Prefab {
   std::shared_ptr<const Document> document_;
 };
 
+// A new copy of the template at `resource_path` ("Common/Tooltip" is
+// resources/Common/Tooltip.prefab.json) under `parent`, or as a root of the active scene when
+// `parent` is null. Throws ResourceError when no such template exists, PrefabError when it is
+// malformed.
+Node& instantiate_prefab(std::string_view resource_path, Node* parent = nullptr);
+
 // A scene builder that fills the scene from the prefab resource at `resource_path`.
 std::function<void(Scene&)> prefab_scene(std::string resource_path);
 

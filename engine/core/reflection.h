@@ -14,7 +14,8 @@
 //   };
 //
 // Supported field types: bool, integers, enums (as numbers), float, double, std::string,
-// Vec2, Color, Node*, pointers to components, std::shared_ptr<const R> of a resource class R,
+// Vec2, Color, Node*, pointers to components, pointers to interfaces a component implements,
+// std::shared_ptr<const R> of a resource class R,
 // and std::vector of any of these; SceneEvent (scene_event.h) for listeners set in the prefab.
 // Other types specialise engine::FieldValue<T>.
 
@@ -138,9 +139,11 @@ struct FieldValue<Node*> {
 
 std::string readable_type_name(const std::type_info& type);
 
-// A component reference: the path of the node that carries the component.
+// A component reference, or a reference to an interface a component implements (a list's data
+// source): the path of the node that carries it.
 template <class T>
-struct FieldValue<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+struct FieldValue<T*, std::enable_if_t<std::is_base_of_v<Component, T> ||
+                                       (std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>)>> {
   static void read(T*& out, const PrefabValue& v, PrefabReader& reader) {
     if (v.is_null()) {
       out = nullptr;
@@ -153,7 +156,15 @@ struct FieldValue<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         throw PrefabError("node '" + path + "' has no " + readable_type_name(typeid(T)));
     });
   }
-  static void copy(T* const& from, T*& to, const CloneMap& map) { to = map.map(from); }
+  // A copy points at the copy of the component (when it is inside the copied tree).
+  static void copy(T* const& from, T*& to, const CloneMap& map) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+      to = map.map(from);
+    } else {
+      auto* owner = dynamic_cast<Component*>(from);
+      to = owner ? dynamic_cast<T*>(map.map(owner)) : from;
+    }
+  }
 };
 
 // A resource reference by resource path.

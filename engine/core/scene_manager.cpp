@@ -1,6 +1,7 @@
 #include "engine/core/scene_manager.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -31,7 +32,16 @@ bool SceneManager::has_scene(std::string_view name) const {
 std::vector<std::string> SceneManager::scene_names() const {
   std::vector<std::string> out;
   for (const auto& [name, builder] : builders_) out.push_back(name);
+  const std::string suffix = Prefab::resource_extensions().front();
+  for (const auto& root : Resources::instance().roots()) {
+    std::error_code ec;  // a root without scenes has none to add
+    for (const auto& entry : std::filesystem::directory_iterator(root / "Scenes", ec)) {
+      const std::string file = entry.path().filename().string();
+      if (file.size() > suffix.size() && file.ends_with(suffix)) out.push_back(file.substr(0, file.size() - suffix.size()));
+    }
+  }
   std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 

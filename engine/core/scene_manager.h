@@ -70,6 +70,7 @@ class SceneManager {
   // Use prefab_scene(path) (prefab.h) to register a scene stored elsewhere.
   void register_scene(std::string name, SceneBuilder builder);
   bool has_scene(std::string_view name) const;
+  // The registered scenes and the scene prefabs among the resources, sorted.
   std::vector<std::string> scene_names() const;
 
   // --- loading ---

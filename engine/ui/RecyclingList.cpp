@@ -240,4 +240,12 @@ bool RecyclingList::refresh_if_moved() {
   return true;
 }
 
+void RecyclingList::reflect(Reflection<RecyclingList>& r) {
+  r.field("data_source", &RecyclingList::data_source)
+      .field("scroll_rect", &RecyclingList::scroll_rect)
+      .field("spacing", &RecyclingList::spacing)
+      .field("padding_top", &RecyclingList::padding_top)
+      .field("padding_bottom", &RecyclingList::padding_bottom);
+}
+
 }  // namespace engine::ui

@@ -22,6 +22,7 @@ class CellView : public Component {
   int data_index = -1;
   int cell_index = -1;
   virtual void refresh_cell_view() {}
+  static void reflect(Reflection<CellView>& r) { r.field("identifier", &CellView::identifier); }
 };
 
 class ListDataSource {
@@ -65,6 +66,7 @@ class RecyclingList : public Component, public LayoutListener {
   void start() override;
   void late_update() override;
   bool after_layout() override;
+  static void reflect(Reflection<RecyclingList>& r);
 
  private:
   ScrollRect& scroller();

@@ -39,7 +39,24 @@ void Selectable::reflect(Reflection<Selectable>& r) {
       .field("target_graphic", &Selectable::target_graphic)
       .field("normal_color", &Selectable::normal_color)
       .field("pressed_color", &Selectable::pressed_color)
-      .field("disabled_color", &Selectable::disabled_color);
+      .field("disabled_color", &Selectable::disabled_color)
+      .field("pressed_scale", &Selectable::pressed_scale);
+}
+
+void Button::reflect(Reflection<Button>& r) { r.inherit<Selectable>(); }
+
+void Toggle::reflect(Reflection<Toggle>& r) {
+  r.inherit<Selectable>().field("graphic", &Toggle::graphic).field("is_on", &Toggle::on_);
+}
+
+void Dropdown::reflect(Reflection<Dropdown>& r) {
+  r.inherit<Selectable>()
+      .field("options", &Dropdown::options)
+      .field("caption_text", &Dropdown::caption_text)
+      .field("item_height", &Dropdown::item_height)
+      .field("list_color", &Dropdown::list_color)
+      .field("item_text_color", &Dropdown::item_text_color)
+      .field("selected_item_color", &Dropdown::selected_item_color);
 }
 
 void Button::on_pointer_click(PointerEvent&) { press(); }

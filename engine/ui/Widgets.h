@@ -45,6 +45,7 @@ class Button : public Selectable, public PointerClickHandler {
   void on_pointer_click(PointerEvent& e) override;
   // What a tap does, for code and tests that press it directly.
   void press();
+  static void reflect(Reflection<Button>& r);
 };
 
 class Toggle : public Selectable, public PointerClickHandler {
@@ -55,6 +56,7 @@ class Toggle : public Selectable, public PointerClickHandler {
   void set_is_on(bool on, bool notify = true);
   void on_pointer_click(PointerEvent& e) override;
   void late_update() override;
+  static void reflect(Reflection<Toggle>& r);
 
  private:
   bool on_ = false;
@@ -81,6 +83,7 @@ class Dropdown : public Selectable, public PointerClickHandler {
   void start() override { refresh_caption(); }
   void on_destroy() override { hide(); }
   void refresh_caption();
+  static void reflect(Reflection<Dropdown>& r);
 
  private:
   int value_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -7,7 +8,10 @@
 #include "app/ClientRunner.h"
 #include "app/ClientScenes.h"
 #include "app/DemoComponents.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/stderr_capture.h"
 #include "engine/core/core.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -78,6 +82,58 @@ TEST(ClientRunner, RunsHeadlessFramesAndRefusesUnknownScenes) {
   options.scene = "nowhere";
   EXPECT_EQ(client::run_client(options, out, err), 2);
   EXPECT_NE(err.str().find("no scene named 'nowhere'"), std::string::npos);
+}
+
+// No display, and an audio device that cannot open anywhere (ALSA asked for a device that does
+// not exist): opening either would leave a line on standard error.
+test_support::ScopedEnv no_window_no_sound() {
+  return {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_AUDIODRIVER", "alsa"},
+          {"AUDIODEV", "tramzo_no_such_device"}};
+}
+
+TEST(ClientRunner, HelpAndListScenesAnswerWithoutOpeningAWindowOrSound) {
+  const auto env = no_window_no_sound();
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"--help", {"usage: tramzo-client", "--list-scenes", "--help"}},
+      {"-h", {"usage: tramzo-client"}},
+      {"--list-scenes", {"demo\n", "draw\n", "gallery\n"}},
+  };
+  for (const auto& [arg, says] : cases) {
+    SCOPED_TRACE(arg);
+    std::ostringstream out, err;
+    engine::audio::StderrCapture process_err;
+    const int code = client::run_client(client::parse_client_options({arg}), out, err);
+    const std::string printed = process_err.finish();
+    EXPECT_EQ(code, 0);
+    for (const auto& text : says) EXPECT_NE(out.str().find(text), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(printed, "");
+  }
+}
+
+TEST(ClientRunner, AnUnknownSceneIsNamedWithTheKnownOnes) {
+  std::ostringstream out, err;
+  client::ClientOptions options;
+  options.scene = "nope";
+  EXPECT_EQ(client::run_client(options, out, err), 2);
+  EXPECT_EQ(err.str().rfind("tramzo-client: no scene named 'nope'; the known scenes are:\n", 0), 0u) << err.str();
+  for (const char* known : {"\n  demo\n", "\n  draw\n", "\n  gallery\n"})
+    EXPECT_NE(err.str().find(known), std::string::npos) << err.str();
+}
+
+TEST(ClientAudio, NoSoundCardIsOneLineOnStandardError) {
+  const auto env = no_window_no_sound();
+  engine::audio::StderrCapture process_err;
+  std::string printed;
+  {
+    engine::audio::AudioSystem audio(false);
+    printed = process_err.finish();
+    EXPECT_TRUE(audio.silent());
+    EXPECT_FALSE(audio.open_error().empty());
+  }
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  EXPECT_NE(printed.find("no audio device"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
 }
 
 }  // namespace

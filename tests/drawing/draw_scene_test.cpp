@@ -62,7 +62,10 @@ TEST(DrawDebugScene, StrokeShowsTheNetworkInputAndThreeGuesses) {
     EXPECT_EQ(preview->texture->at(16, 16).r, 255);
     EXPECT_EQ(preview->texture->at(0, 0).r, 255);
     EXPECT_LT(preview->texture->at(2, 16).r, 128);
-    frame();
+    // The clear button (wired by the scene's controller) wipes the guesses.
+    frame([&] { input.mouse_button(true, {540, 1820}); });
+    frame([&] { input.mouse_button(false, {540, 1820}); });
+    EXPECT_EQ(guesses->text(), "");
     if (const char* dir = std::getenv("TRAMZO_TEST_TMP")) {
         std::filesystem::create_directories(dir);
         screen.frame().savePng(std::string(dir) + "/draw-scene.png");

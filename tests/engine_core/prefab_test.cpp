@@ -146,9 +146,9 @@ TEST_F(Prefabs, MalformedPrefabsNameThePrefabAndTheNode) {
        {"field count", "whole number"}},
       {R"({"name": "A", "children": [ {"name": "B", "components": [ {"type": "Button",
           "fields": {"arrow": "Missing"}} ]} ]})",
-       {"node A/B", "reference 'Missing' names no node"}},
+       {"node A/B", "component Button: field arrow", "reference 'Missing' names no node"}},
       {R"({"name": "A", "components": [ {"type": "Button", "fields": {"caption": ""}} ]})",
-       {"node A", "has no", "Label"}},
+       {"node A", "field caption", "has no", "Label"}},
       {R"({"name": "A", "components": [ {"type": "Button", "fields": {"words": "Prefabs/none"}} ]})",
        {"field words", "resource not found: Prefabs/none"}},
       {R"({"name": "A", "colour": "red"})", {"node A", "unknown key \"colour\""}},
@@ -181,6 +181,8 @@ TEST_F(Prefabs, ScenesAreLoadedFromScenePrefabs) {
       {"name": "Overlay", "active": false, "children": [ {"name": "Spinner"} ]} ]})");
   auto& manager = engine_.scene_manager();
   ASSERT_TRUE(manager.has_scene("lobby"));
+  manager.register_scene("attic", [](engine::Scene&) {});
+  EXPECT_EQ(manager.scene_names(), (std::vector<std::string>{"attic", "lobby"}));  // built ones and prefabs
   manager.load("lobby");
   ASSERT_EQ(manager.active_scene_name(), "lobby");
   auto* button = manager.find_component<Button>();
@@ -207,6 +209,55 @@ TEST_F(Prefabs, InstantiatingANodeCopiesItsTreeAndPointsInnerReferencesIntoTheCo
   EXPECT_EQ(copy.transform().local_position(), (engine::Vec2{5, 5}));
   EXPECT_FALSE(copy.find("Panel/Arrow")->active_self());
   EXPECT_EQ(button->arrow, original.find("Panel/Arrow"));
+}
+
+// A field that names an interface: the component on the node that implements it.
+class Feed {
+ public:
+  virtual ~Feed() = default;
+  virtual int items() const = 0;
+};
+
+class NewsFeed : public engine::Component, public Feed {
+ public:
+  int count = 0;
+  int items() const override { return count; }
+  static void reflect(engine::Reflection<NewsFeed>& r) { r.field("count", &NewsFeed::count); }
+};
+
+class Reader : public engine::Component {
+ public:
+  Feed* feed = nullptr;
+  static void reflect(engine::Reflection<Reader>& r) { r.field("feed", &Reader::feed); }
+};
+
+TEST_F(Prefabs, InterfaceFieldsFindTheComponentThatImplementsThemAndCopiesUseTheirOwn) {
+  engine::register_component<NewsFeed>("NewsFeed");
+  engine::register_component<Reader>("Reader");
+  write("Prefabs/Wall.prefab.json", R"({"name": "Wall",
+      "components": [ {"type": "Reader", "fields": {"feed": "Board"}} ],
+      "children": [ {"name": "Board", "components": [ {"type": "Label"}, {"type": "NewsFeed", "fields": {"count": 7}} ]},
+                    {"name": "Empty", "components": [ {"type": "Reader", "fields": {"feed": null}} ]} ]})");
+  engine::Node& canvas = scene().create_node("Canvas");
+  engine::Node& wall = engine::instantiate_prefab("Prefabs/Wall", &canvas);
+  EXPECT_EQ(wall.parent(), &canvas);
+  auto* feed = wall.get_component<Reader>()->feed;
+  ASSERT_EQ(feed, wall.find("Board")->get_component<NewsFeed>());
+  EXPECT_EQ(feed->items(), 7);
+  EXPECT_EQ(wall.find("Empty")->get_component<Reader>()->feed, nullptr);
+
+  engine::Node& copy = engine::instantiate(wall, &canvas);
+  EXPECT_EQ(copy.get_component<Reader>()->feed, copy.find("Board")->get_component<NewsFeed>());
+
+  try {
+    engine::Prefab::parse(R"({"name": "A", "components": [ {"type": "Reader", "fields": {"feed": ""}} ]})", "Bad")
+        ->instantiate(&canvas);
+    ADD_FAILURE() << "accepted a node without a feed";
+  } catch (const engine::PrefabError& e) {
+    EXPECT_NE(std::string(e.what()).find("component Reader: field feed: node '' has no"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Feed"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(engine::instantiate_prefab("Prefabs/Nowhere", &canvas), engine::ResourceError);
 }
 
 }  // namespace
