@@ -90,7 +90,7 @@ TEST_F(UiPrefabs, TheTooltipTemplateIsOneCallAwayAndEveryCopyIsItsOwn) {
   EXPECT_NEAR(r.h, 120, 0.01);
   // The dark card is drawn where the prefab puts it, with the white label in its middle.
   const render::Image& shot = screen_.frame();
-  const render::Pixel card = shot.at(60, 160);
+  const Pixel card = shot.at(60, 160);
   EXPECT_EQ(card.r, 0x2b);
   EXPECT_EQ(card.b, 0x50);
   int white = 0;
