@@ -22,7 +22,11 @@ EngineOptions engine_options(FakeClock& frame, FakeClock& wall) {
   return options;
 }
 
-std::string in_quotes(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string in_quotes(std::string_view s) {
+  std::string out(1, '\'');
+  out.append(s).push_back('\'');
+  return out;
+}
 
 std::string names_of(const std::vector<Node*>& nodes) {
   std::string out;
@@ -128,6 +132,11 @@ void Harness::move(Vec2 point) {
 
 void Harness::release(Vec2 point) {
   input_.mouse_button(false, point);
+  step_frames(1);
+}
+
+void Harness::finger(int id, input::TouchPhase phase, Vec2 point) {
+  input_.finger(id, phase, point);
   step_frames(1);
 }
 

@@ -82,6 +82,9 @@ class Harness {
   void drag(std::string_view from, std::string_view to, int moves = 6);
   // As drag() but the finger stays down at `to` (release() it later).
   void drag_and_hold(Vec2 from, Vec2 to, int moves = 6);
+  // One touch event of finger `id` (for several fingers at once); several in one frame go
+  // through input() and step_frames().
+  void finger(int id, input::TouchPhase phase, Vec2 point);
 
   // --- the keyboard ---
   // Types committed text into the field that has the focus; throws when none has it.
