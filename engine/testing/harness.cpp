@@ -109,10 +109,10 @@ Vec2 Harness::centre(std::string_view path) {
   auto* rt = n.get_component<ui::RectTransform>();
   if (!rt) throw HarnessError(where + " has no RectTransform");
   if (!n.get_component_in_parent<ui::Canvas>()) throw HarnessError(where + " is on no canvas");
-  if (!rt->laid_out()) throw HarnessError(where + " has not been laid out (step a frame first)");
   // The bounds of a turned rectangle share its centre.
   const render::RectF r = rt->screen_bounds();
-  if (r.empty()) throw HarnessError(where + " has an empty rectangle");
+  if (!rt->laid_out() || r.empty())
+    throw HarnessError(where + " has no area on the screen (no size, or not laid out yet: step a frame)");
   const Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
   const render::RectF screen{0, 0, static_cast<float>(screen_.width()), static_cast<float>(screen_.height())};
   if (!screen.contains(c))

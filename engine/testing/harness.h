@@ -68,7 +68,7 @@ class Harness {
   // The words of the Text component at `path`.
   const std::string& text(std::string_view path);
   // The centre of the node's rectangle on the screen, in pixels (y down); throws when the node
-  // is inactive, has no rectangle, was not laid out or lies off the screen.
+  // is inactive, has no rectangle or no area on the screen, or lies off it.
   Vec2 centre(std::string_view path);
 
   // --- the finger (every event is one frame) ---

@@ -19,7 +19,7 @@
 #include "drawing/ToolContent.h"
 #include "drawing/UIEvents.h"
 #include "engine/core/core.h"
-#include "engine/testing/harness_test.h"
+#include "engine/testing/harness_fixture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/resources.h"
 #include "engine/core/core.h"
-#include "engine/testing/harness_test.h"
+#include "engine/testing/harness_fixture.h"
 #include "engine/testing/ui_nodes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"

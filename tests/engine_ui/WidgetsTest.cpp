@@ -1,5 +1,5 @@
 #include "engine/core/core.h"
-#include "engine/testing/harness_test.h"
+#include "engine/testing/harness_fixture.h"
 #include "engine/testing/ui_nodes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"

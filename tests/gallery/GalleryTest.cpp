@@ -13,7 +13,7 @@
 #include "engine/gallery/Gallery.h"
 #include "engine/ui/RecyclingList.h"
 #include "engine/ui/Widgets.h"
-#include "engine/testing/harness_test.h"
+#include "engine/testing/harness_fixture.h"
 
 namespace {
 
