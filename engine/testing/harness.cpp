@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/core/node.h"
-#include "engine/core/paths.h"
 #include "engine/core/scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -46,11 +45,8 @@ std::vector<Node*> roots_of(SceneManager& scenes) {
 }  // namespace
 
 Harness::Harness(HarnessOptions options)
-    : wall_clock_(options.wall_clock_start),
-      engine_(engine_options(frame_clock_, wall_clock_)),
-      screen_(engine_, input_, options.width, options.height) {
-  if (!options.data_folder.empty()) set_persistent_data_path(options.data_folder);
-}
+    : engine_(engine_options(frame_clock_, wall_clock_)),
+      screen_(engine_, input_, options.width, options.height) {}
 
 Scene& Harness::load_scene(std::string_view name) {
   if (!scenes().has_scene(name)) throw HarnessError("no scene named " + in_quotes(name));

@@ -1,6 +1,7 @@
 #pragma once
 // A headless engine for tests and benchmarks, set up as the client runs headless: fake frame and
-// wall clocks, the resources, a silent audio system, an offscreen screen and the input layer.
+// wall clocks, the process's resource folders, a silent audio system, an offscreen screen and
+// the input layer.
 // Nodes are addressed by path ("Canvas/Dialog/Yes") and acted on by name: a tap, a drag, typed
 // text and the back key all go through the input layer as a player's finger and keyboard would,
 // one frame per event, so what is tested is what the player gets.
@@ -27,15 +28,13 @@ class HarnessError : public std::runtime_error {
 struct HarnessOptions {
   int width = 1080;
   int height = 1920;
-  Microseconds wall_clock_start = 1'700'000'000'000'000;  // 14 November 2023, UTC
-  // Where preferences and saved files go; empty: the process default.
-  std::filesystem::path data_folder;
 };
 
 class Harness {
  public:
   static constexpr Microseconds kFrame = 16'667;          // 60 frames a second
   static constexpr Microseconds kLongestFrame = 333'333;  // as the client caps a stall
+  static constexpr Microseconds kWallClockStart = 1'700'000'000'000'000;  // 14 November 2023, UTC
 
   explicit Harness(HarnessOptions options = {});
   Harness(const Harness&) = delete;
@@ -101,7 +100,7 @@ class Harness {
 
  private:
   FakeClock frame_clock_{0};
-  FakeClock wall_clock_;
+  FakeClock wall_clock_{kWallClockStart};
   Engine engine_;
   input::Input input_;
   ui::Screen screen_;

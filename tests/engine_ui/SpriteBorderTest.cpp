@@ -3,24 +3,10 @@
 #include <string>
 
 #include "engine/core/resources.h"
-#include "engine/core/core.h"
-#include "engine/testing/harness_fixture.h"
-#include "engine/testing/ui_nodes.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Screen.h"
-#include "engine/ui/ScrollRect.h"
+#include "tests/engine_ui/ui_test_support.h"
 #include "tests/support/TempDir.h"
 
 namespace ui_test {
-
-using namespace engine;
-using namespace engine::ui;
-using engine::testing::add_box;
-using engine::testing::add_canvas;
-using engine::testing::add_scroll_view;
-using engine::testing::Harness;
-using engine::testing::HarnessTest;
 
 using SpriteBorder = HarnessTest;
 
