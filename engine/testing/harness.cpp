@@ -21,6 +21,8 @@ EngineOptions engine_options(FakeClock& frame, FakeClock& wall) {
   return options;
 }
 
+constexpr const char* kTestScene = "test";
+
 std::string in_quotes(std::string_view s) {
   std::string out(1, '\'');
   out.append(s).push_back('\'');
@@ -58,8 +60,9 @@ Scene& Harness::load_scene(std::string_view name) {
 }
 
 Scene& Harness::scene() {
-  if (!scene_) scene_ = &scenes().create_scene("test");
-  return *scene_;
+  // Looked up each time: a single load since the last call may have unloaded it.
+  if (Scene* built = scenes().find_scene(kTestScene)) return *built;
+  return scenes().create_scene(kTestScene);
 }
 
 void Harness::step_frames(int count, Microseconds frame) {

@@ -52,7 +52,7 @@ class Harness {
   // Loads a registered or prefab scene in place of the loaded ones and runs its first frame,
   // which lays it out. Throws when there is no such scene or it fails to load.
   Scene& load_scene(std::string_view name);
-  // An empty scene to build into, made (and loaded additively) on first use.
+  // A scene to build into, made (and loaded additively) when none is loaded.
   Scene& scene();
 
   // --- time ---
@@ -105,7 +105,6 @@ class Harness {
   input::Input input_;
   ui::Screen screen_;
   audio::AudioSystem audio_{true};  // silent, as headless runs are
-  Scene* scene_ = nullptr;
 };
 
 }  // namespace engine::testing

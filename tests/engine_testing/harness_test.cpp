@@ -79,6 +79,15 @@ TEST_F(Actions, BackIsOneFrameOfTheBackKey) {
   EXPECT_EQ(counter.presses, 1);
 }
 
+TEST_F(Actions, TheSceneToBuildInComesBackAfterALoadReplacedIt) {
+  h.scenes().register_scene("empty", [](engine::Scene&) {});
+  h.scene().create_node("Old");
+  h.load_scene("empty");
+  EXPECT_THROW(h.node("Old"), HarnessError);
+  h.scene().create_node("New");
+  EXPECT_EQ(h.node("New").scene().name(), "test");
+}
+
 TEST_F(Actions, StepSecondsLandsExactlyOnTheTime) {
   h.step_seconds(1.0);
   EXPECT_EQ(h.engine().time().time_us, 1'000'000);
