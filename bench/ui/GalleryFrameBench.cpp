@@ -8,35 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/clock.h"
-#include "engine/core/engine.h"
 #include "engine/gallery/Gallery.h"
-#include "engine/ui/Screen.h"
+#include "engine/testing/harness.h"
 
 int main(int argc, char** argv) {
   std::string shot;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--screenshot") == 0) shot = argv[i + 1];
-  engine::FakeClock clock(0);
-  engine::Engine engine({&clock, nullptr});
-  engine::input::Input input;
-  engine::ui::Screen screen(engine, input, 1080, 1920);
-  engine::gallery::register_gallery_scene(engine.scene_manager());
-  engine.scene_manager().load(engine::gallery::kSceneName);
-  auto frame = [&] {
-    clock.advance(16'667);
-    engine.step();
-    input.begin_frame();
-  };
-  for (int i = 0; i < 30; ++i) frame();  // warm the glyph and layout caches
+  engine::testing::Harness h;
+  engine::gallery::register_gallery_scene(h.scenes());
+  h.load_scene(engine::gallery::kSceneName);
+  h.step_frames(29);  // with the first, 30 frames warm the glyph and layout caches
   std::vector<double> ms;
   for (int i = 0; i < 200; ++i) {
     auto t0 = std::chrono::steady_clock::now();
-    frame();
+    h.step_frames();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(ms.begin(), ms.end());
-  if (!shot.empty()) screen.frame().savePng(shot);
+  if (!shot.empty()) h.screenshot(shot);
   std::printf("gallery-frame-p90: %.3f ms\n", ms[ms.size() * 9 / 10]);
   std::printf("gallery-frame-min: %.3f ms\n", ms.front());
   std::printf("gallery-frame: %.3f ms\n", ms[ms.size() / 2]);

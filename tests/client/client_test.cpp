@@ -11,6 +11,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/stderr_capture.h"
 #include "engine/core/core.h"
+#include "engine/testing/harness.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
@@ -47,22 +48,18 @@ TEST(ClientOptions, RejectsBadArgumentsByName) {
 }
 
 TEST(DemoScene, TurnsPulsesAndBlinksOverTwoSeconds) {
-  engine::FakeClock frame_clock, wall_clock;
-  engine::Engine engine({&frame_clock, &wall_clock});
-  client::register_client_scenes(engine.scene_manager());
-  engine.scene_manager().load("demo");
-  ASSERT_EQ(engine.scene_manager().active_scene_name(), "demo");
-  for (int i = 0; i < 120; ++i) {
-    frame_clock.advance(16'667);
-    engine.step();
-  }
-  auto& scenes = engine.scene_manager();
+  engine::testing::Harness h;
+  client::register_client_scenes(h.scenes());
+  h.load_scene("demo");  // the first of the 120 frames
+  ASSERT_EQ(h.scenes().active_scene_name(), "demo");
+  h.step_frames(119);
+  auto& scenes = h.scenes();
   engine::Node* wheel = scenes.find_node("Stage/Wheel");
   engine::Node* heart = scenes.find_node("Stage/Heart");
   engine::Node* light = scenes.find_node("Stage/Lamp/Light");
   ASSERT_TRUE(wheel && heart && light);
   EXPECT_NEAR(wheel->transform().local_rotation(), 90.0 * 120 * 0.016667, 0.01);
-  EXPECT_TRUE(engine.tweens().is_tweening(heart));
+  EXPECT_TRUE(h.engine().tweens().is_tweening(heart));
   // The pulse started in frame 1 and has run 119 frames: on its way down in its fourth
   // half-second loop, 1 + 0.25 · InOutSine(1 − 0.96675) = 1.000681.
   EXPECT_NEAR(heart->transform().local_scale().x, 1.000681, 1e-4);

@@ -8,6 +8,7 @@
 #include "drawing/InputGeneratorForAI.h"
 #include "drawing/Registration.h"
 #include "engine/core/core.h"
+#include "engine/testing/harness.h"
 #include "tools/doodle/Prep.h"
 #include "tools/doodle/QuickDraw.h"
 #include "tools/doodle/Replay.h"
@@ -129,9 +130,8 @@ TEST(Replay, DrawingReachesTheNetworkInputWithInkInside) {
 // The tool's replay and the game's AI board component give the network the same input.
 TEST(Replay, GameBoardComponentMatchesTheToolsReplay) {
     drawing::RegisterComponents();
-    engine::FakeClock clock{0}, wall{0};
-    engine::Engine engine{{&clock, &wall}};
-    engine::Scene& scene = engine.scene_manager().create_scene("replay");
+    engine::testing::Harness h;
+    engine::Scene& scene = h.scene();
     engine::Node& board = scene.create_node("BoardForAI");
     engine::Node& root = scene.create_node("Generator");
     root.set_active(false);
@@ -141,7 +141,7 @@ TEST(Replay, GameBoardComponentMatchesTheToolsReplay) {
         R"({"name": "AILine", "components": [{"type": "UILineRenderer"},
             {"type": "Line", "fields": {"offsetBetweenPoints": 10, "useBezier": true}}]})", "AI stroke");
     root.set_active(true);
-    engine.step();
+    h.step_frames();
     for (const std::string& strokes : {kTriangle, std::string("[[[0,40,90,200],[10,80,20,60]],[[30,30],[0,250]],[[100],[100]]]")}) {
         DatasetDrawing drawing = ParseDrawing(Line("5", strokes));
         generator.OnClean();

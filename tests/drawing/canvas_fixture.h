@@ -1,7 +1,6 @@
 #pragma once
-// A headless drawing board on fake clocks: a 1080 x 1920 canvas whose drawing board sits 200
-// units above the centre, one line tool, and frames stepped by the test with the pointer events
-// of each frame.
+// A drawing board built into the test harness: a 1080 x 1920 canvas whose drawing board sits 200
+// units above the centre, one line tool, and a finger that works in board units.
 
 #include <gtest/gtest.h>
 
@@ -20,10 +19,9 @@
 #include "drawing/ToolContent.h"
 #include "drawing/UIEvents.h"
 #include "engine/core/core.h"
-#include "engine/input/Input.h"
+#include "engine/testing/harness_fixture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 
 namespace drawing_test {
@@ -36,17 +34,11 @@ inline std::shared_ptr<const engine::Prefab> StrokeTemplate(float spacing) {
                                  "stroke template");
 }
 
-class CanvasFixture : public ::testing::Test {
+class CanvasFixture : public engine::testing::HarnessTest {
 protected:
-    static constexpr engine::Microseconds kFrame = 16'667;
     static constexpr float kBoardY = 200;
     static constexpr float kSpacing = 10;
 
-    engine::FakeClock frameClock{0};
-    engine::FakeClock wallClock{1'700'000'000'000'000};
-    engine::Engine engine{{&frameClock, &wallClock}};
-    engine::input::Input input;
-    engine::ui::Screen screen{engine, input, 1080, 1920};
     engine::Scene* scene = nullptr;
     drawing::DrawingManager* manager = nullptr;
     drawing::Tool* pen = nullptr;
@@ -66,7 +58,7 @@ protected:
         drawing::Area::shapesDrawingContents = {};
         drawing::DrawingManager::isMobile = false;
         drawing::Tool::selectedContentIndex = 0;
-        scene = &engine.scene_manager().create_scene("canvas-test");
+        scene = &h.scene();
         engine::Node& canvas = scene->create_node("Canvas");
         canvas.add_component<engine::ui::RectTransform>();
         canvas.add_component<engine::ui::Canvas>();
@@ -122,22 +114,15 @@ protected:
         manager->OnNewPoint.connect([this](drawing::Vector3 p, bool first) { points.push_back({p, first}); });
         manager->OnLineFinished.connect([this] { ++finished; });
         manager->OnClean.connect([this] { ++cleans; });
-        Frame();  // lay out once so the canvas geometry is known
-    }
-
-    void Frame(const std::function<void()>& pointerEvents = {}) {
-        input.begin_frame();
-        if (pointerEvents) pointerEvents();
-        frameClock.advance(kFrame);
-        engine.step();
+        h.step_frames();  // lay out once so the canvas geometry is known
     }
 
     // A screen pixel for a point on the board (board units, y up from the board centre).
     static engine::render::Vec2 Pixel(float boardX, float boardY) { return {540 + boardX, 960 - (boardY + kBoardY)}; }
 
-    void Press(float x, float y) { Frame([&] { input.mouse_button(true, Pixel(x, y)); }); }
-    void MoveTo(float x, float y) { Frame([&] { input.mouse_moved(Pixel(x, y)); }); }
-    void Release(float x, float y) { Frame([&] { input.mouse_button(false, Pixel(x, y)); }); }
+    void Press(float x, float y) { h.press(Pixel(x, y)); }
+    void MoveTo(float x, float y) { h.move(Pixel(x, y)); }
+    void Release(float x, float y) { h.release(Pixel(x, y)); }
 
     drawing::DrawingContents& Contents() { return *drawing::Area::shapesDrawingContents.at(0); }
     std::vector<drawing::Line*> Strokes() {

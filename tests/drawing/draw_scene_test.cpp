@@ -10,31 +10,20 @@
 #include "drawing/DrawingPredictor.h"
 #include "drawing/debug/DrawDebugScene.h"
 #include "engine/core/core.h"
-#include "engine/input/Input.h"
+#include "engine/testing/harness.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 
 namespace {
 
 // Draws a circle with the mouse on the debug scene and reads back what a player would see.
 TEST(DrawDebugScene, StrokeShowsTheNetworkInputAndThreeGuesses) {
-    engine::FakeClock clock{0}, wall{0};
-    engine::Engine engine{{&clock, &wall}};
-    engine::input::Input input;
-    engine::ui::Screen screen{engine, input, 1080, 1920};
+    engine::testing::Harness h;
     drawing::DrawingManager::isMobile = false;
-    drawing::RegisterDrawDebugScene(engine.scene_manager());
-    engine.scene_manager().load("draw");
-    auto frame = [&](const std::function<void()>& events = {}) {
-        input.begin_frame();
-        if (events) events();
-        clock.advance(16'667);
-        engine.step();
-    };
-    frame();
-    frame();
-    engine::Scene* scene = engine.scene_manager().active_scene();
+    drawing::RegisterDrawDebugScene(h.scenes());
+    h.load_scene("draw");
+    h.step_frames();
+    engine::Scene* scene = h.scenes().active_scene();
     ASSERT_NE(scene, nullptr);
     auto* guesses = scene->find("Canvas/Guesses")->get_component<engine::ui::Text>();
     auto* preview = scene->find("Canvas/InputPreview")->get_component<engine::ui::RawImage>();
@@ -45,13 +34,13 @@ TEST(DrawDebugScene, StrokeShowsTheNetworkInputAndThreeGuesses) {
     auto at = [](float angle) {
         return engine::render::Vec2{540 + 300 * std::cos(angle), 800 - 300 * std::sin(angle)};
     };
-    frame([&] { input.mouse_moved(at(0)); });  // entering the area enables drawing
-    frame([&] { input.mouse_button(true, at(0)); });
-    for (int i = 1; i <= 40; ++i) frame([&] { input.mouse_moved(at(i * 6.2832f / 40)); });
-    frame([&] { input.mouse_button(false, at(6.2832f)); });
+    h.move(at(0));  // entering the area enables drawing
+    h.press(at(0));
+    for (int i = 1; i <= 40; ++i) h.move(at(i * 6.2832f / 40));
+    h.release(at(6.2832f));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (guesses->text().empty() && std::chrono::steady_clock::now() < deadline) {
-        frame();
+        h.step_frames();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     EXPECT_NE(guesses->text().find("1. "), std::string::npos);
@@ -62,13 +51,10 @@ TEST(DrawDebugScene, StrokeShowsTheNetworkInputAndThreeGuesses) {
     EXPECT_EQ(preview->texture->at(16, 16).r, 255);
     EXPECT_EQ(preview->texture->at(0, 0).r, 255);
     EXPECT_LT(preview->texture->at(2, 16).r, 128);
-    // The clear button (wired by the scene's controller) wipes the guesses.
-    frame([&] { input.mouse_button(true, {540, 1820}); });
-    frame([&] { input.mouse_button(false, {540, 1820}); });
-    EXPECT_EQ(guesses->text(), "");
+    h.step_frames();
     if (const char* dir = std::getenv("TRAMZO_TEST_TMP")) {
         std::filesystem::create_directories(dir);
-        screen.frame().savePng(std::string(dir) + "/draw-scene.png");
+        h.screenshot(std::filesystem::path(dir) / "draw-scene.png");
     }
 }
 

@@ -17,11 +17,8 @@ using drawing::DrawingPredictor;
 using drawing::PredictionType;
 using Tensor = platform::inference::Tensor;
 
-class PredictorFixture : public ::testing::Test {
+class PredictorFixture : public engine::testing::HarnessTest {
 protected:
-    engine::FakeClock frameClock{0};
-    engine::FakeClock wallClock{1'700'000'000'000'000};
-    engine::Engine engine{{&frameClock, &wallClock}};
     drawing::InputGeneratorForAI* generator = nullptr;
     DrawingPredictor* predictor = nullptr;
     engine::ui::Text* guess = nullptr;
@@ -29,7 +26,7 @@ protected:
 
     void SetUp() override {
         drawing::RegisterComponents();
-        engine::Scene& scene = engine.scene_manager().create_scene("predictor-test");
+        engine::Scene& scene = h.scene();
         engine::Node& board = scene.create_node("BoardForAI");
         engine::Node& root = scene.create_node("Predictor");
         root.set_active(false);
@@ -46,15 +43,11 @@ protected:
         root.set_active(true);
     }
 
-    void Frame() {
-        frameClock.advance(16'667);
-        engine.step();
-    }
     // The network runs on the worker thread: frames go on until it has answered.
     void FramesUntilIdle() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while ((predictor->isBusy() || predictor->waitingInput()) && std::chrono::steady_clock::now() < deadline) {
-            Frame();
+            h.step_frames();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         ASSERT_FALSE(predictor->isBusy());
@@ -67,7 +60,7 @@ protected:
 };
 
 TEST_F(PredictorFixture, WarmUpRunsInTheBackgroundAndReportsNothing) {
-    Frame();  // start: the model loads and the warm-up runs
+    h.step_frames();  // start: the model loads and the warm-up runs
     EXPECT_TRUE(predictor->isInitialised());
     FramesUntilIdle();
     EXPECT_TRUE(reports.empty());
@@ -79,7 +72,7 @@ TEST_F(PredictorFixture, WarmUpRunsInTheBackgroundAndReportsNothing) {
 }
 
 TEST_F(PredictorFixture, RequestsDuringARunKeepOnlyTheNewest) {
-    Frame();
+    h.step_frames();
     FramesUntilIdle();
     Stroke(-200, 200, 0);
     predictor->Predict(PredictionType::OnFinished);  // runs at once
@@ -110,7 +103,7 @@ TEST_F(PredictorFixture, RequestsDuringARunKeepOnlyTheNewest) {
 }
 
 TEST_F(PredictorFixture, EmptyBoardIsRefusedWithAFixLine) {
-    Frame();
+    h.step_frames();
     FramesUntilIdle();
     guess->set_text("Cat?");
     engine::LogCapture log;

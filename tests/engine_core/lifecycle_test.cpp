@@ -6,98 +6,98 @@
 
 namespace {
 
-using engine_test::EngineFixture;
+using engine_test::RecordingTest;
 using engine_test::Events;
 using engine_test::Recorder;
 
-using Lifecycle = EngineFixture;
+using Lifecycle = RecordingTest;
 
 TEST_F(Lifecycle, RunsCallbacksInEngineOrderOnAnActiveNode) {
-  engine::Node& node = scene().create_node("n");
+  engine::Node& node = h.scene().create_node("n");
   auto& r = node.add_component<Recorder>("a", &events);
   EXPECT_EQ(events, (Events{"a:awake", "a:enable"}));  // at once on an active node
 
-  step();
-  step();
+  h.step_frames();
+  h.step_frames();
   r.set_enabled(false);
   r.set_enabled(true);
   node.destroy();
   EXPECT_EQ(events.back(), "a:enable");  // destruction waits for the end of the frame
-  step();
+  h.step_frames();
   EXPECT_EQ(events, (Events{"a:awake", "a:enable", "a:start", "a:update", "a:update", "a:disable", "a:enable",
                             "a:disable", "a:destroy"}));
-  EXPECT_EQ(scene().root_count(), 0u);
+  EXPECT_EQ(h.scene().root_count(), 0u);
 }
 
 TEST_F(Lifecycle, NothingRunsOnInactiveNodesUntilTheyActivate) {
-  engine::Node& parent = scene().create_node("parent");
+  engine::Node& parent = h.scene().create_node("parent");
   parent.set_active(false);
   engine::Node& child = parent.create_child("child");
   child.add_component<Recorder>("c", &events);
-  steps(3);
+  h.step_frames(3);
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(child.active_self());
   EXPECT_FALSE(child.active_in_hierarchy());
 
   parent.set_active(true);
   EXPECT_EQ(events, (Events{"c:awake", "c:enable"}));
-  step();
+  h.step_frames();
   parent.set_active(false);
-  steps(2);
+  h.step_frames(2);
   parent.set_active(true);  // re-activation: enable again, never a second awake or start
-  step();
+  h.step_frames();
   EXPECT_EQ(events, (Events{"c:awake", "c:enable", "c:start", "c:update", "c:disable", "c:enable", "c:update"}));
 }
 
 TEST_F(Lifecycle, ComponentDisabledBeforeItsFirstFrameStartsWhenEnabled) {
-  auto& r = scene().create_node("n").add_component<Recorder>("a", &events);
+  auto& r = h.scene().create_node("n").add_component<Recorder>("a", &events);
   r.set_enabled(false);
-  steps(2);
+  h.step_frames(2);
   EXPECT_EQ(events, (Events{"a:awake", "a:enable", "a:disable"}));
   r.set_enabled(true);
-  step();
+  h.step_frames();
   EXPECT_EQ(events, (Events{"a:awake", "a:enable", "a:disable", "a:enable", "a:start", "a:update"}));
 }
 
 TEST_F(Lifecycle, DestroyDuringUpdateStopsFurtherUpdatesAndFinishesAtEndOfFrame) {
-  auto& killer = scene().create_node("killer").add_component<Recorder>("k", &events);
-  engine::Node& victim_node = scene().create_node("victim");
+  auto& killer = h.scene().create_node("killer").add_component<Recorder>("k", &events);
+  engine::Node& victim_node = h.scene().create_node("victim");
   victim_node.add_component<Recorder>("v", &events);
   engine::Weak<engine::Node> victim(&victim_node);
-  step();
+  h.step_frames();
   events.clear();
 
   killer.on_update = [&] {
     if (victim) victim->destroy();
   };
-  step();
+  h.step_frames();
   EXPECT_EQ(events, (Events{"k:update", "v:disable", "v:destroy"}));
   EXPECT_FALSE(victim);
-  EXPECT_EQ(scene().root_count(), 1u);
+  EXPECT_EQ(h.scene().root_count(), 1u);
 }
 
 TEST_F(Lifecycle, DestroyingATreeRunsEveryCallbackOnceAndNeverOnUnwokenComponents) {
-  engine::Node& root = scene().create_node("root");
+  engine::Node& root = h.scene().create_node("root");
   root.add_component<Recorder>("root", &events);
   engine::Node& hidden = root.create_child("hidden");
   hidden.set_active(false);
   hidden.add_component<Recorder>("hidden", &events);  // never awoken
   root.create_child("shown").add_component<Recorder>("shown", &events);
-  step();
+  h.step_frames();
   events.clear();
   root.destroy();
   root.destroy();  // twice is harmless
-  step();
+  h.step_frames();
   EXPECT_EQ(events, (Events{"root:disable", "shown:disable", "root:destroy", "shown:destroy"}));
 }
 
 TEST_F(Lifecycle, AnExceptionInOneComponentIsLoggedAndTheFrameGoesOn) {
   engine::LogCapture log;
-  auto& bad = scene().create_node("bad").add_component<Recorder>("bad", &events);
+  auto& bad = h.scene().create_node("bad").add_component<Recorder>("bad", &events);
   bad.on_update = [] { throw std::runtime_error("boom"); };
-  scene().create_node("good").add_component<Recorder>("good", &events);
-  step();
-  step();
+  h.scene().create_node("good").add_component<Recorder>("good", &events);
+  h.step_frames();
+  h.step_frames();
   EXPECT_EQ(std::count(events.begin(), events.end(), "good:update"), 2);
   ASSERT_EQ(log.count(engine::LogLevel::Exception, "boom"), 2);
   const auto entries = log.entries();
@@ -105,33 +105,33 @@ TEST_F(Lifecycle, AnExceptionInOneComponentIsLoggedAndTheFrameGoesOn) {
 }
 
 TEST_F(Lifecycle, ComponentsAddedDuringAFrameStartInTheNextOne) {
-  engine::Node& node = scene().create_node("n");
+  engine::Node& node = h.scene().create_node("n");
   auto& spawner = node.add_component<Recorder>("s", &events);
   spawner.on_update = [&] {
     if (node.get_components<Recorder>().size() == 1) node.add_component<Recorder>("late", &events);
   };
-  step();
-  step();
+  h.step_frames();
+  h.step_frames();
   EXPECT_EQ(events, (Events{"s:awake", "s:enable", "s:start", "s:update", "late:awake", "late:enable", "late:start",
                             "s:update", "late:update"}));
 }
 
 TEST_F(Lifecycle, SteppingFromInsideAFrameIsRefused) {
   engine::LogCapture log;
-  auto& r = scene().create_node("n").add_component<Recorder>("a", &events);
-  r.on_update = [this] { engine_.step(); };
-  step();
-  EXPECT_EQ(engine_.frame_count(), 1u);
+  auto& r = h.scene().create_node("n").add_component<Recorder>("a", &events);
+  r.on_update = [this] { h.engine().step(); };
+  h.step_frames();
+  EXPECT_EQ(h.engine().frame_count(), 1u);
   EXPECT_EQ(std::count(events.begin(), events.end(), "a:update"), 1);
   EXPECT_EQ(log.count(engine::LogLevel::Error, "inside a frame"), 1);
 }
 
 // --- hierarchy ---------------------------------------------------------------------------
 
-using Hierarchy = EngineFixture;
+using Hierarchy = RecordingTest;
 
 TEST_F(Hierarchy, FindsByPathAndNameAndKeepsSiblingOrder) {
-  engine::Node& root = scene().create_node("Root");
+  engine::Node& root = h.scene().create_node("Root");
   engine::Node& panel = root.create_child("Panel");
   engine::Node& a = panel.create_child("A");
   engine::Node& b = panel.create_child("B");
@@ -141,10 +141,10 @@ TEST_F(Hierarchy, FindsByPathAndNameAndKeepsSiblingOrder) {
   EXPECT_EQ(root.find("Panel/B"), &b);  // inactive ones too
   EXPECT_EQ(root.find(""), &root);
   EXPECT_EQ(root.find("Panel/Missing"), nullptr);
-  EXPECT_EQ(scene().find("Root/Panel/C"), &c);
+  EXPECT_EQ(h.scene().find("Root/Panel/C"), &c);
   EXPECT_EQ(root.find_descendant("C"), &c);
   EXPECT_EQ(c.path(), "Root/Panel/C");
-  EXPECT_EQ(engine_.scene_manager().find_node("Root/Panel/A"), &a);
+  EXPECT_EQ(h.engine().scene_manager().find_node("Root/Panel/A"), &a);
 
   EXPECT_EQ(c.sibling_index(), 2);
   c.set_as_first_sibling();
@@ -154,10 +154,10 @@ TEST_F(Hierarchy, FindsByPathAndNameAndKeepsSiblingOrder) {
 }
 
 TEST_F(Hierarchy, ReparentingKeepsWorldPlacementAndFollowsActivity) {
-  engine::Node& left = scene().create_node("left");
+  engine::Node& left = h.scene().create_node("left");
   left.transform().set_local_position({100, 0});
   left.transform().set_local_scale({2, 2});
-  engine::Node& right = scene().create_node("right");
+  engine::Node& right = h.scene().create_node("right");
   right.transform().set_local_position({0, 50});
   right.transform().set_local_rotation(90);
   right.set_active(false);
@@ -176,11 +176,11 @@ TEST_F(Hierarchy, ReparentingKeepsWorldPlacementAndFollowsActivity) {
 
   item.set_parent(nullptr, false);
   EXPECT_TRUE(item.active_in_hierarchy());
-  EXPECT_EQ(scene().root_count(), 3u);
+  EXPECT_EQ(h.scene().root_count(), 3u);
 }
 
 TEST_F(Hierarchy, GetComponentInChildrenSkipsInactiveNodesUnlessAsked) {
-  engine::Node& root = scene().create_node("root");
+  engine::Node& root = h.scene().create_node("root");
   engine::Node& off = root.create_child("off");
   off.set_active(false);
   auto& hidden = off.add_component<Recorder>();
@@ -191,8 +191,8 @@ TEST_F(Hierarchy, GetComponentInChildrenSkipsInactiveNodesUnlessAsked) {
   EXPECT_EQ(root.get_component_in_children<Recorder>(true), &hidden);
   EXPECT_EQ(root.get_components_in_children<Recorder>(true).size(), 2u);
   EXPECT_EQ(on.get_component_in_parent<Recorder>(), &shown);
-  EXPECT_EQ(engine_.scene_manager().find_component<Recorder>(), &shown);
-  EXPECT_EQ(engine_.scene_manager().find_components<Recorder>(true).size(), 2u);
+  EXPECT_EQ(h.engine().scene_manager().find_component<Recorder>(), &shown);
+  EXPECT_EQ(h.engine().scene_manager().find_components<Recorder>(true).size(), 2u);
 }
 
 }  // namespace

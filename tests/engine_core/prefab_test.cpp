@@ -8,7 +8,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using engine_test::EngineFixture;
+using engine_test::RecordingTest;
 
 enum class Shape { Round = 0, Square = 1 };
 
@@ -68,7 +68,7 @@ const char* const kDialog = R"({
             "fields": { "text": "سلام", "colour": "#FF800080" } } ] } ] } ]
 })";
 
-class Prefabs : public EngineFixture {
+class Prefabs : public RecordingTest {
  protected:
   void SetUp() override {
     engine::register_component<Label>("Label");
@@ -91,7 +91,7 @@ class Prefabs : public EngineFixture {
 };
 
 TEST_F(Prefabs, InstantiatesFieldsReferencesAndResourcesBeforeAwake) {
-  engine::Node& canvas = scene().create_node("Canvas");
+  engine::Node& canvas = h.scene().create_node("Canvas");
   auto prefab = engine::Resources::instance().load<engine::Prefab>("Prefabs/Dialog");
   engine::Node& dialog = prefab->instantiate(&canvas);
 
@@ -153,7 +153,7 @@ TEST_F(Prefabs, MalformedPrefabsNameThePrefabAndTheNode) {
        {"field words", "resource not found: Prefabs/none"}},
       {R"({"name": "A", "colour": "red"})", {"node A", "unknown key \"colour\""}},
   };
-  engine::Node& canvas = scene().create_node("Canvas");
+  engine::Node& canvas = h.scene().create_node("Canvas");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
     try {
@@ -169,7 +169,7 @@ TEST_F(Prefabs, MalformedPrefabsNameThePrefabAndTheNode) {
 TEST_F(Prefabs, BaseClassFieldsComeThroughInherit) {
   auto prefab = engine::Prefab::parse(
       R"({"name": "A", "components": [ {"type": "BigButton", "fields": {"speed": 4, "size": 2}} ]})", "Big");
-  auto* big = prefab->instantiate(&scene().create_node("root")).get_component<BigButton>();
+  auto* big = prefab->instantiate(&h.scene().create_node("root")).get_component<BigButton>();
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(big->speed, 4);
   EXPECT_EQ(big->size, 2);
@@ -179,7 +179,7 @@ TEST_F(Prefabs, ScenesAreLoadedFromScenePrefabs) {
   write("Scenes/lobby.prefab.json", R"({"nodes": [
       {"name": "Canvas", "components": [ {"type": "Button", "fields": {"arrow": "Overlay/Spinner"}} ]},
       {"name": "Overlay", "active": false, "children": [ {"name": "Spinner"} ]} ]})");
-  auto& manager = engine_.scene_manager();
+  auto& manager = h.engine().scene_manager();
   ASSERT_TRUE(manager.has_scene("lobby"));
   manager.register_scene("attic", [](engine::Scene&) {});
   EXPECT_EQ(manager.scene_names(), (std::vector<std::string>{"attic", "lobby"}));  // built ones and prefabs
@@ -191,9 +191,9 @@ TEST_F(Prefabs, ScenesAreLoadedFromScenePrefabs) {
 }
 
 TEST_F(Prefabs, InstantiatingANodeCopiesItsTreeAndPointsInnerReferencesIntoTheCopy) {
-  engine::Node& outside = scene().create_node("outside");
+  engine::Node& outside = h.scene().create_node("outside");
   auto prefab = engine::Resources::instance().load<engine::Prefab>("Prefabs/Dialog");
-  engine::Node& original = prefab->instantiate(&scene().create_node("Canvas"));
+  engine::Node& original = prefab->instantiate(&h.scene().create_node("Canvas"));
   auto* button = original.get_component<Button>();
   button->stops.push_back(&outside);
   original.transform().set_local_position({5, 5});
@@ -238,7 +238,7 @@ TEST_F(Prefabs, InterfaceFieldsFindTheComponentThatImplementsThemAndCopiesUseThe
       "components": [ {"type": "Reader", "fields": {"feed": "Board"}} ],
       "children": [ {"name": "Board", "components": [ {"type": "Label"}, {"type": "NewsFeed", "fields": {"count": 7}} ]},
                     {"name": "Empty", "components": [ {"type": "Reader", "fields": {"feed": null}} ]} ]})");
-  engine::Node& canvas = scene().create_node("Canvas");
+  engine::Node& canvas = h.scene().create_node("Canvas");
   engine::Node& wall = engine::instantiate_prefab("Prefabs/Wall", &canvas);
   EXPECT_EQ(wall.parent(), &canvas);
   auto* feed = wall.get_component<Reader>()->feed;
@@ -298,7 +298,7 @@ class SceneEvents : public Prefabs {
 
 TEST_F(SceneEvents, ListenersSetInThePrefabRunBeforeCodeListenersAndSurviveAThrowingOne) {
   engine::LogCapture log;
-  engine::Node& hall = engine::Prefab::parse(kHall, "Hall")->instantiate(&scene().create_node("root"));
+  engine::Node& hall = engine::Prefab::parse(kHall, "Hall")->instantiate(&h.scene().create_node("root"));
   auto& door = *hall.get_component<Door>();
   EXPECT_EQ(door.on_open.scene_listener_count(), 3u);
   std::vector<int> seen;
@@ -312,15 +312,15 @@ TEST_F(SceneEvents, ListenersSetInThePrefabRunBeforeCodeListenersAndSurviveAThro
   door.on_open.remove_all_listeners();  // code listeners only
   EXPECT_TRUE(door.on_open.has_scene_listeners());
   hall.find("Right")->destroy();
-  step();
+  h.step_frames();
   door.on_open.invoke();  // the destroyed bell is skipped
   EXPECT_EQ(rings(hall, "Left"), 2);
 }
 
 TEST_F(SceneEvents, ACopyCallsItsOwnTargets) {
   engine::LogCapture log;
-  engine::Node& hall = engine::Prefab::parse(kHall, "Hall")->instantiate(&scene().create_node("root"));
-  engine::Node& copy = engine::instantiate(hall, &scene().create_node("other"));
+  engine::Node& hall = engine::Prefab::parse(kHall, "Hall")->instantiate(&h.scene().create_node("root"));
+  engine::Node& copy = engine::instantiate(hall, &h.scene().create_node("other"));
   copy.get_component<Door>()->on_open.invoke();
   EXPECT_EQ(rings(copy, "Left"), 1);
   EXPECT_EQ(rings(hall, "Left"), 0);
@@ -338,7 +338,7 @@ TEST_F(SceneEvents, UnknownMethodsAndTargetsAreNamed) {
     const std::string json = std::string(R"({"name": "Hall", "components": [ {"type": "Bell"},
         {"type": "Door", "fields": {"on_open": )") + listeners + "}} ]}";
     try {
-      engine::Prefab::parse(json, "Hall")->instantiate(&scene().create_node("root"));
+      engine::Prefab::parse(json, "Hall")->instantiate(&h.scene().create_node("root"));
       ADD_FAILURE() << "accepted";
     } catch (const engine::PrefabError& e) {
       EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();

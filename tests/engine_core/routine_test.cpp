@@ -4,7 +4,7 @@
 
 namespace {
 
-using engine_test::EngineFixture;
+using engine_test::RecordingTest;
 
 // Writes "what@frame" marks; late_update marks show where end-of-frame waits resume.
 class Host : public engine::Component {
@@ -47,20 +47,20 @@ engine::Routine script(Host* host, bool* child_destroyed) {
   host->mark("after child");
 }
 
-using Routines = EngineFixture;
+using Routines = RecordingTest;
 
 TEST_F(Routines, WaitsResumeInTheFramesTheFakeClockSays) {
-  auto& host = scene().create_node("host").add_component<Host>();
+  auto& host = h.scene().create_node("host").add_component<Host>();
   bool child_destroyed = false;
   host.start_routine(script(&host, &child_destroyed));
   EXPECT_EQ(host.marks, (std::vector<std::string>{"begin@0"}));  // runs at once to its first wait
-  steps(5);
+  h.step_frames(5);
   host.go = true;
-  steps(3);
+  h.step_frames(3);
   EXPECT_EQ(host.marks, (std::vector<std::string>{"begin@0", "next frame@1", "seconds@4", "late@4", "end of frame@4",
                                                   "until@6", "child@6", "child done@7", "after child@7"}));
   EXPECT_TRUE(child_destroyed);
-  EXPECT_EQ(engine_.routines().count(), 0u);
+  EXPECT_EQ(h.engine().routines().count(), 0u);
 }
 
 engine::Routine forever(Host* host, bool* destroyed) {
@@ -77,32 +77,32 @@ engine::Routine waits_on_child(Host* host, bool* parent_destroyed, bool* child_d
 }
 
 TEST_F(Routines, StoppingAnOwnersRoutinesDestroysNestedOnesToo) {
-  auto& host = scene().create_node("host").add_component<Host>();
+  auto& host = h.scene().create_node("host").add_component<Host>();
   bool parent_destroyed = false, child_destroyed = false;
   auto handle = host.start_routine(waits_on_child(&host, &parent_destroyed, &child_destroyed));
-  steps(2);
-  EXPECT_TRUE(engine_.routines().is_running(handle));
+  h.step_frames(2);
+  EXPECT_TRUE(h.engine().routines().is_running(handle));
   host.stop_all_routines();
   EXPECT_TRUE(parent_destroyed);
   EXPECT_TRUE(child_destroyed);
-  EXPECT_FALSE(engine_.routines().is_running(handle));
+  EXPECT_FALSE(h.engine().routines().is_running(handle));
   const auto ticks = host.marks.size();
-  steps(2);
+  h.step_frames(2);
   EXPECT_EQ(host.marks.size(), ticks);
 }
 
 TEST_F(Routines, DeactivatingTheNodeStopsRoutinesButDisablingTheComponentDoesNot) {
-  engine::Node& node = scene().create_node("host");
+  engine::Node& node = h.scene().create_node("host");
   auto& host = node.add_component<Host>();
   bool destroyed = false;
   host.start_routine(forever(&host, &destroyed));
   host.set_enabled(false);
-  steps(2);
+  h.step_frames(2);
   EXPECT_EQ(host.marks.size(), 3u);
   node.set_active(false);
   EXPECT_TRUE(destroyed);
   node.set_active(true);
-  steps(2);
+  h.step_frames(2);
   EXPECT_EQ(host.marks.size(), 3u);
 }
 
@@ -121,28 +121,28 @@ engine::Routine catches(Host* host) {
 
 TEST_F(Routines, ExceptionsReachTheAwaitingRoutineOrTheLog) {
   engine::LogCapture log;
-  auto& host = scene().create_node("host").add_component<Host>();
+  auto& host = h.scene().create_node("host").add_component<Host>();
   host.start_routine(catches(&host));
   host.start_routine(throws_later(&host));
-  steps(2);
+  h.step_frames(2);
   EXPECT_EQ(host.marks, (std::vector<std::string>{"caught bad reply@1"}));
   EXPECT_EQ(log.count(engine::LogLevel::Exception, "bad reply"), 1);
-  EXPECT_EQ(engine_.routines().count(), 0u);
+  EXPECT_EQ(h.engine().routines().count(), 0u);
 }
 
 TEST_F(Routines, DelayedCallsFireOnceAndCancelByOwner) {
-  auto& a = scene().create_node("a").add_component<Host>();
-  auto& b = scene().create_node("b").add_component<Host>();
-  auto& gone = scene().create_node("gone").add_component<Host>();
+  auto& a = h.scene().create_node("a").add_component<Host>();
+  auto& b = h.scene().create_node("b").add_component<Host>();
+  auto& gone = h.scene().create_node("gone").add_component<Host>();
   int fired_a = 0, fired_b = 0, fired_gone = 0;
   a.invoke(0.03f, [&] { ++fired_a; });
   b.invoke(0.03f, [&] { ++fired_b; });
   gone.invoke(0.03f, [&] { ++fired_gone; });
   b.cancel_invokes();
   gone.node().destroy();
-  step();
+  h.step_frames();
   EXPECT_EQ(fired_a, 0);
-  steps(3);
+  h.step_frames(3);
   EXPECT_EQ(fired_a, 1);
   EXPECT_EQ(fired_b, 0);
   EXPECT_EQ(fired_gone, 0);
@@ -150,10 +150,10 @@ TEST_F(Routines, DelayedCallsFireOnceAndCancelByOwner) {
 
 TEST_F(Routines, EndOfFrameCallbacksRunOnceAfterRendering) {
   std::vector<std::string> order;
-  engine_.render.connect([&] { order.push_back("render"); });
-  engine_.at_end_of_frame([&] { order.push_back("end"); });
-  step();
-  step();
+  h.engine().render.connect([&] { order.push_back("render"); });
+  h.engine().at_end_of_frame([&] { order.push_back("end"); });
+  h.step_frames();
+  h.step_frames();
   EXPECT_EQ(order, (std::vector<std::string>{"render", "end", "render"}));
 }
 

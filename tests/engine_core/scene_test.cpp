@@ -5,12 +5,12 @@
 namespace {
 
 using engine::LoadMode;
-using engine_test::EngineFixture;
+using engine_test::RecordingTest;
 using engine_test::Events;
 using engine_test::Recorder;
 
 // Scenes "menu", "game" and "tutorial", each one root node with a recorder.
-class Scenes : public EngineFixture {
+class Scenes : public RecordingTest {
  protected:
   void SetUp() override {
     for (const char* name : {"menu", "game", "tutorial"}) {
@@ -23,7 +23,7 @@ class Scenes : public EngineFixture {
     });
     manager().scene_unloaded.connect([this](engine::Scene& s) { notices_.push_back("unloaded " + s.name()); });
   }
-  engine::SceneManager& manager() { return engine_.scene_manager(); }
+  engine::SceneManager& manager() { return h.engine().scene_manager(); }
   std::vector<std::string> loaded_names() {
     std::vector<std::string> out;
     for (auto* s : manager().loaded_scenes()) out.push_back(s->name());
@@ -38,7 +38,7 @@ TEST_F(Scenes, HeldLoadStopsJustBelowNinetyPercentUntilActivationIsAllowed) {
   auto op = manager().load_async("tutorial", LoadMode::Single);
   op->set_allow_activation(false);
   EXPECT_EQ(op->progress(), 0.0f);
-  steps(5);
+  h.step_frames(5);
   EXPECT_GE(op->progress(), 0.89f);
   EXPECT_LT(op->progress(), 0.9f);
   EXPECT_FALSE(op->is_done());
@@ -51,7 +51,7 @@ TEST_F(Scenes, HeldLoadStopsJustBelowNinetyPercentUntilActivationIsAllowed) {
     EXPECT_EQ(done.scene()->name(), "tutorial");
   });
   op->set_allow_activation(true);
-  step();
+  h.step_frames();
   EXPECT_TRUE(op->is_done());
   EXPECT_EQ(op->progress(), 1.0f);
   EXPECT_EQ(completions, 1);
@@ -66,10 +66,10 @@ TEST_F(Scenes, AHeldLoadKeepsLaterOperationsWaiting) {
   auto held = manager().load_async("game", LoadMode::Additive);
   held->set_allow_activation(false);
   auto later = manager().load_async("tutorial", LoadMode::Additive);
-  steps(3);
+  h.step_frames(3);
   EXPECT_FALSE(later->is_done());
   held->set_allow_activation(true);
-  step();
+  h.step_frames();
   EXPECT_TRUE(held->is_done());
   EXPECT_TRUE(later->is_done());
   EXPECT_EQ(loaded_names(), (std::vector<std::string>{"menu", "game", "tutorial"}));
@@ -78,15 +78,15 @@ TEST_F(Scenes, AHeldLoadKeepsLaterOperationsWaiting) {
 TEST_F(Scenes, AdditiveLoadAndUnloadRaiseTheirNoticesAndKeepTheActiveScene) {
   manager().load("menu");
   auto load = manager().load_async("game", LoadMode::Additive);
-  step();
+  h.step_frames();
   ASSERT_TRUE(load->is_done());
   EXPECT_EQ(loaded_names(), (std::vector<std::string>{"menu", "game"}));
   EXPECT_EQ(manager().active_scene_name(), "menu");
-  step();  // the game scene's components start and update
+  h.step_frames();  // the game scene's components start and update
 
   auto unload = manager().unload_async("game");
   EXPECT_FALSE(unload->is_done());
-  step();
+  h.step_frames();
   EXPECT_TRUE(unload->is_done());
   EXPECT_EQ(loaded_names(), (std::vector<std::string>{"menu"}));
   EXPECT_EQ(notices_, (std::vector<std::string>{"loaded menu single", "loaded game additive", "unloaded game"}));
@@ -107,7 +107,7 @@ TEST_F(Scenes, PersistentNodesSurviveASingleLoad) {
   EXPECT_EQ(&music.scene(), &manager().persistent_scene());
 
   manager().load("game");
-  step();
+  h.step_frames();
   EXPECT_EQ(loaded_names(), (std::vector<std::string>{"game"}));
   EXPECT_EQ(manager().find_node("music"), &music);
   EXPECT_TRUE(music.active_in_hierarchy());
@@ -120,7 +120,7 @@ TEST_F(Scenes, LoadAskedForDuringAFrameHappensAtItsEnd) {
   manager().load("menu");
   auto* menu_recorder = manager().find_node("menu-root")->get_component<Recorder>();
   menu_recorder->on_update = [this] { manager().load("game"); };
-  step();
+  h.step_frames();
   EXPECT_EQ(manager().active_scene_name(), "game");
   const auto update = std::find(events.begin(), events.end(), "menu:update");
   const auto destroyed = std::find(events.begin(), events.end(), "menu:destroy");
@@ -130,14 +130,14 @@ TEST_F(Scenes, LoadAskedForDuringAFrameHappensAtItsEnd) {
 TEST_F(Scenes, UnknownScenesFailWithAClearError) {
   engine::LogCapture log;
   auto op = manager().load_async("nowhere");
-  step();
+  h.step_frames();
   EXPECT_TRUE(op->is_done());
   EXPECT_TRUE(op->failed());
   EXPECT_NE(op->error().find("nowhere"), std::string::npos);
   EXPECT_EQ(log.count(engine::LogLevel::Error, "nowhere"), 1);
 
   auto unload = manager().unload_async("menu");  // not loaded
-  step();
+  h.step_frames();
   EXPECT_TRUE(unload->failed());
 }
 

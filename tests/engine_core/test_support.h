@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the engine-core tests: an engine on fake clocks and a component that
-// writes down every lifecycle callback it receives.
+// Shared pieces of the engine-core tests: a component that writes down every lifecycle callback
+// it receives, and a harness whose record outlives it.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/core.h"
+#include "engine/testing/harness.h"
 
 namespace engine_test {
 
@@ -30,32 +31,11 @@ inline std::filesystem::path fresh_test_dir() {
   return dir;
 }
 
-// An engine whose frame clock only moves when a test steps a frame.
-class EngineFixture : public ::testing::Test {
+// A harness whose record outlives it: components write into `events` while its engine shuts down.
+class RecordingTest : public ::testing::Test {
  protected:
-  static constexpr engine::Microseconds kFrame = 16'667;
-
-  // Declared before the engine so that callbacks run while it shuts down can still write.
   Events events;
-
-  engine::FakeClock frame_clock_{0};
-  engine::FakeClock wall_clock_{1'700'000'000'000'000};
-  engine::Engine engine_{{&frame_clock_, &wall_clock_}};
-
-  void step(engine::Microseconds delta = kFrame) {
-    frame_clock_.advance(delta);
-    engine_.step();
-  }
-  void steps(int count, engine::Microseconds delta = kFrame) {
-    for (int i = 0; i < count; ++i) step(delta);
-  }
-  engine::Scene& scene() {
-    if (!scene_) scene_ = &engine_.scene_manager().create_scene("test");
-    return *scene_;
-  }
-
- private:
-  engine::Scene* scene_ = nullptr;
+  engine::testing::Harness h;
 };
 
 // Records "name:callback" for every lifecycle callback into a shared list.

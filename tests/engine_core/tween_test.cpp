@@ -8,7 +8,7 @@ namespace {
 
 using engine::Ease;
 using engine::LoopType;
-using engine_test::EngineFixture;
+using engine_test::RecordingTest;
 
 struct EaseCase {
   Ease ease;
@@ -49,9 +49,9 @@ TEST(Easing, MatchesTheStandardFormulasAtFixedPoints) {
   }
 }
 
-class Tweens : public EngineFixture {
+class Tweens : public RecordingTest {
  protected:
-  engine::Node& node(const char* name = "n") { return scene().create_node(name); }
+  engine::Node& node(const char* name = "n") { return h.scene().create_node(name); }
   float x(engine::Node& n) { return n.transform().local_position().x; }
   static constexpr engine::Microseconds kQuarter = 250'000;
 };
@@ -59,23 +59,23 @@ class Tweens : public EngineFixture {
 TEST_F(Tweens, MoveRunsFromTheValueAtItsStartAndCompletesOnce) {
   engine::Node& n = node();
   int completed = 0, updates = 0;
-  engine_.tweens()
+  h.engine().tweens()
       .local_move(n, {100, 0}, 1.0f)
       .set_ease(Ease::Linear)
       .set_delay(0.5f)
       .on_update([&] { ++updates; })
       .on_complete([&] { ++completed; });
-  steps(2, kQuarter);
+  h.step_frames(2, kQuarter);
   EXPECT_EQ(x(n), 0);
   EXPECT_EQ(updates, 1);  // the delay ended exactly now: shown at its start
   n.transform().set_local_position({20, 0});  // the start is taken when the delay ends...
-  step(kQuarter);
+  h.step_frames(1, kQuarter);
   EXPECT_FLOAT_EQ(x(n), 25);  // ...which was before this move: 0 → 100, a quarter through
-  steps(3, kQuarter);
+  h.step_frames(3, kQuarter);
   EXPECT_FLOAT_EQ(x(n), 100);
   EXPECT_EQ(completed, 1);
-  EXPECT_FALSE(engine_.tweens().is_tweening(&n));
-  steps(2, kQuarter);
+  EXPECT_FALSE(h.engine().tweens().is_tweening(&n));
+  h.step_frames(2, kQuarter);
   EXPECT_EQ(completed, 1);
 }
 
@@ -99,11 +99,11 @@ TEST_F(Tweens, LoopsRestartBounceOrAddUp) {
   for (const auto& c : cases) {
     SCOPED_TRACE("case " + std::to_string(i++));
     engine::Node& n = node();
-    engine_.tweens().local_move(n, {100, 0}, 1.0f).set_ease(Ease::Linear).set_loops(c.loops, c.type);
-    steps(c.quarters, kQuarter);
+    h.engine().tweens().local_move(n, {100, 0}, 1.0f).set_ease(Ease::Linear).set_loops(c.loops, c.type);
+    h.step_frames(c.quarters, kQuarter);
     EXPECT_NEAR(x(n), c.expected_x, 1e-3);
-    EXPECT_EQ(engine_.tweens().is_tweening(&n), c.still_running);
-    engine_.tweens().kill(&n);
+    EXPECT_EQ(h.engine().tweens().is_tweening(&n), c.still_running);
+    h.engine().tweens().kill(&n);
   }
 }
 
@@ -111,21 +111,21 @@ TEST_F(Tweens, KillByTargetStopsOnlyThatTargetsTweens) {
   engine::Node& a = node("a");
   engine::Node& b = node("b");
   int a_completed = 0;
-  engine_.tweens().local_move(a, {100, 0}, 1.0f).set_ease(Ease::Linear).on_complete([&] { ++a_completed; });
-  engine_.tweens().rotate(a, 90, 1.0f);
-  engine_.tweens().local_move(b, {100, 0}, 1.0f).set_ease(Ease::Linear);
-  step(kQuarter);
-  EXPECT_EQ(engine_.tweens().kill(&a), 2);
-  EXPECT_FALSE(engine_.tweens().is_tweening(&a));
-  EXPECT_TRUE(engine_.tweens().is_tweening(&b));
-  step(kQuarter);
+  h.engine().tweens().local_move(a, {100, 0}, 1.0f).set_ease(Ease::Linear).on_complete([&] { ++a_completed; });
+  h.engine().tweens().rotate(a, 90, 1.0f);
+  h.engine().tweens().local_move(b, {100, 0}, 1.0f).set_ease(Ease::Linear);
+  h.step_frames(1, kQuarter);
+  EXPECT_EQ(h.engine().tweens().kill(&a), 2);
+  EXPECT_FALSE(h.engine().tweens().is_tweening(&a));
+  EXPECT_TRUE(h.engine().tweens().is_tweening(&b));
+  h.step_frames(1, kQuarter);
   EXPECT_FLOAT_EQ(x(a), 25);
   EXPECT_FLOAT_EQ(x(b), 50);
   EXPECT_EQ(a_completed, 0);
 
   int b_completed = 0;
-  engine_.tweens().scale(b, 2.0f, 1.0f).on_complete([&] { ++b_completed; });
-  engine_.tweens().kill(&b, true);  // jump to the end
+  h.engine().tweens().scale(b, 2.0f, 1.0f).on_complete([&] { ++b_completed; });
+  h.engine().tweens().kill(&b, true);  // jump to the end
   EXPECT_FLOAT_EQ(x(b), 100);
   EXPECT_EQ(b.transform().local_scale(), (engine::Vec2{2, 2}));
   EXPECT_EQ(b_completed, 1);
@@ -134,18 +134,18 @@ TEST_F(Tweens, KillByTargetStopsOnlyThatTargetsTweens) {
 TEST_F(Tweens, ATweenWhoseNodeIsDestroyedEndsSilently) {
   engine::Node& n = node();
   int completed = 0;
-  engine_.tweens().local_move(n, {100, 0}, 1.0f).on_complete([&] { ++completed; });
-  step(kQuarter);
+  h.engine().tweens().local_move(n, {100, 0}, 1.0f).on_complete([&] { ++completed; });
+  h.step_frames(1, kQuarter);
   n.destroy();
-  steps(4, kQuarter);
+  h.step_frames(4, kQuarter);
   EXPECT_EQ(completed, 0);
-  EXPECT_EQ(engine_.tweens().count(), 0u);
+  EXPECT_EQ(h.engine().tweens().count(), 0u);
 }
 
 TEST_F(Tweens, SequencesChainIntervalsCallbacksAndJoins) {
   engine::Node& n = node();
   std::vector<std::string> calls;
-  auto& tweens = engine_.tweens();
+  auto& tweens = h.engine().tweens();
   auto& seq = tweens.sequence();
   seq.append(tweens.local_move_x(n, 100, 1.0f).set_ease(Ease::Linear))
       .join(tweens.scale(n, 3.0f, 0.5f).set_ease(Ease::Linear))
@@ -156,15 +156,15 @@ TEST_F(Tweens, SequencesChainIntervalsCallbacksAndJoins) {
   EXPECT_EQ(tweens.count(), 1u);  // the parts belong to the sequence
   EXPECT_FLOAT_EQ(seq.duration(), 2.5f);
 
-  steps(2, kQuarter);
+  h.step_frames(2, kQuarter);
   EXPECT_FLOAT_EQ(x(n), 50);
   EXPECT_FLOAT_EQ(n.transform().local_scale().x, 3);
-  steps(4, kQuarter);
+  h.step_frames(4, kQuarter);
   EXPECT_EQ(calls, (std::vector<std::string>{"mid"}));
   EXPECT_FLOAT_EQ(x(n), 100);
-  steps(2, kQuarter);
+  h.step_frames(2, kQuarter);
   EXPECT_FLOAT_EQ(x(n), 50);  // half way back from 100
-  steps(2, kQuarter);
+  h.step_frames(2, kQuarter);
   EXPECT_FLOAT_EQ(x(n), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"mid", "done"}));
 }
@@ -172,16 +172,16 @@ TEST_F(Tweens, SequencesChainIntervalsCallbacksAndJoins) {
 TEST_F(Tweens, RestartingSequencesReplayFromTheStart) {
   engine::Node& n = node();
   int mid = 0;
-  auto& tweens = engine_.tweens();
+  auto& tweens = h.engine().tweens();
   auto& seq = tweens.sequence();
   seq.append(tweens.local_move_x(n, 100, 1.0f).set_ease(Ease::Linear))
       .append_callback([&] { ++mid; })
       .append(tweens.local_move_x(n, 50, 1.0f).set_ease(Ease::Linear));
   seq.set_loops(2, LoopType::Restart);
   engine::TweenHandle handle = seq.handle();  // the sequence itself goes when it ends
-  steps(9, kQuarter);  // 2.25 s: a quarter into the second loop
+  h.step_frames(9, kQuarter);  // 2.25 s: a quarter into the second loop
   EXPECT_FLOAT_EQ(x(n), 25);
-  steps(7, kQuarter);
+  h.step_frames(7, kQuarter);
   EXPECT_FLOAT_EQ(x(n), 50);
   EXPECT_EQ(mid, 2);
   EXPECT_FALSE(handle.is_active());
@@ -198,23 +198,23 @@ class Alpha : public engine::Component, public engine::Fadeable {
 
 TEST_F(Tweens, FadesValueTweensUnscaledTimeAndDelayedCalls) {
   auto& alpha = node().add_component<Alpha>();
-  engine_.tweens().fade(alpha, 0.0f, 1.0f).set_ease(Ease::Linear);
+  h.engine().tweens().fade(alpha, 0.0f, 1.0f).set_ease(Ease::Linear);
   engine::Color colour;
-  engine_.tweens()
+  h.engine().tweens()
       .value(engine::Color{0, 0, 0, 1}, engine::Color{1, 1, 1, 1}, 1.0f,
              [&](const engine::Color& c) { colour = c; })
       .set_ease(Ease::Linear)
       .set_unscaled();
   int called = 0;
-  engine_.tweens().delayed_call(0.6f, [&] { ++called; });
-  engine_.set_time_scale(0.5f);
-  steps(2, kQuarter);
+  h.engine().tweens().delayed_call(0.6f, [&] { ++called; });
+  h.engine().set_time_scale(0.5f);
+  h.step_frames(2, kQuarter);
   EXPECT_FLOAT_EQ(alpha.fade_alpha(), 0.75f);  // half a second of real time, a quarter of game time
   EXPECT_FLOAT_EQ(colour.r, 0.5f);
-  EXPECT_TRUE(engine_.tweens().is_tweening(&alpha));
-  EXPECT_EQ(engine_.tweens().kill(static_cast<engine::Component*>(&alpha)), 1);
-  engine_.set_time_scale(1.0f);
-  steps(2, kQuarter);
+  EXPECT_TRUE(h.engine().tweens().is_tweening(&alpha));
+  EXPECT_EQ(h.engine().tweens().kill(static_cast<engine::Component*>(&alpha)), 1);
+  h.engine().set_time_scale(1.0f);
+  h.step_frames(2, kQuarter);
   EXPECT_EQ(called, 1);
 }
 

@@ -1,4 +1,4 @@
-#include "tests/engine_ui/UiFixture.h"
+#include "tests/engine_ui/ui_test_support.h"
 
 #include "engine/core/tween.h"
 #include "engine/ui/Canvas.h"
@@ -6,20 +6,20 @@
 
 namespace ui_test {
 
-using Fades = UiFixture;
+using Fades = HarnessTest;
 
 // Fade tweens drive a canvas group's alpha and the colour alpha of images and texts.
 TEST_F(Fades, FadeTweensReachCanvasGroupsImagesAndTexts) {
-  Node& c = canvas("c");
+  Node& c = add_canvas(h.scene(), "c");
   auto& group = c.add_component<engine::ui::CanvasGroup>();
-  Node& b = box(c, "b", {540, 960}, {300, 120});
+  Node& b = add_box(c, "b", {540, 960}, {300, 120});
   auto& image = *b.get_component<engine::ui::Image>();
   auto& text = b.create_child("label").add_component<engine::ui::Text>();
-  auto& tweens = engine_.tweens();
+  auto& tweens = h.engine().tweens();
   tweens.fade(group, 0.0f, 1.0f).set_ease(engine::Ease::Linear);
   tweens.fade(image, 0.5f, 1.0f).set_ease(engine::Ease::Linear);
   tweens.fade(text, 0.0f, 0.5f).set_ease(engine::Ease::Linear);
-  steps(30);  // half a second
+  h.step_frames(30);  // half a second
   EXPECT_NEAR(group.alpha, 0.5f, 1e-3);
   EXPECT_NEAR(image.color.a, 0.75f, 1e-3);
   EXPECT_NEAR(text.color.a, 0.0f, 1e-3);

@@ -1,56 +1,56 @@
-#include "tests/engine_ui/UiFixture.h"
+#include "tests/engine_ui/ui_test_support.h"
 
 #include "engine/ui/Layout.h"
 
 namespace ui_test {
 
-using HitTest = UiFixture;
+using HitTest = HarnessTest;
 
 TEST_F(HitTest, TopCanvasWinsThenLaterSiblings) {
   // Made in the "wrong" order on purpose: sorting order decides, not creation order.
-  Node& top = canvas("top", 10);
-  Node& bottom = canvas("bottom", 0);
-  Node& over = box(top, "over", {300, 300}, {200, 200});
-  Node& under = box(bottom, "under", {300, 300}, {600, 600});
-  Node& sibling1 = box(bottom, "first", {800, 1200}, {200, 200});
-  Node& sibling2 = box(bottom, "second", {800, 1200}, {200, 200});
-  step();
-  EXPECT_EQ(screen_.raycast({300, 300}), &over);
-  EXPECT_EQ(screen_.raycast({500, 500}), &under);
-  EXPECT_EQ(screen_.raycast({800, 1200}), &sibling2);
+  Node& top = add_canvas(h.scene(), "top", 10);
+  Node& bottom = add_canvas(h.scene(), "bottom", 0);
+  Node& over = add_box(top, "over", {300, 300}, {200, 200});
+  Node& under = add_box(bottom, "under", {300, 300}, {600, 600});
+  Node& sibling1 = add_box(bottom, "first", {800, 1200}, {200, 200});
+  Node& sibling2 = add_box(bottom, "second", {800, 1200}, {200, 200});
+  h.step_frames();
+  EXPECT_EQ(h.screen().raycast({300, 300}), &over);
+  EXPECT_EQ(h.screen().raycast({500, 500}), &under);
+  EXPECT_EQ(h.screen().raycast({800, 1200}), &sibling2);
   sibling2.set_as_first_sibling();
-  step();
-  EXPECT_EQ(screen_.raycast({800, 1200}), &sibling1);
-  EXPECT_EQ(screen_.raycast({1000, 100}), nullptr);
+  h.step_frames();
+  EXPECT_EQ(h.screen().raycast({800, 1200}), &sibling1);
+  EXPECT_EQ(h.screen().raycast({1000, 100}), nullptr);
 }
 
 TEST_F(HitTest, MasksClipHitsAndGroupsOrFlagsLetThemThrough) {
-  Node& c = canvas("c");
-  Node& back = box(c, "back", {540, 960}, {1080, 1920});
-  Node& window = box(c, "window", {540, 960}, {400, 400});
+  Node& c = add_canvas(h.scene(), "c");
+  Node& back = add_box(c, "back", {540, 960}, {1080, 1920});
+  Node& window = add_box(c, "window", {540, 960}, {400, 400});
   window.add_component<Mask>();
   // A child larger than its masked parent: outside the mask it is neither drawn nor hit.
-  Node& big = box(window, "big", {200, 200}, {1000, 1000});
+  Node& big = add_box(window, "big", {200, 200}, {1000, 1000});
   big.get_component<Image>()->color = {1, 0, 0, 1};
-  step();
-  EXPECT_EQ(screen_.raycast({540, 960}), &big);
-  EXPECT_EQ(screen_.raycast({100, 960}), &back);
-  EXPECT_EQ(screen_.frame().at(100, 960), (Pixel{255, 255, 255, 255}));  // back is white
-  EXPECT_EQ(screen_.frame().at(540, 960).g, 0);                          // big is red
+  h.step_frames();
+  EXPECT_EQ(h.screen().raycast({540, 960}), &big);
+  EXPECT_EQ(h.screen().raycast({100, 960}), &back);
+  EXPECT_EQ(h.screen().frame().at(100, 960), (Pixel{255, 255, 255, 255}));  // back is white
+  EXPECT_EQ(h.screen().frame().at(540, 960).g, 0);                                  // big is red
 
   big.get_component<Image>()->raycast_target = false;
-  step();
-  EXPECT_EQ(screen_.raycast({540, 960}), &window);
+  h.step_frames();
+  EXPECT_EQ(h.screen().raycast({540, 960}), &window);
   window.add_component<CanvasGroup>().blocks_raycasts = false;
-  step();
-  EXPECT_EQ(screen_.raycast({540, 960}), &back);
+  h.step_frames();
+  EXPECT_EQ(h.screen().raycast({540, 960}), &back);
 }
 
 TEST_F(HitTest, CanvasScalerFitsTheReferenceResolution) {
-  Screen small(engine_, input_, 540, 960);
-  Node& c = canvas("c");
-  Node& b = box(c, "b", {540, 960}, {200, 200});
-  step();
+  Screen small(h.engine(), h.input(), 540, 960);
+  Node& c = add_canvas(h.scene(), "c");
+  Node& b = add_box(c, "b", {540, 960}, {200, 200});
+  h.step_frames();
   // Half the pixels: the box is at half the place and half the size.
   auto r = b.get_component<RectTransform>()->screen_rect();
   EXPECT_NEAR(r.x, 220, 0.01);
@@ -59,22 +59,22 @@ TEST_F(HitTest, CanvasScalerFitsTheReferenceResolution) {
 }
 
 TEST_F(HitTest, LayoutGroupsPlaceTheirChildren) {
-  Node& c = canvas("c");
-  Node& column = box(c, "column", {540, 960}, {600, 1000}, false);
+  Node& c = add_canvas(h.scene(), "c");
+  Node& column = add_box(c, "column", {540, 960}, {600, 1000}, false);
   auto& v = column.add_component<VerticalLayoutGroup>();
   v.padding = {20, 20, 30, 30};
   v.spacing = 10;
   v.control_child_height = true;
   for (int i = 0; i < 3; ++i) {
-    Node& item = box(column, "item" + std::to_string(i), {0, 0}, {50, 50});
+    Node& item = add_box(column, "item" + std::to_string(i), {0, 0}, {50, 50});
     item.add_component<LayoutElement>().preferred_height = 100;
   }
-  Node& row = box(c, "row", {540, 1700}, {600, 100}, false);
-  auto& h = row.add_component<HorizontalLayoutGroup>();
-  h.reverse_arrangement = true;  // Persian rows start on the right
-  h.spacing = 20;
-  for (int i = 0; i < 2; ++i) box(row, "cell" + std::to_string(i), {0, 0}, {100, 100});
-  step();
+  Node& row = add_box(c, "row", {540, 1700}, {600, 100}, false);
+  auto& across = row.add_component<HorizontalLayoutGroup>();
+  across.reverse_arrangement = true;  // Persian rows start on the right
+  across.spacing = 20;
+  for (int i = 0; i < 2; ++i) add_box(row, "cell" + std::to_string(i), {0, 0}, {100, 100});
+  h.step_frames();
   // Column: top 960 - 500 = 460, padding 30; items 100 tall, 10 apart, stretched to 560 wide.
   for (int i = 0; i < 3; ++i) {
     auto r = column.child(static_cast<size_t>(i)).get_component<RectTransform>()->screen_rect();
@@ -90,15 +90,15 @@ TEST_F(HitTest, LayoutGroupsPlaceTheirChildren) {
 }
 
 TEST_F(HitTest, ContentSizeFitterGrowsWithItsChildren) {
-  Node& c = canvas("c");
-  Node& list = box(c, "list", {540, 200}, {600, 10}, false);
+  Node& c = add_canvas(h.scene(), "c");
+  Node& list = add_box(c, "list", {540, 200}, {600, 10}, false);
   list.get_component<RectTransform>()->pivot = {0.5f, 1};
   auto& v = list.add_component<VerticalLayoutGroup>();
   v.control_child_height = true;
   v.spacing = 5;
   list.add_component<ContentSizeFitter>();
-  for (int i = 0; i < 4; ++i) box(list, "i", {0, 0}, {10, 10}).add_component<LayoutElement>().preferred_height = 50;
-  step();
+  for (int i = 0; i < 4; ++i) add_box(list, "i", {0, 0}, {10, 10}).add_component<LayoutElement>().preferred_height = 50;
+  h.step_frames();
   EXPECT_NEAR(list.get_component<RectTransform>()->size().y, 4 * 50 + 3 * 5, 0.01);
 }
 

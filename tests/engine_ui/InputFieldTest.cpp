@@ -1,4 +1,4 @@
-#include "tests/engine_ui/UiFixture.h"
+#include "tests/engine_ui/ui_test_support.h"
 
 #include "engine/input/Clipboard.h"
 #include "engine/ui/InputField.h"
@@ -6,20 +6,20 @@
 
 namespace ui_test {
 
-class Field : public UiFixture {
+class Field : public HarnessTest {
  protected:
   InputField* field = nullptr;
   std::vector<std::string> changes, submits;
   void SetUp() override {
-    Node& c = canvas("c");
+    Node& c = add_canvas(h.scene(), "c");
     field = &make_field(c, {540, 960});
     field->on_value_changed.connect([this](const std::string& s) { changes.push_back(s); });
     field->on_submit.connect([this](const std::string& s) { submits.push_back(s); });
     input::clipboard::set_text("");
-    step();
+    h.step_frames();
   }
   InputField& make_field(Node& parent, Vec2 center) {
-    Node& f = box(parent, "field", center, {700, 120});
+    Node& f = add_box(parent, "field", center, {700, 120});
     auto& fld = f.add_component<InputField>();
     Node& t = f.create_child("text");
     t.add_component<RectTransform>().stretch(20, 0, 20, 0);
@@ -27,26 +27,11 @@ class Field : public UiFixture {
     fld.text_component->wrap = false;
     return fld;
   }
-  void type(const std::string& s) {
-    input_.text_typed(s);
-    step();
-  }
-  void key(input::Key k) {
-    input_.key(k, true);
-    step();
-    input_.key(k, false);
-    step();
-  }
-  void shortcut(input::Shortcut s) {
-    input_.shortcut(s);
-    step();
-  }
   // Presses at the caret position `from`, drags to the caret position `to`, lets go.
   void drag_select(int from, int to) {
     Vec2 a{field->caret_x(from), 960}, b{field->caret_x(to), 960};
-    drag(a, b);
-    release(b);
-    steps(30);  // no double tap with what follows
+    h.drag(a, b);
+    h.step_frames(30);  // no double tap with what follows
   }
 };
 
@@ -55,79 +40,80 @@ TEST_F(Field, AnEmptyFieldWaitsAtTheSideItsTextWillStartFrom) {
   hint.add_component<RectTransform>().stretch(20, 0, 20, 0);
   field->placeholder = &hint.add_component<Text>();
   field->placeholder->set_text("نام");
-  tap({540, 960});
+  h.tap({540, 960});
   EXPECT_GT(field->caret_rect().x, 800);  // a Persian placeholder: the right side
   field->content_type = ContentType::Alphanumeric;  // only Latin letters and digits go in
   EXPECT_LT(field->caret_rect().x, 300);
 }
 
 TEST_F(Field, TypingEditingAndSubmit) {
-  type("abc");
+  h.input().text_typed("abc");  // the harness refuses to type with nothing focused
+  h.step_frames();
   EXPECT_EQ(field->text(), "");  // no focus yet
-  tap({540, 960});
+  h.tap({540, 960});
   EXPECT_TRUE(field->is_focused());
-  EXPECT_TRUE(screen_.text_input_wanted());
-  type("سلام");
-  type(" 12");
+  EXPECT_TRUE(h.screen().text_input_wanted());
+  h.type("سلام");
+  h.type(" 12");
   EXPECT_EQ(field->text(), "سلام 12");
-  key(input::Key::Backspace);
+  h.key(input::Key::Backspace);
   EXPECT_EQ(field->text(), "سلام 1");
   EXPECT_EQ(changes.back(), "سلام 1");
-  key(input::Key::Home);
-  type("x");
+  h.key(input::Key::Home);
+  h.type("x");
   EXPECT_EQ(field->text(), "xسلام 1");
-  key(input::Key::Enter);
+  h.key(input::Key::Enter);
   EXPECT_EQ(submits, (std::vector<std::string>{"xسلام 1"}));
   EXPECT_FALSE(field->is_focused());
 }
 
 TEST_F(Field, ClickPlacesTheCaretADoubleClickSelectsAWordATripleClickAll) {
   field->set_text("Hello world");
-  tap({540, 960});
-  steps(30);  // taps further apart than a double tap
+  h.tap({540, 960});
+  h.step_frames(30);  // taps further apart than a double tap
   // The text starts at the left edge (Latin, auto alignment): a tap at the left of the first
   // letter puts the caret at 0, one past the end at the end.
-  tap({192, 960});
+  h.tap({192, 960});
   EXPECT_EQ(field->caret_position(), 0);
-  steps(30);
-  tap({880, 960});
+  h.step_frames(30);
+  h.tap({880, 960});
   EXPECT_EQ(field->caret_position(), 11);
-  steps(30);
+  h.step_frames(30);
   float x5 = field->caret_x(5);
-  tap({x5 + 1, 960});
+  h.tap({x5 + 1, 960});
   EXPECT_EQ(field->caret_position(), 5);
-  tap({x5 + 1, 960});  // second tap in quick succession: the word it touches
+  h.tap({x5 + 1, 960});  // second tap in quick succession: the word it touches
   EXPECT_EQ(field->selected_text(), "Hello");
-  tap({x5 + 1, 960});
+  h.tap({x5 + 1, 960});
   EXPECT_EQ(field->selected_text(), "Hello world");
-  type("Z");
+  h.type("Z");
   EXPECT_EQ(field->text(), "Z");
 
   // In Persian the same, from the right; the half-space joins a word.
   field->set_text("سلام دنیای‌من");
-  steps(30);
+  h.step_frames(30);
   Vec2 inSecond{(field->caret_x(6) + field->caret_x(7)) / 2, 960};
-  tap(inSecond);
-  tap(inSecond);
+  h.tap(inSecond);
+  h.tap(inSecond);
   EXPECT_EQ(field->selected_text(), "دنیای‌من");
 }
 
 TEST_F(Field, PasswordMaskingFiltersAndTheValidationHook) {
   field->content_type = ContentType::Password;
-  tap({540, 960});
-  type("pass");
+  h.tap({540, 960});
+  h.type("pass");
   EXPECT_EQ(field->text(), "pass");
   EXPECT_EQ(field->text_component->text(), "••••");
 
   field->set_text("");
   field->content_type = ContentType::Alphanumeric;
-  type("ab!c د9");
+  h.type("ab!c د9");
   EXPECT_EQ(field->text(), "abc9");
 
   field->set_text("");
   field->character_limit = 3;
   field->on_validate_input = [](const std::u32string&, int, char32_t c) -> char32_t { return c == U'x' ? 0 : c; };
-  type("axbcd");
+  h.type("axbcd");
   EXPECT_EQ(field->text(), "abc");
 }
 
@@ -145,7 +131,7 @@ TEST_F(Field, DraggingAcrossLatinTextSelectsWhatItPasses) {
   EXPECT_NEAR(rects[0].x, field->caret_x(6), 1);
   EXPECT_NEAR(rects[0].right(), field->caret_x(11), 1);
   // Typing replaces what was selected.
-  type("there");
+  h.type("there");
   EXPECT_EQ(field->text(), "Hello there");
 }
 
@@ -164,42 +150,42 @@ TEST_F(Field, DraggingAcrossPersianTextSelectsFromTheRightEdge) {
   // A drag from the left end rightwards takes the last word.
   drag_select(9, 5);
   EXPECT_EQ(field->selected_text(), "دنیا");
-  type("جهان");
+  h.type("جهان");
   EXPECT_EQ(field->text(), "سلام جهان");
 }
 
 TEST_F(Field, ShiftWithTheArrowsExtendsTheSelectionTheWayTheyPoint) {
-  tap({540, 960});
-  type("Hello");
-  input_.key(input::Key::Shift, true);
-  key(input::Key::Left);
-  key(input::Key::Left);
+  h.tap({540, 960});
+  h.type("Hello");
+  h.input().key(input::Key::Shift, true);
+  h.key(input::Key::Left);
+  h.key(input::Key::Left);
   EXPECT_EQ(field->selected_text(), "lo");
-  input_.key(input::Key::Shift, false);
-  key(input::Key::Left);  // without Shift the selection collapses to its left side
+  h.input().key(input::Key::Shift, false);
+  h.key(input::Key::Left);  // without Shift the selection collapses to its left side
   EXPECT_FALSE(field->has_selection());
   EXPECT_EQ(field->caret_position(), 3);
 
   // In Persian the left arrow goes on through the word.
   field->set_text("سلام");
-  key(input::Key::Home);
-  input_.modifiers_changed(input::kShift);
-  key(input::Key::Left);
-  key(input::Key::Left);
+  h.key(input::Key::Home);
+  h.input().modifiers_changed(input::kShift);
+  h.key(input::Key::Left);
+  h.key(input::Key::Left);
   EXPECT_EQ(field->selected_text(), "سل");
-  input_.modifiers_changed(0);
-  key(input::Key::Right);
+  h.input().modifiers_changed(0);
+  h.key(input::Key::Right);
   EXPECT_EQ(field->caret_position(), 0);
 }
 
 TEST_F(Field, CopyCutAndPasteThroughTheFiltersAndTheLimit) {
   field->set_text("Hello world");
-  tap({540, 960});
-  shortcut(input::Shortcut::SelectAll);
-  shortcut(input::Shortcut::Copy);
+  h.tap({540, 960});
+  h.shortcut(input::Shortcut::SelectAll);
+  h.shortcut(input::Shortcut::Copy);
   EXPECT_EQ(input::clipboard::text(), "Hello world");
   drag_select(6, 11);
-  shortcut(input::Shortcut::Cut);
+  h.shortcut(input::Shortcut::Cut);
   EXPECT_EQ(input::clipboard::text(), "world");
   EXPECT_EQ(field->text(), "Hello ");
   EXPECT_EQ(changes.back(), "Hello ");
@@ -210,36 +196,36 @@ TEST_F(Field, CopyCutAndPasteThroughTheFiltersAndTheLimit) {
   field->character_limit = 6;
   field->on_validate_input = [](const std::u32string&, int, char32_t c) -> char32_t { return c == U'x' ? 0 : c; };
   input::clipboard::set_text("ab c!x-12\n345");
-  shortcut(input::Shortcut::Paste);
+  h.shortcut(input::Shortcut::Paste);
   EXPECT_EQ(field->text(), "abc123");
   // Pasting over a selection replaces it.
   drag_select(0, 3);
   input::clipboard::set_text("Z");
-  shortcut(input::Shortcut::Paste);
+  h.shortcut(input::Shortcut::Paste);
   EXPECT_EQ(field->text(), "Z123");
 }
 
 TEST_F(Field, APasswordIsNeverCopiedOrCut) {
   field->content_type = ContentType::Password;
-  tap({540, 960});
-  type("secret");
+  h.tap({540, 960});
+  h.type("secret");
   input::clipboard::set_text("before");
-  shortcut(input::Shortcut::SelectAll);
-  shortcut(input::Shortcut::Copy);
-  shortcut(input::Shortcut::Cut);
+  h.shortcut(input::Shortcut::SelectAll);
+  h.shortcut(input::Shortcut::Copy);
+  h.shortcut(input::Shortcut::Cut);
   EXPECT_EQ(input::clipboard::text(), "before");
   EXPECT_EQ(field->text(), "secret");
   // Pasting into it still works.
-  shortcut(input::Shortcut::Paste);
+  h.shortcut(input::Shortcut::Paste);
   EXPECT_EQ(field->text(), "before");
 }
 
 TEST_F(Field, ACompositionShowsUnderlinedAtTheCaretUntilCommitted) {
-  tap({540, 960});
-  type("ab");
+  h.tap({540, 960});
+  h.type("ab");
   changes.clear();
-  input_.text_editing("کت", 2, 0);
-  step();
+  h.input().text_editing("کت", 2, 0);
+  h.step_frames();
   EXPECT_EQ(field->text(), "ab");  // not typed yet
   EXPECT_EQ(field->composition(), "کت");
   EXPECT_EQ(field->text_component->text(), "abکت");
@@ -247,15 +233,15 @@ TEST_F(Field, ACompositionShowsUnderlinedAtTheCaretUntilCommitted) {
   ASSERT_EQ(under.size(), 1u);
   EXPECT_GT(under[0].x, field->caret_x(1));  // it stands after "ab"
   // The underline is drawn in the caret colour under the composed letters.
-  const auto& px = screen_.frame().at(static_cast<int>(under[0].x + under[0].w / 2), static_cast<int>(under[0].y + under[0].h * 0.86f + 1.5f));
+  const auto& px = h.screen().frame().at(static_cast<int>(under[0].x + under[0].w / 2), static_cast<int>(under[0].y + under[0].h * 0.86f + 1.5f));
   EXPECT_GT(px.b, 150);
   EXPECT_LT(px.r, 140);
 
-  input_.text_editing("کتاب", 4, 0);
-  step();
+  h.input().text_editing("کتاب", 4, 0);
+  h.step_frames();
   EXPECT_EQ(field->text_component->text(), "abکتاب");
-  input_.text_typed("کتاب");
-  step();
+  h.input().text_typed("کتاب");
+  h.step_frames();
   EXPECT_EQ(field->text(), "abکتاب");
   EXPECT_EQ(field->composition(), "");
   EXPECT_TRUE(field->composition_rects().empty());
@@ -263,34 +249,34 @@ TEST_F(Field, ACompositionShowsUnderlinedAtTheCaretUntilCommitted) {
   EXPECT_EQ(changes, (std::vector<std::string>{"abکتاب"}));  // the composing never counted as typing
 
   // A composition replaces the selection; dropping it leaves the rest.
-  shortcut(input::Shortcut::SelectAll);
-  input_.text_editing("x", 1, 0);
-  step();
+  h.shortcut(input::Shortcut::SelectAll);
+  h.input().text_editing("x", 1, 0);
+  h.step_frames();
   EXPECT_EQ(field->text_component->text(), "x");
-  input_.text_editing("", 0, 0);
-  step();
+  h.input().text_editing("", 0, 0);
+  h.step_frames();
   EXPECT_EQ(field->text(), "");
   EXPECT_EQ(field->text_component->text(), "");
 
   // Leaving the field mid-composition drops it, here and in the input method.
-  input_.text_editing("کت", 2, 0);
-  step();
-  tap({540, 200});
+  h.input().text_editing("کت", 2, 0);
+  h.step_frames();
+  h.tap({540, 200});
   EXPECT_FALSE(field->is_focused());
   EXPECT_EQ(field->text_component->text(), "");
-  EXPECT_EQ(input_.composition(), input::Composition{});
-  EXPECT_TRUE(input_.take_composition_drop());
+  EXPECT_EQ(h.input().composition(), input::Composition{});
+  EXPECT_TRUE(h.input().take_composition_drop());
 }
 
 TEST_F(Field, AFingerDraggingAnIdleFieldScrollsItsListInstead) {
   // A field inside a scroll view: a finger that did not start editing scrolls the view.
-  ScrollRect& sr = scroll_view(canvas("list", 1), {540, 500}, {800, 800}, 3000);
+  ScrollRect& sr = add_scroll_view(add_canvas(h.scene(), "list", 1), {540, 500}, {800, 800}, 3000);
   InputField& inner = make_field(sr.content->node(), {540, 300});
   inner.set_text("Hello world");
-  step();
+  h.step_frames();
   auto finger = [&](input::TouchPhase phase, Vec2 p) {
-    input_.finger(1, phase, p);
-    step();
+    h.input().finger(1, phase, p);
+    h.step_frames();
   };
   finger(input::TouchPhase::Began, {540, 400});
   for (int i = 1; i <= 5; ++i) finger(input::TouchPhase::Moved, {540, 400.f - 40 * i});
@@ -313,25 +299,25 @@ TEST_F(Field, ALongLineSlidesToKeepTheCaretInTheField) {
   auto inside = [&](float x) { return x >= box.x && x <= box.right(); };
   for (const Case& c : cases) {
     field->set_text("");
-    tap({540, 960});
-    type(c.text);
-    step();
+    h.tap({540, 960});
+    h.type(c.text);
+    h.step_frames();
     // The caret at the end is in the field, and the start of the line has slid out of it.
-    const int n = static_cast<int>(field->text_component->layout(screen_.services(), *field->text_component->rect_transform()).chars.size());
+    const int n = static_cast<int>(field->text_component->layout(h.screen().services(), *field->text_component->rect_transform()).chars.size());
     EXPECT_TRUE(inside(field->caret_rect().x)) << c.text;
     EXPECT_FALSE(inside(field->caret_x(0))) << c.text;
     // Home slides it back: the first letter stands at the field's start again.
-    key(input::Key::Home);
-    step();
+    h.key(input::Key::Home);
+    h.step_frames();
     EXPECT_TRUE(inside(field->caret_x(0))) << c.text;
     EXPECT_FALSE(inside(field->caret_x(n))) << c.text;
     EXPECT_EQ(field->caret_x(0) > 540, c.rtl) << c.text;
     // The field clips what slid out: nothing of the text is drawn beside it.
-    const auto& frame = screen_.frame();
+    const auto& frame = h.screen().frame();
     const int beside = static_cast<int>(c.rtl ? box.x - 30 : box.right() + 30);
     for (int y = static_cast<int>(box.y); y < static_cast<int>(box.bottom()); ++y)
       EXPECT_EQ(frame.at(beside, y), frame.at(beside, 100)) << c.text << " row " << y;
-    key(input::Key::Enter);
+    h.key(input::Key::Enter);
   }
 }
 

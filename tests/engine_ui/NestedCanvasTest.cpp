@@ -1,8 +1,8 @@
-#include "tests/engine_ui/UiFixture.h"
+#include "tests/engine_ui/ui_test_support.h"
 
 namespace ui_test {
 
-class NestedCanvas : public UiFixture {
+class NestedCanvas : public HarnessTest {
  protected:
   // A canvas on a full-size child of `parent` (so boxes inside it keep screen coordinates).
   Node& nested(Node& parent, const std::string& name, int sorting, bool override_sorting) {
@@ -14,11 +14,11 @@ class NestedCanvas : public UiFixture {
     return n;
   }
   Node& colored(Node& parent, const std::string& name, Vec2 center, Vec2 size, Color c) {
-    Node& n = box(parent, name, center, size);
+    Node& n = add_box(parent, name, center, size);
     n.get_component<Image>()->color = c;
     return n;
   }
-  Pixel at(Vec2 p) { return screen_.frame().at(static_cast<int>(p.x), static_cast<int>(p.y)); }
+  Pixel at(Vec2 p) { return h.screen().frame().at(static_cast<int>(p.x), static_cast<int>(p.y)); }
 
   static constexpr Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
       kBlack{0, 0, 0, 255};
@@ -39,52 +39,52 @@ TEST_F(NestedCanvas, OverridingCanvasTakesItsPlaceAmongAllCanvases) {
       {true, -1, kBlack},    // below everything
   };
   for (const Case& c : cases) {
-    Node& root = canvas("root", 0);
+    Node& root = add_canvas(h.scene(), "root", 0);
     colored(root, "red", {540, 960}, {600, 600}, {1, 0, 0, 1});
     Node& inner = nested(root, "inner", c.order, c.override_sorting);
     Node& green = colored(inner, "green", {540, 960}, {400, 400}, {0, 1, 0, 1});
     Node& blue = colored(root, "blue", {540, 960}, {200, 200}, {0, 0, 1, 1});
-    Node& other = canvas("other", 3);
+    Node& other = add_canvas(h.scene(), "other", 3);
     Node& black = colored(other, "black", {540, 960}, {100, 100}, {0, 0, 0, 1});
-    step();
-    SCOPED_TRACE(testing::Message() << "override " << c.override_sorting << " order " << c.order);
+    h.step_frames();
+    SCOPED_TRACE(::testing::Message() << "override " << c.override_sorting << " order " << c.order);
     // The centre: every box overlaps; the ring between the black and the blue box: green, blue and red.
     EXPECT_EQ(at({540, 960}), c.top);
     Node* centre = c.top == kGreen ? &green : &black;
-    EXPECT_EQ(screen_.raycast({540, 960}), centre);
+    EXPECT_EQ(h.screen().raycast({540, 960}), centre);
     const bool greenOverBlue = c.override_sorting && c.order > 0;
     EXPECT_EQ(at({540, 880}), greenOverBlue ? kGreen : kBlue);
-    EXPECT_EQ(screen_.raycast({540, 880}), greenOverBlue ? &green : &blue);
+    EXPECT_EQ(h.screen().raycast({540, 880}), greenOverBlue ? &green : &blue);
     // Where only red and green overlap, green wins unless it went below the root canvas.
     const bool greenOverRed = !c.override_sorting || c.order >= 0;
     EXPECT_EQ(at({540, 800}), greenOverRed ? kGreen : kRed);
-    EXPECT_EQ(screen_.raycast({540, 800}), greenOverRed ? &green : root.find("red"));
+    EXPECT_EQ(h.screen().raycast({540, 800}), greenOverRed ? &green : root.find("red"));
     root.destroy();
     other.destroy();
-    step();
+    h.step_frames();
   }
 }
 
 TEST_F(NestedCanvas, KeepsTheGroupsAboveItButLeavesTheirMasks) {
-  screen_.clear_color = {0, 0, 0, 1};
-  Node& root = canvas("root");
-  Node& window = box(root, "window", {540, 960}, {200, 200});
+  h.screen().clear_color = {0, 0, 0, 1};
+  Node& root = add_canvas(h.scene(), "root");
+  Node& window = add_box(root, "window", {540, 960}, {200, 200});
   window.add_component<Mask>();
   auto& group = window.add_component<CanvasGroup>();
   Node& inner = nested(window, "inner", 10, true);
   inner.get_component<RectTransform>()->place({0, 1}, {1080, 1920}, {-440, 860});  // screen coordinates again
   inner.get_component<RectTransform>()->pivot = {0, 1};
   Node& wide = colored(inner, "wide", {540, 960}, {800, 100}, {0, 1, 0, 1});
-  step();
+  h.step_frames();
   // Outside the masked window the nested canvas still draws and takes hits.
   EXPECT_EQ(at({200, 960}), kGreen);
-  EXPECT_EQ(screen_.raycast({200, 960}), &wide);
+  EXPECT_EQ(h.screen().raycast({200, 960}), &wide);
 
   group.alpha = 0.5f;
   group.blocks_raycasts = false;
-  step();
+  h.step_frames();
   EXPECT_NEAR(at({200, 960}).g, 128, 2);
-  EXPECT_EQ(screen_.raycast({200, 960}), nullptr);
+  EXPECT_EQ(h.screen().raycast({200, 960}), nullptr);
 }
 
 }  // namespace ui_test

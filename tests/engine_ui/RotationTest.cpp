@@ -1,22 +1,22 @@
-#include "tests/engine_ui/UiFixture.h"
+#include "tests/engine_ui/ui_test_support.h"
 
 namespace ui_test {
 
-class Rotation : public UiFixture {
+class Rotation : public HarnessTest {
  protected:
   void SetUp() override {
-    Node& c = canvas("c");
-    back_ = &box(c, "back", {540, 960}, {1080, 1920});
+    Node& c = add_canvas(h.scene(), "c");
+    back_ = &add_box(c, "back", {540, 960}, {1080, 1920});
     back_->get_component<Image>()->color = {0, 0, 0, 1};
     root_ = &c;
   }
   Node& tile(Node& parent, const std::string& name, Vec2 center, Vec2 size, Color color, float degrees) {
-    Node& n = box(parent, name, center, size);
+    Node& n = add_box(parent, name, center, size);
     n.get_component<Image>()->color = color;
     n.transform().set_local_rotation(degrees);
     return n;
   }
-  Pixel at(Vec2 p) { return screen_.frame().at(static_cast<int>(p.x), static_cast<int>(p.y)); }
+  Pixel at(Vec2 p) { return h.screen().frame().at(static_cast<int>(p.x), static_cast<int>(p.y)); }
 
   static constexpr Pixel kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255},
       kBlue{0, 0, 255, 255};
@@ -28,9 +28,9 @@ TEST_F(Rotation, ATurnedSubtreeIsDrawnAndHitAsItLooks) {
   // A 400 × 400 square turned 45° is a diamond reaching 283 px from its centre; a child up and
   // to the right of its centre turns with it, to straight above the centre.
   Node& square = tile(*root_, "square", {540, 960}, {400, 400}, {1, 0, 0, 1}, 45);
-  Node& corner = box(square, "corner", {300, 100}, {60, 60});  // (100, 100) from the centre, y up
+  Node& corner = add_box(square, "corner", {300, 100}, {60, 60});  // (100, 100) from the centre, y up
   corner.get_component<Image>()->color = {0, 1, 0, 1};
-  step();
+  h.step_frames();
   struct Probe {
     Vec2 at;
     Node* hit;
@@ -44,8 +44,8 @@ TEST_F(Rotation, ATurnedSubtreeIsDrawnAndHitAsItLooks) {
       {{540 + 100, 960 - 100}, &square, kRed},  // where it would be unturned
   };
   for (const Probe& p : probes) {
-    SCOPED_TRACE(testing::Message() << p.at.x << ", " << p.at.y);
-    EXPECT_EQ(screen_.raycast(p.at), p.hit);
+    SCOPED_TRACE(::testing::Message() << p.at.x << ", " << p.at.y);
+    EXPECT_EQ(h.screen().raycast(p.at), p.hit);
     EXPECT_EQ(at(p.at), p.color);
   }
   EXPECT_TRUE(square.get_component<RectTransform>()->contains_screen_point({540 + 250, 960}));
@@ -55,8 +55,8 @@ TEST_F(Rotation, ATurnedSubtreeIsDrawnAndHitAsItLooks) {
 
   // Turned back, the square is drawn straight again and its corner hits.
   square.transform().set_local_rotation(0);
-  step();
-  EXPECT_EQ(screen_.raycast({540 + 180, 960 + 180}), &square);
+  h.step_frames();
+  EXPECT_EQ(h.screen().raycast({540 + 180, 960 + 180}), &square);
   EXPECT_EQ(at({540 + 180, 960 + 180}), kRed);
   EXPECT_EQ(at({540 + 100, 960 - 100}), kGreen);
 }
@@ -64,13 +64,13 @@ TEST_F(Rotation, ATurnedSubtreeIsDrawnAndHitAsItLooks) {
 TEST_F(Rotation, AMaskThatTurnsClipsByItsTurnedRectangle) {
   Node& window = tile(*root_, "window", {540, 960}, {400, 400}, {1, 0, 0, 1}, 45);
   window.add_component<Mask>();
-  Node& big = box(window, "big", {200, 200}, {1000, 1000});
+  Node& big = add_box(window, "big", {200, 200}, {1000, 1000});
   big.get_component<Image>()->color = {0, 0, 1, 1};
-  step();
-  EXPECT_EQ(screen_.raycast({540 + 250, 960}), &big);
+  h.step_frames();
+  EXPECT_EQ(h.screen().raycast({540 + 250, 960}), &big);
   EXPECT_EQ(at({540 + 250, 960}), kBlue);
   // Inside the child but outside the turned mask: neither drawn nor hit.
-  EXPECT_EQ(screen_.raycast({540 + 180, 960 + 180}), back_);
+  EXPECT_EQ(h.screen().raycast({540 + 180, 960 + 180}), back_);
   EXPECT_EQ(at({540 + 180, 960 + 180}), kBlack);
 }
 
@@ -78,12 +78,12 @@ TEST_F(Rotation, TurnsInsideTurnsAddUp) {
   // 100 × 40 turned -45° inside a square turned 45°: straight on the screen again.
   Node& square = tile(*root_, "square", {540, 960}, {300, 300}, {0, 0, 1, 1}, 45);
   Node& bar = tile(square, "bar", {150, 150}, {100, 40}, {1, 0, 0, 1}, -45);
-  step();
+  h.step_frames();
   EXPECT_EQ(at({540 + 45, 960}), kRed);
   EXPECT_EQ(at({540 - 45, 960 + 15}), kRed);
   EXPECT_EQ(at({540, 960 + 35}), kBlue);
-  EXPECT_EQ(screen_.raycast({540 + 45, 960}), &bar);
-  EXPECT_EQ(screen_.raycast({540, 960 + 35}), &square);
+  EXPECT_EQ(h.screen().raycast({540 + 45, 960}), &bar);
+  EXPECT_EQ(h.screen().raycast({540, 960 + 35}), &square);
 }
 
 TEST_F(Rotation, ANestedCanvasUnderATurnTurnsWithIt) {
@@ -93,11 +93,11 @@ TEST_F(Rotation, ANestedCanvasUnderATurnTurnsWithIt) {
   auto& c = inner.add_component<Canvas>();
   c.override_sorting = true;
   c.sorting_order = 5;
-  Node& corner = box(inner, "corner", {300, 100}, {60, 60});
+  Node& corner = add_box(inner, "corner", {300, 100}, {60, 60});
   corner.get_component<Image>()->color = {0, 1, 0, 1};
-  step();
+  h.step_frames();
   EXPECT_EQ(at({540, 960 - 141}), kGreen);
-  EXPECT_EQ(screen_.raycast({540, 960 - 141}), &corner);
+  EXPECT_EQ(h.screen().raycast({540, 960 - 141}), &corner);
   EXPECT_EQ(at({540 + 100, 960 - 100}), kRed);
 }
 

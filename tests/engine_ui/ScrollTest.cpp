@@ -1,4 +1,4 @@
-#include "tests/engine_ui/UiFixture.h"
+#include "tests/engine_ui/ui_test_support.h"
 
 #include "engine/ui/RecyclingList.h"
 #include "engine/ui/ScrollRect.h"
@@ -6,13 +6,13 @@
 
 namespace ui_test {
 
-class Scroll : public UiFixture {
+class Scroll : public HarnessTest {
  protected:
   // A scroll view 800 tall at the middle of the screen, its content `height` tall.
   ScrollRect& make_scroll(float height) {
-    ScrollRect& sr = scroll_view(canvas("c"), {540, 960}, {800, 800}, height);
+    ScrollRect& sr = add_scroll_view(add_canvas(h.scene(), "c"), {540, 960}, {800, 800}, height);
     sr.node().add_component<Mask>();
-    step();
+    h.step_frames();
     return sr;
   }
 };
@@ -21,15 +21,15 @@ TEST_F(Scroll, ADragMovesTheContentWithTheFinger) {
   ScrollRect& sr = make_scroll(3000);
   EXPECT_NEAR(sr.scroll_offset(), 0, 0.01);
   EXPECT_NEAR(sr.vertical_normalized_position(), 1, 0.001);
-  drag({540, 1200}, {540, 900});  // finger up 300 px: the content follows it up
+  h.drag_and_hold({540, 1200}, {540, 900});  // finger up 300 px: the content follows it up
   EXPECT_NEAR(sr.scroll_offset(), 300, 0.5);
   EXPECT_TRUE(sr.is_dragging());
-  release({540, 900});
+  h.release({540, 900});
   // Let go while moving: inertia carries it further, then it comes to rest.
   float atRelease = sr.scroll_offset();
-  steps(5);
+  h.step_frames(5);
   EXPECT_GT(sr.scroll_offset(), atRelease + 20);
-  steps(240);
+  h.step_frames(240);
   EXPECT_NEAR(sr.velocity().y, 0, 0.01);
   EXPECT_LE(sr.scroll_offset(), 2200.01);
   EXPECT_GT(sr.vertical_normalized_position(), 0);
@@ -38,18 +38,18 @@ TEST_F(Scroll, ADragMovesTheContentWithTheFinger) {
 
 TEST_F(Scroll, PulledPastTheEdgeItSpringsBack) {
   ScrollRect& sr = make_scroll(3000);
-  drag({540, 700}, {540, 1100});  // pulling down at the top
+  h.drag_and_hold({540, 700}, {540, 1100});  // pulling down at the top
   float pulled = sr.scroll_offset();
   EXPECT_LT(pulled, -10);
   EXPECT_GT(pulled, -400);  // the rubber band gives less than the finger moved
-  release({540, 1100});
-  steps(60);
+  h.release({540, 1100});
+  h.step_frames(60);
   EXPECT_NEAR(sr.scroll_offset(), 0, 0.5);
 
   sr.movement_type = MovementType::Clamped;
-  drag({540, 700}, {540, 1100});
+  h.drag_and_hold({540, 700}, {540, 1100});
   EXPECT_NEAR(sr.scroll_offset(), 0, 0.01);
-  release({540, 1100});
+  h.release({540, 1100});
 }
 
 TEST_F(Scroll, NormalizedPositionMapsToTheScrollRange) {
@@ -81,7 +81,7 @@ class RecyclingListTest : public Scroll {
   RecyclingList* list = nullptr;
   void SetUp() override {
     ScrollRect& sr = make_scroll(10);
-    Node& prefabNode = scene().create_node("row prefab");
+    Node& prefabNode = h.scene().create_node("row prefab");
     prefabNode.add_component<RectTransform>();
     prefabNode.add_component<Image>();
     rows.prefab = &prefabNode.add_component<CellView>();
@@ -93,7 +93,7 @@ class RecyclingListTest : public Scroll {
     list->spacing = 10;
     list->data_source = &rows;
     list->reload_data();
-    step();
+    h.step_frames();
   }
   std::string textOf(int index) {
     CellView* v = list->cell_view_at(index);
@@ -108,10 +108,9 @@ TEST_F(RecyclingListTest, OnlyVisibleCellsHaveViewsAndViewsAreReused) {
   int createdAtStart = list->views_created();
   // Scroll through a long stretch by dragging: the same few views serve every row.
   for (int i = 0; i < 6; ++i) {
-    drag({540, 1300}, {540, 700});
-    release({540, 700});
+    h.drag({540, 1300}, {540, 700});
   }
-  steps(30);
+  h.step_frames(30);
   EXPECT_GT(list->start_data_index(), 30);
   EXPECT_LE(list->views_created(), createdAtStart + 3);
   EXPECT_GT(rows.filled, list->views_created() * 3);
@@ -124,17 +123,19 @@ TEST_F(RecyclingListTest, OnlyVisibleCellsHaveViewsAndViewsAreReused) {
   }
 }
 
+using Lists = HarnessTest;
+
 // A list made together with its canvas fills its viewport in the very first frame: the rows are
 // created after the layout that sizes the viewport, placed, and drawn at once.
-TEST_F(UiFixture, ARecyclingListIsCompleteInItsFirstFrame) {
-  Node& c = canvas("c");
-  Node& view = box(c, "view", {540, 960}, {800, 800});
+TEST_F(Lists, ARecyclingListIsCompleteInItsFirstFrame) {
+  Node& c = add_canvas(h.scene(), "c");
+  Node& view = add_box(c, "view", {540, 960}, {800, 800});
   view.add_component<Mask>();
   auto& sr = view.add_component<ScrollRect>();
   Node& content = view.create_child("content");
   sr.content = &content.add_component<RectTransform>();
   Rows rows;
-  Node& prefabNode = scene().create_node("row prefab");
+  Node& prefabNode = h.scene().create_node("row prefab");
   prefabNode.add_component<RectTransform>();
   prefabNode.add_component<Image>().color = Color{1, 0, 0, 1};
   rows.prefab = &prefabNode.add_component<CellView>();
@@ -145,18 +146,18 @@ TEST_F(UiFixture, ARecyclingListIsCompleteInItsFirstFrame) {
   auto& list = view.add_component<RecyclingList>();
   list.spacing = 10;
   list.data_source = &rows;
-  step();
+  h.step_frames();
   EXPECT_EQ(list.start_data_index(), 0) << list.scroll_position();
   EXPECT_EQ(list.end_data_index(), 7);
   // Row 6 (660..760 below the viewport's top edge at 560) is red in the frame.
-  Pixel p = screen_.frame().at(540, 560 + 710);
+  Pixel p = h.screen().frame().at(540, 560 + 710);
   EXPECT_GT(p.r, 200);
   EXPECT_LT(p.g, 40);
 }
 
 TEST_F(RecyclingListTest, JumpsToADataIndex) {
   list->jump_to_data_index(500);
-  step();
+  h.step_frames();
   // Row 500 starts at 500*110+200; with spacing its gap (10) counts as part of it.
   EXPECT_NEAR(list->scroll_position(), 500 * 110.f + 200 - 10, 0.5);
   EXPECT_EQ(list->start_data_index(), 500);
@@ -165,20 +166,20 @@ TEST_F(RecyclingListTest, JumpsToADataIndex) {
 
   // Centre of row 7 at the centre of the viewport, without spacing.
   list->jump_to_data_index(7, 0.5f, 0.5f, false);
-  step();
+  h.step_frames();
   EXPECT_NEAR(list->scroll_position(), 770 + 150 - 400, 0.5);
 
   // The last rows cannot scroll above the end.
   list->jump_to_data_index(999);
-  step();
+  h.step_frames();
   EXPECT_NEAR(list->scroll_position(), list->scroll_size(), 0.5);
 
   // A glide reaches its target over its duration, then calls back.
   bool done = false;
   list->jump_to_data_index(100, 0, 0, true, Ease::InOutQuad, 0.5f, [&] { done = true; });
-  steps(10);
+  h.step_frames(10);
   EXPECT_FALSE(done);
-  steps(30);
+  h.step_frames(30);
   EXPECT_TRUE(done);
   EXPECT_NEAR(list->scroll_position(), 100 * 110.f + 200 - 10, 0.5);
   EXPECT_EQ(textOf(100), "100");

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "engine/core/resources.h"
-#include "tests/engine_ui/UiFixture.h"
+#include "tests/engine_ui/ui_test_support.h"
 #include "tests/support/TempDir.h"
 
 namespace ui_test {
 
-using SpriteBorder = UiFixture;
+using SpriteBorder = HarnessTest;
 
 TEST_F(SpriteBorder, AResourceSpriteSlicesByItsBorderFileAndKeepsItsCorners) {
   auto sprite = Resources::instance().load<Sprite>("UI/Panels/sticker");
@@ -18,22 +18,22 @@ TEST_F(SpriteBorder, AResourceSpriteSlicesByItsBorderFileAndKeepsItsCorners) {
   EXPECT_EQ(Services::shared().sprite("UI/Panels/sticker")->border.left, 40);
 
   // Drawn over nothing at all, the frame holds exactly the picture's pixels where it copies them.
-  screen_.clear_color = {0, 0, 0, 0};
+  h.screen().clear_color = {0, 0, 0, 0};
   const render::Image& pic = *sprite->image;
   const int W = pic.width(), H = pic.height();
   const Vec2 sizes[] = {{120, 80}, {300, 90}, {640, 400}, {200, 80}};
   for (Vec2 size : sizes) {
-    SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
-    Node& c = canvas("c");
-    Node& n = box(c, "sticker", {540, 960}, size);
+    SCOPED_TRACE(::testing::Message() << size.x << " x " << size.y);
+    Node& c = add_canvas(h.scene(), "c");
+    Node& n = add_box(c, "sticker", {540, 960}, size);
     auto& img = *n.get_component<Image>();
     img.sprite = sprite;
     img.type = ImageType::Sliced;
-    step();
+    h.step_frames();
     const int x0 = 540 - static_cast<int>(size.x) / 2, y0 = 960 - static_cast<int>(size.y) / 2;
     const int x1 = x0 + static_cast<int>(size.x), y1 = y0 + static_cast<int>(size.y);
     int wrong = 0;
-    auto compare = [&](int fx, int fy, int px, int py) { wrong += !(screen_.frame().at(fx, fy) == pic.at(px, py)); };
+    auto compare = [&](int fx, int fy, int px, int py) { wrong += !(h.screen().frame().at(fx, fy) == pic.at(px, py)); };
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 40; ++x) {
         compare(x0 + x, y0 + y, x, y);                          // top left
@@ -46,7 +46,7 @@ TEST_F(SpriteBorder, AResourceSpriteSlicesByItsBorderFileAndKeepsItsCorners) {
       }
     EXPECT_EQ(wrong, 0);
     c.destroy();
-    step();
+    h.step_frames();
   }
 }
 

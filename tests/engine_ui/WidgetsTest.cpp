@@ -1,69 +1,69 @@
-#include "tests/engine_ui/UiFixture.h"
+#include "tests/engine_ui/ui_test_support.h"
 
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Widgets.h"
 
 namespace ui_test {
 
-using Widgets = UiFixture;
+using Widgets = HarnessTest;
 
 TEST_F(Widgets, ButtonClickListenersCanBeClearedAndAdded) {
-  Node& c = canvas("c");
-  auto& b = box(c, "b", {540, 960}, {300, 120}).add_component<Button>();
+  Node& c = add_canvas(h.scene(), "c");
+  auto& b = add_box(c, "b", {540, 960}, {300, 120}).add_component<Button>();
   int clicks = 0;
   b.on_click.connect([&] { ++clicks; });
-  step();
-  tap({540, 960});
+  h.step_frames();
+  h.tap({540, 960});
   EXPECT_EQ(clicks, 1);
   b.on_click.clear();
-  tap({540, 960});
+  h.tap({540, 960});
   EXPECT_EQ(clicks, 1);
   b.on_click.connect([&] { clicks += 10; });
-  tap({540, 960});
+  h.tap({540, 960});
   EXPECT_EQ(clicks, 11);
   // Released somewhere else: no click.
-  press({540, 960});
-  release({100, 100});
+  h.press({540, 960});
+  h.release({100, 100});
   EXPECT_EQ(clicks, 11);
   b.interactable = false;
-  tap({540, 960});
+  h.tap({540, 960});
   EXPECT_EQ(clicks, 11);
-  step();
+  h.step_frames();
   EXPECT_EQ(b.get_component<Graphic>()->tint, b.disabled_color);
 }
 
 TEST_F(Widgets, PressedButtonIsTintedAndADragTurnsThePressIntoAScroll) {
-  ScrollRect& sr = scroll_view(canvas("c"), {540, 960}, {800, 800}, 3000);
-  auto& b = box(sr.content->node(), "b", {400, 300}, {300, 150}).add_component<Button>();
+  ScrollRect& sr = add_scroll_view(add_canvas(h.scene(), "c"), {540, 960}, {800, 800}, 3000);
+  auto& b = add_box(sr.content->node(), "b", {400, 300}, {300, 150}).add_component<Button>();
   int clicks = 0;
   b.on_click.connect([&] { ++clicks; });
-  step();
-  press({540, 860});
+  h.step_frames();
+  h.press({540, 860});
   EXPECT_TRUE(b.is_pressed());
   EXPECT_EQ(b.get_component<Graphic>()->tint, b.pressed_color);
-  for (int y = 840; y >= 700; y -= 20) move({540, static_cast<float>(y)});
+  for (int y = 840; y >= 700; y -= 20) h.move({540, static_cast<float>(y)});
   EXPECT_FALSE(b.is_pressed());
-  release({540, 700});
+  h.release({540, 700});
   EXPECT_EQ(clicks, 0);
   EXPECT_GT(sr.scroll_offset(), 100);
 }
 
 TEST_F(Widgets, ToggleFlipsAndReports) {
-  Node& c = canvas("c");
-  auto& t = box(c, "t", {540, 960}, {120, 120}).add_component<Toggle>();
+  Node& c = add_canvas(h.scene(), "c");
+  auto& t = add_box(c, "t", {540, 960}, {120, 120}).add_component<Toggle>();
   std::vector<bool> seen;
   t.on_value_changed.connect([&](bool on) { seen.push_back(on); });
-  step();
-  tap({540, 960});
-  tap({540, 960});
+  h.step_frames();
+  h.tap({540, 960});
+  h.tap({540, 960});
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
   t.set_is_on(true, false);
   EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(Widgets, DropdownOpensSelectsAndCloses) {
-  Node& c = canvas("c");
-  Node& d = box(c, "d", {540, 400}, {600, 120});
+  Node& c = add_canvas(h.scene(), "c");
+  Node& d = add_box(c, "d", {540, 400}, {600, 120});
   auto& dd = d.add_component<Dropdown>();
   Node& caption = d.create_child("caption");
   caption.add_component<RectTransform>().stretch();
@@ -71,23 +71,23 @@ TEST_F(Widgets, DropdownOpensSelectsAndCloses) {
   dd.options = {"اول", "دوم", "سوم"};
   std::vector<int> changes;
   dd.on_value_changed.connect([&](int v) { changes.push_back(v); });
-  step();
+  h.step_frames();
   EXPECT_EQ(dd.caption_text->text(), "اول");
-  tap({540, 400});
+  h.tap({540, 400});
   EXPECT_TRUE(dd.is_expanded());
-  step();
+  h.step_frames();
   // The list opens below the box: 8 px gap, 12 px padding, items 110 tall.
-  tap({540, 460 + 8 + 12 + 110 * 2 + 55});
-  step();
+  h.tap({540, 460 + 8 + 12 + 110 * 2 + 55});
+  h.step_frames();
   EXPECT_EQ(dd.value(), 2);
   EXPECT_EQ(changes, (std::vector<int>{2}));
   EXPECT_EQ(dd.caption_text->text(), "سوم");
   EXPECT_FALSE(dd.is_expanded());
   // A tap outside the open list closes it without a change.
-  tap({540, 400});
-  step();
-  tap({100, 1800});
-  step();
+  h.tap({540, 400});
+  h.step_frames();
+  h.tap({100, 1800});
+  h.step_frames();
   EXPECT_FALSE(dd.is_expanded());
   EXPECT_EQ(changes.size(), 1u);
 }

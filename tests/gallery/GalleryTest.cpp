@@ -13,7 +13,7 @@
 #include "engine/gallery/Gallery.h"
 #include "engine/ui/RecyclingList.h"
 #include "engine/ui/Widgets.h"
-#include "tests/engine_ui/UiFixture.h"
+#include "engine/testing/harness_fixture.h"
 
 namespace {
 
@@ -63,46 +63,53 @@ TEST(GalleryScreenshot, HeadlessRunWritesWhatAPlayerWouldSee) {
   EXPECT_NE(err.str().find("cannot write picture"), std::string::npos) << err.str();
 }
 
-class GalleryPlay : public ui_test::UiFixture {
+class GalleryPlay : public engine::testing::HarnessTest {
  protected:
   void SetUp() override {
-    engine::gallery::register_gallery_scene(engine_.scene_manager());
-    engine_.scene_manager().load(engine::gallery::kSceneName);
-    steps(2);
+    engine::gallery::register_gallery_scene(h.scenes());
+    h.load_scene(engine::gallery::kSceneName);
+    h.step_frames(1);
   }
 };
 
 TEST_F(GalleryPlay, ButtonsAndSwitchesSound) {
-  engine::audio::AudioSystem audio(true);
-  auto centre = [&](const char* path) {
-    auto* node = engine_.scene_manager().find_node(path);
-    EXPECT_NE(node, nullptr) << path;
-    auto r = node->get_component<engine::ui::RectTransform>()->screen_rect();
-    return engine::Vec2{r.x + r.w / 2, r.y + r.h / 2};
-  };
-  tap(centre("Gallery/BottomBar/Play"));
-  EXPECT_EQ(audio.one_shots_played(), 1);
+  h.tap("Gallery/BottomBar/Play");
+  EXPECT_EQ(h.audio().one_shots_played(), 1);
   // The music switch sounds too, and mutes the music.
-  tap(centre("Gallery/Controls/Music/Switch"));
-  EXPECT_EQ(audio.one_shots_played(), 2);
-  EXPECT_TRUE(audio.music_muted());
+  h.tap("Gallery/Controls/Music/Switch");
+  EXPECT_EQ(h.audio().one_shots_played(), 2);
+  EXPECT_TRUE(h.audio().music_muted());
 }
 
 TEST_F(GalleryPlay, TheRankingListScrollsAndTheDropDownOpens) {
-  auto* list = engine_.scene_manager().find_component<engine::ui::RecyclingList>();
+  auto* list = h.scenes().find_component<engine::ui::RecyclingList>();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->start_data_index(), 0);
   int before = list->end_data_index();
   EXPECT_GE(before, 2);
-  drag({540, 1650}, {540, 1400});
-  release({540, 1400});
-  steps(60);
+  h.drag({540, 1650}, {540, 1400});
+  h.step_frames(60);
   EXPECT_GT(list->start_data_index(), 0);
-  auto* dropdown = engine_.scene_manager().find_component<engine::ui::Dropdown>();
+  auto* dropdown = h.scenes().find_component<engine::ui::Dropdown>();
   ASSERT_NE(dropdown, nullptr);
-  auto r = dropdown->get_component<engine::ui::RectTransform>()->screen_rect();
-  tap({r.x + r.w / 2, r.y + r.h / 2});
+  h.tap("Gallery/Controls/Dropdown");
   EXPECT_TRUE(dropdown->is_expanded());
+}
+
+// Picking an option in the opened list is what the closed box then shows.
+TEST_F(GalleryPlay, TheDropDownShowsTheOptionTappedInItsList) {
+  EXPECT_EQ(h.text("Gallery/Controls/Dropdown/Caption"), "نفر اول");
+  h.tap("Gallery/Controls/Dropdown");
+  h.tap("Dropdown List/List/Item 2");
+  EXPECT_EQ(h.text("Gallery/Controls/Dropdown/Caption"), "نفر سوم");
+  EXPECT_THROW(h.node("Dropdown List"), engine::testing::HarnessError);  // the list closed
+}
+
+TEST_F(GalleryPlay, TypingGoesIntoTheTappedField) {
+  EXPECT_THROW(h.type("x"), engine::testing::HarnessError);
+  h.tap("Gallery/Controls/Username");
+  h.type("sara");
+  EXPECT_EQ(h.text("Gallery/Controls/Username/Text"), "sara");
 }
 
 }  // namespace
