@@ -8,10 +8,10 @@
 
 #include "app/ClientScenes.h"
 #include "engine/core/core.h"
-#include "engine/audio/Audio.h"
-#include "engine/input/Input.h"
-#include "engine/render/Window.h"
-#include "engine/ui/Screen.h"
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
+#include "engine/render/window.h"
+#include "engine/ui/screen.h"
 
 namespace client {
 namespace {
@@ -55,7 +55,7 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
     for (const auto& name : scenes.scene_names()) err << "  " << name << "\n";
     return 2;
   }
-  if (!options.headless && !engine::render::Window::displayAvailable()) {
+  if (!options.headless && !engine::render::Window::display_available()) {
     err << "tramzo-client: no display for a window; run with --headless (add --screenshot FILE.png to see a frame)\n";
     return 3;
   }
@@ -94,13 +94,13 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
       // After a stall, pace from now instead of racing to catch up.
       if (Clock::now() > next_frame + std::chrono::milliseconds(100)) next_frame = Clock::now();
       std::this_thread::sleep_until(next_frame);
-      if (!window->pumpEvents(input)) break;
+      if (!window->pump_events(input)) break;
     }
     engine.step();
     audio.advance(engine.delta_time());
     if (window) {
-      window->setTextInput(screen.text_input_wanted());
-      if (screen.text_input_wanted()) window->setTextInputRect(screen.text_input_rect());
+      window->set_text_input(screen.text_input_wanted());
+      if (screen.text_input_wanted()) window->set_text_input_rect(screen.text_input_rect());
       window->present(screen.frame());
     }
     if (engine.quit_requested()) break;
@@ -108,7 +108,7 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
   print_summary(engine, out);
   if (!options.screenshot.empty()) {
     try {
-      screen.frame().savePng(options.screenshot);
+      screen.frame().save_png(options.screenshot);
       out << "screenshot: " << options.screenshot << " (" << options.width << "x" << options.height << ")\n";
     } catch (const std::exception& e) {
       err << "tramzo-client: " << e.what() << "\n";

@@ -2,7 +2,7 @@
 
 #include "app/DemoComponents.h"
 #include "drawing/debug/DrawDebugScene.h"
-#include "engine/gallery/Gallery.h"
+#include "engine/gallery/gallery.h"
 #include "engine/ui/ui_components.h"
 
 namespace client {

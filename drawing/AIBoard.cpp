@@ -1,7 +1,7 @@
 #include "drawing/AIBoard.h"
 
 #include "drawing/BoardGeometry.h"
-#include "engine/render/Painter.h"
+#include "engine/render/painter.h"
 
 namespace drawing {
 
@@ -20,7 +20,7 @@ void AIBoard::DrawStroke(Image& picture, std::span<const Vector3> polyline, floa
         pixels.push_back({(p.x + half) * board::AIPixelsPerUnit, (half - p.y) * board::AIPixelsPerUnit});
     }
     engine::render::Painter painter(picture);
-    painter.strokePolyline(pixels, engine::render::StrokeStyle::solid(width * board::AIPixelsPerUnit, color));
+    painter.stroke_polyline(pixels, engine::render::StrokeStyle::solid(width * board::AIPixelsPerUnit, color));
 }
 
 Texture2D AIBoard::ConvertRenderTextureToTexture2D(const Image& rt) {

@@ -7,7 +7,7 @@
 
 #include "drawing/Texture2D.h"
 #include "drawing/Vector3.h"
-#include "engine/render/Image.h"
+#include "engine/render/image.h"
 
 namespace drawing {
 

@@ -18,7 +18,7 @@
 #include "engine/core/object.h"
 #include "engine/core/prefab.h"
 #include "engine/core/reflection.h"
-#include "engine/ui/Services.h"
+#include "engine/ui/services.h"
 
 namespace engine::ui {
 class Image;

@@ -5,8 +5,8 @@
 #include "drawing/LabelList.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
 
 namespace drawing {
 
@@ -48,7 +48,7 @@ void DrawingPredictor::Predict(PredictionType predictionType) {
         StartPrediction(std::move(input), predictionType);
         return;
     }
-    if (_nextInput) _nextInput->Release();
+    if (_nextInput) _nextInput->release();
     _nextInput = std::move(input);
     _nextPredictionType = predictionType;
 }
@@ -81,7 +81,7 @@ engine::Routine DrawingPredictor::Prediction(TensorPtr input, PredictionType pre
             engine::Log::exception(error, "DrawingPredictor.Prediction");
         }
     }
-    if (_previousInput) _previousInput->Release();
+    if (_previousInput) _previousInput->release();
     _previousInput = input;
     if (output && predictionType == PredictionType::OnFinished && OnPredictFinish) OnPredictFinish(output, input);
     _isBusy = false;
@@ -108,7 +108,7 @@ const std::vector<std::string>& DrawingPredictor::EnglishClasses() {
 }
 
 void DrawingPredictor::on_destroy() {
-    if (_previousInput) _previousInput->Release();
+    if (_previousInput) _previousInput->release();
     if (_inference) _inference->dispose();
     _inference.reset();
     OnPredictFinish = nullptr;

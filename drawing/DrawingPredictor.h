@@ -13,7 +13,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
 #include "engine/core/routine.h"
-#include "platform/inference/Tensor.h"
+#include "platform/inference/tensor.h"
 #include "platform/inference/inference_service.h"
 
 namespace engine::ui {

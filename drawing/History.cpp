@@ -2,7 +2,7 @@
 
 #include "drawing/ShapePart.h"
 #include "engine/core/node.h"
-#include "engine/ui/Canvas.h"
+#include "engine/ui/canvas.h"
 
 namespace drawing {
 

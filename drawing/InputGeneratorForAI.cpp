@@ -2,7 +2,7 @@
 
 #include "drawing/AIBoard.h"
 #include "engine/core/node.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/graphic.h"
 
 namespace drawing {
 

@@ -15,8 +15,8 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/prefab.h"
-#include "engine/render/Image.h"
-#include "platform/inference/Tensor.h"
+#include "engine/render/image.h"
+#include "platform/inference/tensor.h"
 
 namespace engine::ui {
 class RawImage;

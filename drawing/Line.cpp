@@ -2,7 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/rect_transform.h"
 
 namespace drawing {
 

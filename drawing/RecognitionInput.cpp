@@ -60,7 +60,7 @@ Tensor RecognitionInput::ConvertTextureToTensor(const Texture2D& texture) {
     const int side = texture.width();
     Tensor tensor({1, side, side, 1});
     const auto& pixels = texture.Pixels();
-    auto values = tensor.Values();
+    auto values = tensor.values();
     for (int i = 0; i < side; ++i) {
         for (int j = 0; j < side; ++j) {
             float red = pixels[static_cast<size_t>(i) * side + j].r;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "drawing/Texture2D.h"
-#include "platform/inference/Tensor.h"
+#include "platform/inference/tensor.h"
 
 namespace drawing {
 

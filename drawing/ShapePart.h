@@ -3,7 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/graphic.h"
 
 namespace drawing {
 

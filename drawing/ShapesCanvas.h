@@ -3,7 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/text.h"
 
 namespace drawing {
 

@@ -6,7 +6,7 @@
 #include "drawing/Gradient.h"
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
-#include "engine/ui/Services.h"
+#include "engine/ui/services.h"
 
 namespace drawing {
 

@@ -3,7 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
-#include "engine/ui/Events.h"
+#include "engine/ui/events.h"
 
 namespace drawing {
 

@@ -1,6 +1,6 @@
 #include "drawing/UILineRenderer.h"
 
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/rect_transform.h"
 
 namespace drawing {
 
@@ -28,7 +28,7 @@ void UILineRenderer::draw(engine::ui::DrawContext& ctx, const engine::ui::RectTr
     };
     engine::render::StrokeStyle style{startWidth * scale, endWidth * scale, tinted(colorGradient.Evaluate(0)),
                                       tinted(colorGradient.Evaluate(1))};
-    ctx.painter.strokePolyline(pixels, style);
+    ctx.painter.stroke_polyline(pixels, style);
 }
 
 void UILineRenderer::reflect(engine::Reflection<UILineRenderer>& r) {

@@ -9,7 +9,7 @@
 
 #include "drawing/Gradient.h"
 #include "drawing/Vector3.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/graphic.h"
 
 namespace drawing {
 

@@ -2,41 +2,41 @@
 
 namespace Project::Game::Scripts {
 
-using room::FieldOf;
+using room::field_of;
 using room::SchemaDefinition;
 
-const SchemaDefinition& Point::Declared() {
-  static const auto d = SchemaDefinition::Make<Point>("Point", {FieldOf<&Point::x>(0, "x"), FieldOf<&Point::y>(1, "y")});
+const SchemaDefinition& Point::declared() {
+  static const auto d = SchemaDefinition::make<Point>("Point", {field_of<&Point::x>(0, "x"), field_of<&Point::y>(1, "y")});
   return d;
 }
 
-const SchemaDefinition& LineStatus::Declared() {
-  static const auto d = SchemaDefinition::Make<LineStatus>("LineStatus", {FieldOf<&LineStatus::points>(0, "points")});
+const SchemaDefinition& LineStatus::declared() {
+  static const auto d = SchemaDefinition::make<LineStatus>("LineStatus", {field_of<&LineStatus::points>(0, "points")});
   return d;
 }
 
-const SchemaDefinition& PairWord::Declared() {
-  static const auto d = SchemaDefinition::Make<PairWord>(
-      "PairWord", {FieldOf<&PairWord::firstWord>(0, "firstWord"), FieldOf<&PairWord::twoWord>(1, "twoWord"),
-                   FieldOf<&PairWord::firstWordScore>(2, "firstWordScore"),
-                   FieldOf<&PairWord::twoWordScore>(3, "twoWordScore")});
+const SchemaDefinition& PairWord::declared() {
+  static const auto d = SchemaDefinition::make<PairWord>(
+      "PairWord", {field_of<&PairWord::firstWord>(0, "firstWord"), field_of<&PairWord::twoWord>(1, "twoWord"),
+                   field_of<&PairWord::firstWordScore>(2, "firstWordScore"),
+                   field_of<&PairWord::twoWordScore>(3, "twoWordScore")});
   return d;
 }
 
-const SchemaDefinition& Player::Declared() {
-  static const auto d = SchemaDefinition::Make<Player>(
-      "Player", {FieldOf<&Player::id>(0, "id"), FieldOf<&Player::status>(1, "status"),
-                 FieldOf<&Player::username>(2, "username"), FieldOf<&Player::xp>(3, "xp"),
-                 FieldOf<&Player::avatar>(4, "avatar"), FieldOf<&Player::painting>(5, "painting"),
-                 FieldOf<&Player::currentPaint>(6, "currentPaint"), FieldOf<&Player::point>(7, "point"),
-                 FieldOf<&Player::corrects>(8, "corrects")});
+const SchemaDefinition& Player::declared() {
+  static const auto d = SchemaDefinition::make<Player>(
+      "Player", {field_of<&Player::id>(0, "id"), field_of<&Player::status>(1, "status"),
+                 field_of<&Player::username>(2, "username"), field_of<&Player::xp>(3, "xp"),
+                 field_of<&Player::avatar>(4, "avatar"), field_of<&Player::painting>(5, "painting"),
+                 field_of<&Player::currentPaint>(6, "currentPaint"), field_of<&Player::point>(7, "point"),
+                 field_of<&Player::corrects>(8, "corrects")});
   return d;
 }
 
-const SchemaDefinition& GameState::Declared() {
-  static const auto d = SchemaDefinition::Make<GameState>(
-      "GameState", {FieldOf<&GameState::timerStart>(0, "timerStart"), FieldOf<&GameState::gameStatus>(1, "gameStatus"),
-                    FieldOf<&GameState::players>(2, "players"), FieldOf<&GameState::words>(3, "words")});
+const SchemaDefinition& GameState::declared() {
+  static const auto d = SchemaDefinition::make<GameState>(
+      "GameState", {field_of<&GameState::timerStart>(0, "timerStart"), field_of<&GameState::gameStatus>(1, "gameStatus"),
+                    field_of<&GameState::players>(2, "players"), field_of<&GameState::words>(3, "words")});
   return d;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/room/Schema.h"
+#include "platform/room/schema.h"
 
 namespace Project::Game::Scripts {
 
@@ -30,15 +30,15 @@ class Point : public room::Schema {
  public:
   float x = 0;
   float y = 0;
-  const room::SchemaDefinition& Definition() const override { return Declared(); }
-  static const room::SchemaDefinition& Declared();
+  const room::SchemaDefinition& definition() const override { return declared(); }
+  static const room::SchemaDefinition& declared();
 };
 
 class LineStatus : public room::Schema {
  public:
   std::shared_ptr<room::ArraySchema<Point>> points = std::make_shared<room::ArraySchema<Point>>();
-  const room::SchemaDefinition& Definition() const override { return Declared(); }
-  static const room::SchemaDefinition& Declared();
+  const room::SchemaDefinition& definition() const override { return declared(); }
+  static const room::SchemaDefinition& declared();
 };
 
 class PairWord : public room::Schema {
@@ -47,8 +47,8 @@ class PairWord : public room::Schema {
   std::uint16_t twoWord = 0;
   std::uint16_t firstWordScore = 0;
   std::uint16_t twoWordScore = 0;
-  const room::SchemaDefinition& Definition() const override { return Declared(); }
-  static const room::SchemaDefinition& Declared();
+  const room::SchemaDefinition& definition() const override { return declared(); }
+  static const room::SchemaDefinition& declared();
 };
 
 class Player : public room::Schema {
@@ -64,8 +64,8 @@ class Player : public room::Schema {
   std::uint8_t corrects = 0;
 
   PlayerStatus Status() const { return static_cast<PlayerStatus>(status); }
-  const room::SchemaDefinition& Definition() const override { return Declared(); }
-  static const room::SchemaDefinition& Declared();
+  const room::SchemaDefinition& definition() const override { return declared(); }
+  static const room::SchemaDefinition& declared();
 };
 
 class GameState : public room::Schema {
@@ -76,8 +76,8 @@ class GameState : public room::Schema {
   std::shared_ptr<room::ArraySchema<PairWord>> words = std::make_shared<room::ArraySchema<PairWord>>();
 
   GameStatus Status() const { return static_cast<GameStatus>(gameStatus); }
-  const room::SchemaDefinition& Definition() const override { return Declared(); }
-  static const room::SchemaDefinition& Declared();
+  const room::SchemaDefinition& definition() const override { return declared(); }
+  static const room::SchemaDefinition& declared();
 };
 
 }  // namespace Project::Game::Scripts

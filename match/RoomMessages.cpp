@@ -25,9 +25,9 @@ room::JoinHandle RejoinGameRoom(room::RoomService& rooms, const std::string& roo
 }
 
 MessageValue UpdatePointsPayload(bool isNewLine, float x, float y) {
-  return MessageValue::Object({{"isNewLine", MessageValue::Boolean(isNewLine)},
-                               {"xLines", MessageValue::Array({MessageValue::Float32(x)})},
-                               {"yLines", MessageValue::Array({MessageValue::Float32(y)})}});
+  return MessageValue::object({{"isNewLine", MessageValue::boolean(isNewLine)},
+                               {"xLines", MessageValue::array({MessageValue::float32(x)})},
+                               {"yLines", MessageValue::array({MessageValue::float32(y)})}});
 }
 
 MessageValue NextPayload(std::int32_t word, std::int32_t currentPaint, const std::vector<float>& image) {
@@ -36,10 +36,10 @@ MessageValue NextPayload(std::int32_t word, std::int32_t currentPaint, const std
   }
   MessageValue::ArrayItems values;
   values.reserve(image.size());
-  for (const float v : image) values.push_back(MessageValue::Float32(v));
-  return MessageValue::Object({{"word", MessageValue::Integer(word)},
-                               {"currentPaint", MessageValue::Integer(currentPaint)},
-                               {"image", MessageValue::Array(std::move(values))}});
+  for (const float v : image) values.push_back(MessageValue::float32(v));
+  return MessageValue::object({{"word", MessageValue::integer(word)},
+                               {"currentPaint", MessageValue::integer(currentPaint)},
+                               {"image", MessageValue::array(std::move(values))}});
 }
 
 void SendReady(room::JoinedRoom& room) { room.send(message::kReady); }
@@ -53,41 +53,41 @@ void SendClear(room::JoinedRoom& room) { room.send(message::kClear); }
 void SendSkip(room::JoinedRoom& room) { room.send(message::kSkip); }
 
 std::optional<std::int32_t> ReadInteger(const MessageValue& payload) {
-  if (!payload.IsNumber()) return std::nullopt;
-  const double value = payload.AsDouble();
-  if (value != static_cast<double>(payload.AsInt()) || value < std::numeric_limits<std::int32_t>::min() ||
+  if (!payload.is_number()) return std::nullopt;
+  const double value = payload.as_double();
+  if (value != static_cast<double>(payload.as_int()) || value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }
-  return static_cast<std::int32_t>(payload.AsInt());
+  return static_cast<std::int32_t>(payload.as_int());
 }
 
 std::optional<UsersInfo> ReadUsersInfo(const MessageValue& payload) {
-  if (!payload.IsMap()) return std::nullopt;
+  if (!payload.is_map()) return std::nullopt;
   UsersInfo users;
-  for (const auto& [key, record] : payload.Entries()) {
+  for (const auto& [key, record] : payload.entries()) {
     std::string id;
-    if (key.IsString()) {
-      id = key.AsString();
-    } else if (key.GetKind() == MessageValue::Kind::Integer) {
-      id = std::to_string(key.AsInt());
+    if (key.is_string()) {
+      id = key.as_string();
+    } else if (key.get_kind() == MessageValue::Kind::Integer) {
+      id = std::to_string(key.as_int());
     } else {
       return std::nullopt;
     }
-    if (!record.IsMap()) return std::nullopt;
+    if (!record.is_map()) return std::nullopt;
     users[id] = record;
   }
   return users;
 }
 
 std::optional<Rewards> ReadRewards(const MessageValue& payload) {
-  if (!payload.IsArray()) return std::nullopt;
+  if (!payload.is_array()) return std::nullopt;
   Rewards rewards;
-  for (const auto& entry : payload.Items()) {
-    if (!entry.IsMap() || entry.Entries().size() != 1) return std::nullopt;
-    const auto& [key, record] = entry.Entries().front();
-    if (!key.IsString() || !record.IsMap()) return std::nullopt;
-    rewards.emplace_back(key.AsString(), record);
+  for (const auto& entry : payload.items()) {
+    if (!entry.is_map() || entry.entries().size() != 1) return std::nullopt;
+    const auto& [key, record] = entry.entries().front();
+    if (!key.is_string() || !record.is_map()) return std::nullopt;
+    rewards.emplace_back(key.as_string(), record);
   }
   return rewards;
 }
@@ -102,7 +102,7 @@ room::ListenerId Typed(room::JoinedRoom& room, const char* type, std::optional<T
     if (auto value = read(payload)) {
       listener(*value);
     } else if (malformed) {
-      malformed(type, payload.ToJson());
+      malformed(type, payload.to_json());
     }
   });
 }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/room/MessageValue.h"
+#include "platform/room/message_value.h"
 #include "platform/room/room_service.h"
 
 namespace Project::Game::Scripts {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backend/models/RewardModel.h"
-#include "platform/serialization/FieldTable.h"
+#include "platform/serialization/field_table.h"
 
 namespace Kavlo::Models {
 

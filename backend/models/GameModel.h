@@ -4,7 +4,7 @@
 #include <string>
 
 #include "backend/models/AvatarModel.h"
-#include "platform/serialization/FieldTable.h"
+#include "platform/serialization/field_table.h"
 
 namespace Kavlo::Models {
 

@@ -13,7 +13,7 @@
 #include "backend/models/RewardModel.h"
 #include "backend/models/RoomModel.h"
 #include "backend/models/UserModel.h"
-#include "platform/serialization/FieldTable.h"
+#include "platform/serialization/field_table.h"
 
 // Reply of the initial data: everything the menu needs at start-up.
 struct InitialModel {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/serialization/FieldTable.h"
+#include "platform/serialization/field_table.h"
 
 namespace Kavlo::Models {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/serialization/FieldTable.h"
-#include "platform/serialization/XsdText.h"
+#include "platform/serialization/field_table.h"
+#include "platform/serialization/xsd_text.h"
 
 namespace Kavlo::Models {
 
@@ -23,8 +23,8 @@ struct LocalDataModel {
   bool isSoundOn = true;
   std::int32_t NumberOfFreeCoins = 0;
   std::int32_t NumberOfADRewards = 0;
-  DateTime NextTimeToEarnFreeCoin = tramzo::serialization::utcNow();
-  DateTime nextTimeToSeeVideoAd = tramzo::serialization::utcNow();
+  DateTime NextTimeToEarnFreeCoin = tramzo::serialization::utc_now();
+  DateTime nextTimeToSeeVideoAd = tramzo::serialization::utc_now();
   std::optional<std::string> DjangoServerAddress;
   std::optional<std::string> NodeJsServerAddress;
   bool readFromRemoteConfig = true;

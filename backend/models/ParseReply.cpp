@@ -11,13 +11,13 @@
 #include "backend/models/PersonalModel.h"
 #include "backend/models/RankingModel.h"
 #include "backend/models/ServerAddressModel.h"
-#include "platform/serialization/Json.h"
+#include "platform/serialization/json.h"
 
 namespace Kavlo::Models {
 
 template <class T>
 T ParseReply(std::string_view body) {
-  return tramzo::serialization::parseJson<T>(body);
+  return tramzo::serialization::parse_json<T>(body);
 }
 
 #define TRAMZO_REPLY(Type)                                 \

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/serialization/FieldTable.h"
+#include "platform/serialization/field_table.h"
 
 namespace Kavlo::Models {
 

@@ -6,7 +6,7 @@
 #include "backend/models/MiniGameTypeModel.h"
 #include "backend/models/RewardModel.h"
 #include "backend/models/UserModel.h"
-#include "platform/serialization/FieldTable.h"
+#include "platform/serialization/field_table.h"
 
 namespace Kavlo::Models {
 

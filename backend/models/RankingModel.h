@@ -5,8 +5,8 @@
 
 #include "backend/models/RewardModel.h"
 #include "backend/models/UserModel.h"
-#include "platform/serialization/FieldTable.h"
-#include "platform/serialization/XsdText.h"
+#include "platform/serialization/field_table.h"
+#include "platform/serialization/xsd_text.h"
 
 namespace Kavlo::Models {
 
@@ -30,7 +30,7 @@ constexpr auto describe(std::type_identity<RankingModel>) {
 
 // The winners of one past week.
 struct EventHistoryModel {
-  tramzo::serialization::DateTime date = tramzo::serialization::MinDateTime;
+  tramzo::serialization::DateTime date = tramzo::serialization::kMinDateTime;
   std::vector<UserModel> users;
 
   bool operator==(const EventHistoryModel&) const = default;

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/serialization/FieldTable.h"
+#include "platform/serialization/field_table.h"
 
 namespace Project::Common::Models {
 

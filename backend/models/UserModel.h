@@ -7,7 +7,7 @@
 #include "backend/models/AvatarModel.h"
 #include "backend/models/PenModel.h"
 #include "backend/models/RewardModel.h"
-#include "platform/serialization/FieldTable.h"
+#include "platform/serialization/field_table.h"
 
 namespace Kavlo::Models {
 
@@ -61,7 +61,7 @@ constexpr auto describe(std::type_identity<UserModel>) {
   using tramzo::serialization::field;
   return tramzo::serialization::record<R>(
       "UserModel", field("isguest", &R::isguest), field("username", &R::username),
-      field("password", &R::password).notInFile(), field("email", &R::email),
+      field("password", &R::password).not_in_file(), field("email", &R::email),
       field("phone", "mobile", &R::phone), field("avatar", &R::avatar), field("token", &R::token),
       field("AvatarItems", "avatar_items", &R::AvatarItems), field("gender", &R::gender),
       field("education", &R::education), field("province", &R::province),

@@ -5,9 +5,9 @@
 #include "backend/session/DataManager.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
-#include "platform/serialization/AtomicFile.h"
-#include "platform/serialization/ParseError.h"
-#include "platform/serialization/Xml.h"
+#include "platform/serialization/atomic_file.h"
+#include "platform/serialization/parse_error.h"
+#include "platform/serialization/xml.h"
 
 namespace Kavlo::Helpers {
 
@@ -27,22 +27,22 @@ const std::filesystem::path& GameData::FilePath() {
   return path;
 }
 
-std::string GameData::ToXml() const { return serialization::toXmlDocument(*this, root); }
+std::string GameData::ToXml() const { return serialization::to_xml_document(*this, root); }
 
-GameData GameData::FromXml(std::string_view text) { return serialization::fromXmlDocument<GameData>(text, root); }
+GameData GameData::FromXml(std::string_view text) { return serialization::from_xml_document<GameData>(text, root); }
 
 void GameData::Save() const {
   const auto& file = FilePath();
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
-  serialization::replaceFileAtomically(file, ToXml());
+  serialization::replace_file_atomically(file, ToXml());
 }
 
 GameData GameData::Load() {
   const auto& file = FilePath();
   std::string failure;
   try {
-    return FromXml(serialization::readWholeFile(file));
+    return FromXml(serialization::read_whole_file(file));
   } catch (const serialization::ParseError& error) {
     failure = error.what();
   } catch (const std::system_error& error) {

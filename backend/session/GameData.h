@@ -16,7 +16,7 @@
 #include "backend/models/RankingModel.h"
 #include "backend/models/RoomModel.h"
 #include "backend/models/UserModel.h"
-#include "platform/serialization/FieldTable.h"
+#include "platform/serialization/field_table.h"
 
 namespace Kavlo::Helpers {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "bench/drawing/Headline.h"
+#include "bench/drawing/headline.h"
 #include "drawing/Line.h"
 #include "drawing/Registration.h"
 #include "drawing/UILineRenderer.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "bench/drawing/Headline.h"
+#include "bench/drawing/headline.h"
 #include "drawing/AIBoard.h"
 #include "drawing/BoardGeometry.h"
 #include "drawing/RecognitionInput.h"
@@ -46,7 +46,7 @@ void GetInput(benchmark::State& state) {
     const engine::render::Image& board = Board();
     for (auto _ : state) {
         auto result = drawing::RecognitionInput::FromBoardPicture(drawing::AIBoard::ConvertRenderTextureToTexture2D(board));
-        benchmark::DoNotOptimize(result.tensor.Values().data());
+        benchmark::DoNotOptimize(result.tensor.values().data());
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "bench/drawing/Headline.h"
-#include "platform/inference/Worker.h"
+#include "bench/drawing/headline.h"
+#include "platform/inference/worker.h"
 #include "tools/doodle/Replay.h"
 
 namespace {
@@ -18,18 +18,18 @@ platform::inference::TensorPtr Input() {
 }
 
 void Run(benchmark::State& state) {
-    auto model = platform::inference::Model::Load(kModel);
+    auto model = platform::inference::Model::load(kModel);
     auto input = Input();
-    for (auto _ : state) benchmark::DoNotOptimize(model.Run(*input).Values().data());
+    for (auto _ : state) benchmark::DoNotOptimize(model.run(*input).values().data());
 }
 
 void Predict(benchmark::State& state) {
-    platform::inference::Worker worker(platform::inference::Model::Load(kModel));
+    platform::inference::Worker worker(platform::inference::Model::load(kModel));
     auto input = Input();
     for (auto _ : state) {
         worker.execute(input);
         while (!worker.is_finished()) std::this_thread::yield();
-        benchmark::DoNotOptimize(worker.peek_output()->Values().data());
+        benchmark::DoNotOptimize(worker.peek_output()->values().data());
     }
 }
 

@@ -9,10 +9,10 @@
 
 #include "match/GameState.h"
 #include "match/RoomMessages.h"
-#include "platform/room/Handshake.h"
-#include "platform/room/Protocol.h"
-#include "platform/room/StateDecoder.h"
-#include "tests/room_client/RoomVectors.h"
+#include "platform/room/handshake.h"
+#include "platform/room/protocol.h"
+#include "platform/room/state_decoder.h"
+#include "tests/room_client/room_vectors.h"
 
 int main() {
   using namespace Project::Game::Scripts;
@@ -20,7 +20,7 @@ int main() {
   const std::string handshake = tramzo::test::ReadVector("handshake");
   const std::string full = tramzo::test::ReadVector("full-state");
   const std::string patch = tramzo::test::ReadVector("patch-append-points");
-  const auto typeIds = platform::room::CheckHandshake(tramzo::test::Bytes(handshake), handshake.size(), GameState::Declared());
+  const auto typeIds = platform::room::check_handshake(tramzo::test::Bytes(handshake), handshake.size(), GameState::declared());
 
   constexpr int kRounds = 3000;
   std::vector<double> micros;
@@ -29,14 +29,14 @@ int main() {
   for (int round = 0; round < kRounds; ++round) {
     auto state = std::make_shared<GameState>();
     platform::room::StateDecoder decoder(state);
-    decoder.SetTypeIds(typeIds);
-    decoder.Decode(tramzo::test::Bytes(full), full.size());
-    for (const auto& [key, player] : state->players->Entries()) {
-      player->painting->At(player->painting->Size() - 1)->points->OnAdd(
+    decoder.set_type_ids(typeIds);
+    decoder.decode(tramzo::test::Bytes(full), full.size());
+    for (const auto& [key, player] : state->players->entries()) {
+      player->painting->at(player->painting->size() - 1)->points->on_add(
           [&pointsSeen](const std::shared_ptr<Point>& p, int) { pointsSeen += p->x >= 0; });
     }
     const auto start = Clock::now();
-    decoder.Decode(tramzo::test::Bytes(patch), patch.size());
+    decoder.decode(tramzo::test::Bytes(patch), patch.size());
     const auto end = Clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }
@@ -45,7 +45,7 @@ int main() {
     return 1;
   }
   std::sort(micros.begin(), micros.end());
-  const auto message = platform::room::EncodeRoomData(message::kUpdatePoints, UpdatePointsPayload(true, 123.5f, 456.25f));
+  const auto message = platform::room::encode_room_data(message::kUpdatePoints, UpdatePointsPayload(true, 123.5f, 456.25f));
   std::printf("patch-decode-bytes: %zu bytes\n", patch.size());
   std::printf("patch-decode-p90: %.2f us\n", micros[micros.size() * 9 / 10]);
   std::printf("update-points-message: %zu bytes\n", message.size());

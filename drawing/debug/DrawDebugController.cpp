@@ -6,8 +6,8 @@
 
 #include "drawing/Area.h"
 #include "drawing/Tool.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/text.h"
+#include "engine/ui/widgets.h"
 
 namespace drawing {
 
@@ -26,8 +26,8 @@ void DrawDebugController::start() {
     drawingManager->OnLineFinished.connect([this] { drawingPredictor->Predict(PredictionType::OnFinished); }, this);
     drawingPredictor->OnPredictFinish = [this](DrawingPredictor::TensorPtr output, DrawingPredictor::TensorPtr input) {
         if (guessesText) guessesText->set_text(DescribeBestThree(*output, drawingPredictor->EnglishClasses()));
-        output->Release();
-        input->Release();
+        output->release();
+        input->release();
     };
 }
 
@@ -46,13 +46,13 @@ void DrawDebugController::reflect(engine::Reflection<DrawDebugController>& r) {
 
 std::string DrawDebugController::DescribeBestThree(const platform::inference::Tensor& scores,
                                                    const std::vector<std::string>& labels) {
-    auto values = scores.Values();
+    auto values = scores.values();
     if (values.empty()) return {};
     // Scores become shares of one for reading; the ranking is the network's own.
     float top = *std::max_element(values.begin(), values.end());
     double sum = 0;
     for (float v : values) sum += std::exp(static_cast<double>(v - top));
-    std::vector<int> order = scores.ArgSortAscending();
+    std::vector<int> order = scores.arg_sort_ascending();
     std::string text;
     for (int rank = 0; rank < 3 && rank < static_cast<int>(order.size()); ++rank) {
         int index = order[order.size() - 1 - rank];

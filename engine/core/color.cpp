@@ -18,10 +18,18 @@ struct NamedColor {
   std::string_view name;
   uint32_t hex;
 };
-constexpr std::array<NamedColor, 12> kNamedColors{{{"white", 0xffffff}, {"black", 0x000000}, {"red", 0xff0000},
-                                                   {"green", 0x00ff00}, {"blue", 0x0000ff}, {"yellow", 0xffff00},
-                                                   {"orange", 0xff8000}, {"purple", 0xa020f0}, {"grey", 0x808080},
-                                                   {"gray", 0x808080}, {"cyan", 0x00ffff}, {"magenta", 0xff00ff}}};
+constexpr std::array<NamedColor, 12> kNamedColors{{{"white", 0xffffff},
+                                                   {"black", 0x000000},
+                                                   {"red", 0xff0000},
+                                                   {"green", 0x00ff00},
+                                                   {"blue", 0x0000ff},
+                                                   {"yellow", 0xffff00},
+                                                   {"orange", 0xff8000},
+                                                   {"purple", 0xa020f0},
+                                                   {"grey", 0x808080},
+                                                   {"gray", 0x808080},
+                                                   {"cyan", 0x00ffff},
+                                                   {"magenta", 0xff00ff}}};
 
 // The digits after "#": one per channel (doubled, "F" = "FF") or two per channel; alpha optional.
 std::optional<Color> parse_hex_digits(std::string_view digits) {

@@ -83,11 +83,11 @@ class Component : public Object {
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
-  bool running_ = false;          // on_enable called without a matching on_disable
+  bool running_ = false;  // on_enable called without a matching on_disable
   bool destroy_pending_ = false;
-  bool destroyed_ = false;        // on_destroy has run
+  bool destroyed_ = false;  // on_destroy has run
   bool start_queued_ = false;
-  bool default_update_ = false;   // update() is not overridden
+  bool default_update_ = false;  // update() is not overridden
   bool default_late_update_ = false;
   int update_slot_ = -1;
   int late_update_slot_ = -1;

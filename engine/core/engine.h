@@ -39,9 +39,9 @@ struct EngineOptions {
 };
 
 struct FrameTime {
-  std::uint64_t frame = 0;        // frames run so far (the current one while in a frame)
-  Microseconds time_us = 0;       // scaled time since the engine started
-  Microseconds delta_us = 0;      // scaled delta of the current frame
+  std::uint64_t frame = 0;    // frames run so far (the current one while in a frame)
+  Microseconds time_us = 0;   // scaled time since the engine started
+  Microseconds delta_us = 0;  // scaled delta of the current frame
   Microseconds unscaled_time_us = 0;
   Microseconds unscaled_delta_us = 0;
   float time_scale = 1.0f;
@@ -96,7 +96,7 @@ class Engine {
   friend class SceneManager;
 
   // Lifecycle plumbing used by nodes and components.
-  void activate_component(Component& c);    // node became active (or component added to one)
+  void activate_component(Component& c);  // node became active (or component added to one)
   void deactivate_component(Component& c, bool node_deactivated);
   void enable_component(Component& c);
   void disable_component(Component& c);

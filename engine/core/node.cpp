@@ -252,8 +252,9 @@ Node& instantiate(const Node& original, Node* parent) {
       if (c->destroyed_) continue;
       const ComponentType& type = c->type();
       auto made = type.create();
-      if (!made) throw std::runtime_error("instantiate: component " + type.name() + " on '" + from.path() +
-                                          "' has no default constructor to copy it with");
+      if (!made)
+        throw std::runtime_error("instantiate: component " + type.name() + " on '" + from.path() +
+                                 "' has no default constructor to copy it with");
       Component& copy = *made;
       copy.enabled_ = c->enabled_;
       to.attach(std::move(made), type);  // held: nothing runs yet

@@ -144,7 +144,7 @@ class Node : public Object {
   int layer_ = 0;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;
-  bool held_ = false;             // being built: nothing is called until released
+  bool held_ = false;  // being built: nothing is called until released
   bool destroy_pending_ = false;
   Scene* scene_;
   Engine* engine_;

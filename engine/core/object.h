@@ -34,7 +34,10 @@ class Weak {
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool expired() const { return get() == nullptr; }
-  void reset() { object_ = nullptr; alive_.reset(); }
+  void reset() {
+    object_ = nullptr;
+    alive_.reset();
+  }
 
  private:
   T* object_ = nullptr;

@@ -283,9 +283,12 @@ class PrefabBuilder final : public PrefabReader {
         const std::string& key = it.key();
         const PrefabValue value(&*it);
         if (key == "name" || key == "components" || key == "children") continue;
-        if (key == "active") node.active_self_ = value.as_bool();
-        else if (key == "tag") node.set_tag(value.as_string());
-        else if (key == "layer") node.set_layer(static_cast<int>(value.as_integer()));
+        if (key == "active")
+          node.active_self_ = value.as_bool();
+        else if (key == "tag")
+          node.set_tag(value.as_string());
+        else if (key == "layer")
+          node.set_layer(static_cast<int>(value.as_integer()));
         else if (key == "position") {
           Vec2 p;
           FieldValue<Vec2>::read(p, value, *this);

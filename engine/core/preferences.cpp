@@ -18,7 +18,8 @@ using Json = nlohmann::json;
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) { reload(); }
 
 Preferences& Preferences::device() {
-  static std::unique_ptr<Preferences> store = std::make_unique<Preferences>(persistent_data_path() / "preferences.json");
+  static std::unique_ptr<Preferences> store =
+      std::make_unique<Preferences>(persistent_data_path() / "preferences.json");
   return *store;
 }
 
@@ -36,10 +37,14 @@ void Preferences::reload() {
       const Json& value = it->at("value");
       if (type == "float" && value.is_string()) {  // not a finite number
         const std::string text = value.get<std::string>();
-        if (text == "nan") loaded[it.key()] = std::numeric_limits<float>::quiet_NaN();
-        else if (text == "inf") loaded[it.key()] = std::numeric_limits<float>::infinity();
-        else if (text == "-inf") loaded[it.key()] = -std::numeric_limits<float>::infinity();
-        else throw std::runtime_error("key '" + it.key() + "' holds no number");
+        if (text == "nan")
+          loaded[it.key()] = std::numeric_limits<float>::quiet_NaN();
+        else if (text == "inf")
+          loaded[it.key()] = std::numeric_limits<float>::infinity();
+        else if (text == "-inf")
+          loaded[it.key()] = -std::numeric_limits<float>::infinity();
+        else
+          throw std::runtime_error("key '" + it.key() + "' holds no number");
       } else if (type == "float")
         loaded[it.key()] = value.get<float>();
       else if (type == "int")
@@ -64,8 +69,7 @@ bool Preferences::save() const {
         entries[key] = {{"type", "float"}, {"value", *f}};
       else
         entries[key] = {{"type", "float"}, {"value", std::isnan(*f) ? "nan" : (*f > 0 ? "inf" : "-inf")}};
-    }
-    else if (const auto* i = std::get_if<int>(&value))
+    } else if (const auto* i = std::get_if<int>(&value))
       entries[key] = {{"type", "int"}, {"value", *i}};
     else
       entries[key] = {{"type", "string"}, {"value", std::get<std::string>(value)}};

@@ -62,10 +62,10 @@ class PrefabValue {
   double as_number() const;
   long long as_integer() const;
   std::string as_string() const;
-  std::size_t size() const;                 // arrays
-  PrefabValue at(std::size_t index) const;  // arrays
+  std::size_t size() const;                                       // arrays
+  PrefabValue at(std::size_t index) const;                        // arrays
   std::optional<PrefabValue> member(std::string_view key) const;  // objects
-  std::vector<std::string> keys() const;    // objects
+  std::vector<std::string> keys() const;                          // objects
   std::string dump() const;
 
   const void* raw() const { return json_; }
@@ -152,8 +152,7 @@ struct FieldValue<T*, std::enable_if_t<std::is_base_of_v<Component, T> ||
     const std::string path = v.as_string();
     reader.resolve_node(path, [&out, path](Node* node) {
       out = node ? node->get_component<T>() : nullptr;
-      if (node && !out)
-        throw PrefabError("node '" + path + "' has no " + readable_type_name(typeid(T)));
+      if (node && !out) throw PrefabError("node '" + path + "' has no " + readable_type_name(typeid(T)));
     });
   }
   // A copy points at the copy of the component (when it is inside the copied tree).
@@ -225,8 +224,8 @@ class Reflection {
   explicit Reflection(ComponentType& type) : type_(type) {}
 
   template <class C, class V>
-    requires std::is_base_of_v<C, T> && std::is_base_of_v<Component, C>
-  Reflection& field(std::string name, V C::*member) {
+  requires std::is_base_of_v<C, T> && std::is_base_of_v<Component, C> Reflection& field(std::string name,
+                                                                                        V C::*member) {
     for (auto& f : type_.fields_)
       if (f->name() == name) {
         f = std::make_unique<MemberField<C, V>>(std::move(name), member);  // a subclass overrides
@@ -238,8 +237,8 @@ class Reflection {
 
   // A method a scene event in a prefab may call: r.method("Load", &PageController::Load).
   template <class C>
-    requires std::is_base_of_v<C, T> && std::is_base_of_v<Component, C>
-  Reflection& method(std::string name, void (C::*function)()) {
+  requires std::is_base_of_v<C, T> && std::is_base_of_v<Component, C> Reflection& method(std::string name,
+                                                                                         void (C::*function)()) {
     using Pointer = void (C::*)();
     auto info = std::make_unique<MethodInfo>();
     info->name = name;
@@ -258,8 +257,7 @@ class Reflection {
 
   // Brings in the fields and methods a base class declares in its own `reflect`.
   template <class Base>
-    requires std::is_base_of_v<Base, T>
-  Reflection& inherit() {
+  requires std::is_base_of_v<Base, T> Reflection& inherit() {
     Reflection<Base> base(type_);  // fields and methods land in this class's table
     Base::reflect(base);
     return *this;
@@ -271,18 +269,18 @@ class Reflection {
 
 template <class T>
 const ComponentType& component_type_of() {
-  static ComponentType* const type = [] {
+  static ComponentType* const kType = [] {
     auto* t = new ComponentType();
     t->name_ = readable_type_name(typeid(T));
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       t->factory_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
-    if constexpr (requires(Reflection<T>& r) { T::reflect(r); }) {
+    if constexpr (requires(Reflection<T> & r) { T::reflect(r); }) {
       Reflection<T> reflection(*t);
       T::reflect(reflection);
     }
     return t;
   }();
-  return *type;
+  return *kType;
 }
 
 }  // namespace engine

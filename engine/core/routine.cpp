@@ -119,9 +119,12 @@ bool Routines::ready(const RoutineTask& task) const {
   if (task.finished || task.stop_requested || task.running) return false;
   const bool later_frame = frame_ > task.suspended_frame;
   switch (task.wait) {
-    case RoutineWait::NextFrame: return later_frame;
-    case RoutineWait::Seconds: return later_frame && scaled_now_ >= task.deadline;
-    case RoutineWait::RealtimeSeconds: return later_frame && unscaled_now_ >= task.deadline;
+    case RoutineWait::NextFrame:
+      return later_frame;
+    case RoutineWait::Seconds:
+      return later_frame && scaled_now_ >= task.deadline;
+    case RoutineWait::RealtimeSeconds:
+      return later_frame && unscaled_now_ >= task.deadline;
     case RoutineWait::Until: {
       if (!later_frame) return false;
       try {
@@ -132,14 +135,15 @@ bool Routines::ready(const RoutineTask& task) const {
       }
     }
     case RoutineWait::EndOfFrame:
-    case RoutineWait::None: return false;
+    case RoutineWait::None:
+      return false;
   }
   return false;
 }
 
 void Routines::run_frame_phase() {
   in_end_phase_ = false;
-  ++depth_;  // no compaction while walking the list
+  ++depth_;                             // no compaction while walking the list
   const std::size_t n = tasks_.size();  // routines started now wait for the next frame
   for (std::size_t i = 0; i < n; ++i) {
     RoutineTask& task = *tasks_[i];

@@ -207,9 +207,7 @@ inline WaitAwaiter next_frame() { return {RoutineWait::NextFrame, 0, {}}; }
 // Resumes at the end of the current frame (after late updates and rendering).
 inline WaitAwaiter end_of_frame() { return {RoutineWait::EndOfFrame, 0, {}}; }
 // Resumes in the first later frame in which `predicate` returns true.
-inline WaitAwaiter wait_until(std::function<bool()> predicate) {
-  return {RoutineWait::Until, 0, std::move(predicate)};
-}
+inline WaitAwaiter wait_until(std::function<bool()> predicate) { return {RoutineWait::Until, 0, std::move(predicate)}; }
 inline WaitAwaiter wait_while(std::function<bool()> predicate) {
   return {RoutineWait::Until, 0, [p = std::move(predicate)] { return !p(); }};
 }

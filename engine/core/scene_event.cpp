@@ -12,7 +12,8 @@ void SceneEvent::invoke() const {
     try {
       l.method->invoke(*target);
     } catch (...) {
-      Log::exception(std::current_exception(), target->type_name() + "." + l.method->name + " on " + target->node().path());
+      Log::exception(std::current_exception(),
+                     target->type_name() + "." + l.method->name + " on " + target->node().path());
     }
   }
   try {

@@ -10,8 +10,7 @@
 
 namespace engine {
 
-SceneManager::SceneManager(Engine& engine)
-    : engine_(engine), persistent_(new Scene(engine, "DontDestroyOnLoad")) {
+SceneManager::SceneManager(Engine& engine) : engine_(engine), persistent_(new Scene(engine, "DontDestroyOnLoad")) {
   persistent_->live_ = true;
 }
 
@@ -37,7 +36,8 @@ std::vector<std::string> SceneManager::scene_names() const {
     std::error_code ec;  // a root without scenes has none to add
     for (const auto& entry : std::filesystem::directory_iterator(root / "Scenes", ec)) {
       const std::string file = entry.path().filename().string();
-      if (file.size() > suffix.size() && file.ends_with(suffix)) out.push_back(file.substr(0, file.size() - suffix.size()));
+      if (file.size() > suffix.size() && file.ends_with(suffix))
+        out.push_back(file.substr(0, file.size() - suffix.size()));
     }
   }
   std::sort(out.begin(), out.end());

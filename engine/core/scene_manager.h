@@ -51,8 +51,8 @@ class SceneOperation {
   bool done_ = false;
   float progress_ = 0.0f;
   std::string error_;
-  Scene* scene_ = nullptr;                  // being loaded or unloaded
-  std::unique_ptr<Scene> pending_scene_;    // built, not yet activated
+  Scene* scene_ = nullptr;                // being loaded or unloaded
+  std::unique_ptr<Scene> pending_scene_;  // built, not yet activated
 };
 
 // Fills a new, not yet active scene with its nodes.
@@ -107,8 +107,8 @@ class SceneManager {
   Node* find_node(std::string_view path) const;
 
   // --- notices ---
-  base::Signal<Scene&, LoadMode> scene_loaded;      // after the scene's awake/enable, before start
-  base::Signal<Scene&> scene_unloaded;              // after its nodes are destroyed
+  base::Signal<Scene&, LoadMode> scene_loaded;        // after the scene's awake/enable, before start
+  base::Signal<Scene&> scene_unloaded;                // after its nodes are destroyed
   base::Signal<Scene*, Scene*> active_scene_changed;  // previous, new
 
   // Called by the engine: advances the operations (start of frame) and runs loads that

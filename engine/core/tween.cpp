@@ -210,8 +210,8 @@ void Sequence::apply(float eased, int) {
   if (loops() != kEndless) loop = std::min(loop, loops() - 1);
   if (loop != loop_) {
     if (loop_type() == LoopType::Restart) {
-      seek(span);   // finish the loop that was running
-      seek(0);      // and wind back for the next
+      seek(span);  // finish the loop that was running
+      seek(0);     // and wind back for the next
       cursor_ = -1;
     }
     loop_ = loop;
@@ -232,42 +232,52 @@ ValueTween<Vec2>& Tweens::move(Node& node, Vec2 to, float duration) {
 
 ValueTween<float>& Tweens::move_x(Node& node, float to, float duration) {
   Transform* t = &node.transform();
-  auto& tween = this->to<float>(
-      [t] { return t->position().x; }, [t](const float& x) { t->set_position({x, t->position().y}); }, to, duration);
+  auto& tween = this->to<float>([t] { return t->position().x; },
+                                [t](const float& x) {
+                                  t->set_position({x, t->position().y});
+                                },
+                                to, duration);
   tween.set_target(identity_of(node)).link(node);
   return tween;
 }
 
 ValueTween<float>& Tweens::move_y(Node& node, float to, float duration) {
   Transform* t = &node.transform();
-  auto& tween = this->to<float>(
-      [t] { return t->position().y; }, [t](const float& y) { t->set_position({t->position().x, y}); }, to, duration);
+  auto& tween = this->to<float>([t] { return t->position().y; },
+                                [t](const float& y) {
+                                  t->set_position({t->position().x, y});
+                                },
+                                to, duration);
   tween.set_target(identity_of(node)).link(node);
   return tween;
 }
 
 ValueTween<Vec2>& Tweens::local_move(Node& node, Vec2 to, float duration) {
   Transform* t = &node.transform();
-  auto& tween = this->to<Vec2>(
-      [t] { return t->local_position(); }, [t](const Vec2& v) { t->set_local_position(v); }, to, duration);
+  auto& tween = this->to<Vec2>([t] { return t->local_position(); }, [t](const Vec2& v) { t->set_local_position(v); },
+                               to, duration);
   tween.set_target(identity_of(node)).link(node);
   return tween;
 }
 
 ValueTween<float>& Tweens::local_move_x(Node& node, float to, float duration) {
   Transform* t = &node.transform();
-  auto& tween = this->to<float>(
-      [t] { return t->local_position().x; },
-      [t](const float& x) { t->set_local_position({x, t->local_position().y}); }, to, duration);
+  auto& tween = this->to<float>([t] { return t->local_position().x; },
+                                [t](const float& x) {
+                                  t->set_local_position({x, t->local_position().y});
+                                },
+                                to, duration);
   tween.set_target(identity_of(node)).link(node);
   return tween;
 }
 
 ValueTween<float>& Tweens::local_move_y(Node& node, float to, float duration) {
   Transform* t = &node.transform();
-  auto& tween = this->to<float>(
-      [t] { return t->local_position().y; },
-      [t](const float& y) { t->set_local_position({t->local_position().x, y}); }, to, duration);
+  auto& tween = this->to<float>([t] { return t->local_position().y; },
+                                [t](const float& y) {
+                                  t->set_local_position({t->local_position().x, y});
+                                },
+                                to, duration);
   tween.set_target(identity_of(node)).link(node);
   return tween;
 }
@@ -284,15 +294,16 @@ ValueTween<Vec2>& Tweens::scale(Node& node, float to, float duration) { return s
 
 ValueTween<float>& Tweens::rotate(Node& node, float degrees, float duration) {
   Transform* t = &node.transform();
-  auto& tween = this->to<float>(
-      [t] { return t->local_rotation(); }, [t](const float& r) { t->set_local_rotation(r); }, degrees, duration);
+  auto& tween = this->to<float>([t] { return t->local_rotation(); }, [t](const float& r) { t->set_local_rotation(r); },
+                                degrees, duration);
   tween.set_target(identity_of(node)).link(node);
   return tween;
 }
 
 ValueTween<float>& Tweens::fade(Fadeable& target, float to, float duration) {
   Fadeable* f = &target;
-  auto& tween = this->to<float>([f] { return f->fade_alpha(); }, [f](const float& a) { f->set_fade_alpha(a); }, to, duration);
+  auto& tween =
+      this->to<float>([f] { return f->fade_alpha(); }, [f](const float& a) { f->set_fade_alpha(a); }, to, duration);
   tween.set_target(dynamic_cast<const void*>(f));
   if (const auto* object = dynamic_cast<const Object*>(f)) tween.link(*object);
   return tween;

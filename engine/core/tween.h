@@ -249,17 +249,13 @@ class Tweens {
   // Kills every tween whose target is `target`; returns how many.
   int kill(const void* target, bool complete = false);
   template <class T>
-    requires std::is_polymorphic_v<T>
-  int kill(const T* target, bool complete = false) {
-    return kill(dynamic_cast<const void*>(target), complete);
-  }
+  requires std::is_polymorphic_v<T>
+  int kill(const T* target, bool complete = false) { return kill(dynamic_cast<const void*>(target), complete); }
   int kill_all(bool complete = false);
   bool is_tweening(const void* target) const;
   template <class T>
-    requires std::is_polymorphic_v<T>
-  bool is_tweening(const T* target) const {
-    return is_tweening(dynamic_cast<const void*>(target));
-  }
+  requires std::is_polymorphic_v<T>
+  bool is_tweening(const T* target) const { return is_tweening(dynamic_cast<const void*>(target)); }
   // Tweens running at the top level (sequences count once).
   std::size_t count() const;
 

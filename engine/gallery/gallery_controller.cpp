@@ -1,6 +1,6 @@
 #include "engine/gallery/gallery_controller.h"
 
-#include "engine/audio/Audio.h"
+#include "engine/audio/audio.h"
 #include "engine/core/node.h"
 #include "engine/core/resources.h"
 
@@ -20,7 +20,8 @@ void GalleryController::start() {
 
 void GalleryController::play(const std::string& sound) {
   if (sound.empty()) return;
-  if (auto* a = audio::AudioSystem::current()) a->play_one_shot(Resources::instance().load<audio::AudioClip>(sound), 0.7f);
+  if (auto* a = audio::AudioSystem::current())
+    a->play_one_shot(Resources::instance().load<audio::AudioClip>(sound), 0.7f);
 }
 
 void GalleryController::reflect(Reflection<GalleryController>& r) {

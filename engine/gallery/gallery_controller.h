@@ -5,8 +5,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/widgets.h"
 
 namespace engine::gallery {
 
@@ -15,7 +15,7 @@ class GalleryController : public Component {
   ui::InputField* password = nullptr;
   std::string password_text;
   ui::Toggle* music = nullptr;
-  std::string click_sound;   // resource paths of the clips
+  std::string click_sound;  // resource paths of the clips
   std::string toggle_sound;
 
   void start() override;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RecyclingList.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/recycling_list.h"
+#include "engine/ui/text.h"
 
 namespace engine::gallery {
 
@@ -28,8 +28,8 @@ class RankingSource : public Component, public ui::ListDataSource {
   ui::CellView& cell_view(ui::RecyclingList& list, int data_index, int cell_index) override;
   static void reflect(Reflection<RankingSource>& r) { r.field("prefab", &RankingSource::prefab); }
 
-  static inline const std::vector<std::string> kOrdinals{"اول", "دوم", "سوم", "چهارم", "پنجم",
-                                                         "ششم", "هفتم", "هشتم", "نهم", "دهم"};
+  static inline const std::vector<std::string> kOrdinals{"اول", "دوم",  "سوم",  "چهارم", "پنجم",
+                                                         "ششم", "هفتم", "هشتم", "نهم",   "دهم"};
 };
 
 }  // namespace engine::gallery

@@ -6,9 +6,9 @@
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace engine::testing {
 namespace {
@@ -47,8 +47,7 @@ std::vector<Node*> roots_of(SceneManager& scenes) {
 }  // namespace
 
 Harness::Harness(HarnessOptions options)
-    : engine_(engine_options(frame_clock_, wall_clock_)),
-      screen_(engine_, input_, options.width, options.height) {}
+    : engine_(engine_options(frame_clock_, wall_clock_)), screen_(engine_, input_, options.width, options.height) {}
 
 Scene& Harness::load_scene(std::string_view name) {
   if (!scenes().has_scene(name)) throw HarnessError("no scene named " + in_quotes(name));
@@ -176,6 +175,6 @@ void Harness::shortcut(input::Shortcut command) {
   step_frames(1);
 }
 
-void Harness::screenshot(const std::filesystem::path& file) { screen_.frame().savePng(file.string()); }
+void Harness::screenshot(const std::filesystem::path& file) { screen_.frame().save_png(file.string()); }
 
 }  // namespace engine::testing

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/audio/Audio.h"
+#include "engine/audio/audio.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
-#include "engine/input/Input.h"
-#include "engine/render/Geometry.h"
-#include "engine/ui/Screen.h"
+#include "engine/input/input.h"
+#include "engine/render/geometry.h"
+#include "engine/ui/screen.h"
 
 namespace engine::testing {
 
@@ -32,8 +32,8 @@ struct HarnessOptions {
 
 class Harness {
  public:
-  static constexpr Microseconds kFrame = 16'667;          // 60 frames a second
-  static constexpr Microseconds kLongestFrame = 333'333;  // as the client caps a stall
+  static constexpr Microseconds kFrame = 16'667;                          // 60 frames a second
+  static constexpr Microseconds kLongestFrame = 333'333;                  // as the client caps a stall
   static constexpr Microseconds kWallClockStart = 1'700'000'000'000'000;  // 14 November 2023, UTC
 
   explicit Harness(HarnessOptions options = {});

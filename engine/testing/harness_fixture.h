@@ -8,7 +8,7 @@ namespace engine::testing {
 
 class HarnessTest : public ::testing::Test {
  protected:
-  Harness h;
+  Harness h_;
 };
 
 }  // namespace engine::testing

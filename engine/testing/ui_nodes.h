@@ -6,7 +6,7 @@
 #include "engine/core/math.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
-#include "engine/ui/ScrollRect.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace engine::testing {
 

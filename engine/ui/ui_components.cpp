@@ -4,16 +4,16 @@
 #include <string>
 
 #include "engine/core/prefab.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/RecyclingList.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/ScrollRect.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/Widgets.h"
-#include "engine/ui/World.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/recycling_list.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/text.h"
+#include "engine/ui/widgets.h"
+#include "engine/ui/world.h"
 
 namespace engine::ui {
 namespace {
@@ -21,7 +21,8 @@ namespace {
 // N numbers from a list, or PrefabError saying what the key wants.
 template <std::size_t N>
 std::array<float, N> numbers(const PrefabValue& value, const char* wanted) {
-  if (!value.is_array() || value.size() != N) throw PrefabError(std::string("expected ") + wanted + ", got " + value.dump());
+  if (!value.is_array() || value.size() != N)
+    throw PrefabError(std::string("expected ") + wanted + ", got " + value.dump());
   std::array<float, N> out{};
   for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<float>(value.at(i).as_number());
   return out;

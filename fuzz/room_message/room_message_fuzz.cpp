@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "match/RoomMessages.h"
-#include "platform/room/Errors.h"
-#include "platform/room/Protocol.h"
+#include "platform/room/errors.h"
+#include "platform/room/protocol.h"
 
 namespace {
 volatile std::size_t sink;
@@ -13,13 +13,13 @@ volatile std::size_t sink;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace Project::Game::Scripts;
   try {
-    const auto message = platform::room::ParseServerMessage(data, size);
-    std::size_t seen = message.payload.ToJson().size();
+    const auto message = platform::room::parse_server_message(data, size);
+    std::size_t seen = message.payload.to_json().size();
     if (const auto users = ReadUsersInfo(message.payload)) seen += users->size();
     if (const auto rewards = ReadRewards(message.payload)) seen += rewards->size();
     if (const auto number = ReadInteger(message.payload)) seen += static_cast<std::size_t>(*number);
     // What decodes must encode again.
-    seen += platform::room::EncodeRoomData(message.type.empty() ? "t" : message.type, message.payload).size();
+    seen += platform::room::encode_room_data(message.type.empty() ? "t" : message.type, message.payload).size();
     sink = seen;
   } catch (const platform::room::ProtocolError&) {
   }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/inference/Tensor.h"
 #include "platform/inference/inference_errors.h"
+#include "platform/inference/tensor.h"
 
 namespace platform::inference {
 

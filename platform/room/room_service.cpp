@@ -2,7 +2,7 @@
 
 namespace platform::room {
 
-std::string JoinResult::ErrorMessage() const {
+std::string JoinResult::error_message() const {
   if (!error_) return {};
   try {
     std::rethrow_exception(error_);

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/room/Cancellation.h"
-#include "platform/room/MessageValue.h"
-#include "platform/room/Schema.h"
 #include "base/signal.h"
+#include "platform/room/cancellation.h"
+#include "platform/room/message_value.h"
+#include "platform/room/schema.h"
 
 namespace platform::room {
 
@@ -66,13 +66,13 @@ class JoinResult {
   explicit JoinResult(std::shared_ptr<JoinedRoom> room) : room_(std::move(room)) {}
   explicit JoinResult(std::exception_ptr error) : error_(std::move(error)) {}
 
-  bool Ok() const { return room_ != nullptr; }
-  const std::shared_ptr<JoinedRoom>& GetRoom() const { return room_; }
-  const std::exception_ptr& Error() const { return error_; }
-  std::string ErrorMessage() const;
+  bool ok() const { return room_ != nullptr; }
+  const std::shared_ptr<JoinedRoom>& get_room() const { return room_; }
+  const std::exception_ptr& error() const { return error_; }
+  std::string error_message() const;
   // The failure as E, or null when it is of another type.
   template <class E>
-  const E* ErrorAs() const {
+  const E* error_as() const {
     if (!error_) return nullptr;
     try {
       std::rethrow_exception(error_);
@@ -108,14 +108,14 @@ class JoinCompletion {
   JoinResult result_{std::exception_ptr()};
 };
 
-// A join in flight; Done() turns true once the callback has run (for routines that wait).
+// A join in flight; done() turns true once the callback has run (for routines that wait).
 class JoinHandle {
  public:
   JoinHandle() = default;
   explicit JoinHandle(std::shared_ptr<JoinCompletion> completion) : completion_(std::move(completion)) {}
-  bool Done() const { return completion_ && completion_->done(); }
-  // Valid once Done().
-  const JoinResult& Result() const { return completion_->result(); }
+  bool done() const { return completion_ && completion_->done(); }
+  // Valid once done().
+  const JoinResult& result() const { return completion_->result(); }
 
  private:
   std::shared_ptr<JoinCompletion> completion_;
@@ -131,18 +131,18 @@ class RoomService {
                                     const SchemaDefinition& state, JoinCallback done,
                                     CancellationToken cancel = {}) = 0;
   // Takes back the seat the server holds for a dropped session.
-  virtual JoinHandle reconnect(const std::string& room_id, const std::string& session_id,
-                               const SchemaDefinition& state, JoinCallback done, CancellationToken cancel = {}) = 0;
+  virtual JoinHandle reconnect(const std::string& room_id, const std::string& session_id, const SchemaDefinition& state,
+                               JoinCallback done, CancellationToken cancel = {}) = 0;
 
   template <class State>
   JoinHandle join_or_create(const std::string& room_name, const JoinOptions& options, JoinCallback done,
                             CancellationToken cancel = {}) {
-    return join_or_create(room_name, options, State::Declared(), std::move(done), std::move(cancel));
+    return join_or_create(room_name, options, State::declared(), std::move(done), std::move(cancel));
   }
   template <class State>
   JoinHandle reconnect(const std::string& room_id, const std::string& session_id, JoinCallback done,
                        CancellationToken cancel = {}) {
-    return reconnect(room_id, session_id, State::Declared(), std::move(done), std::move(cancel));
+    return reconnect(room_id, session_id, State::declared(), std::move(done), std::move(cancel));
   }
 };
 

@@ -8,7 +8,7 @@
 #include "app/ClientRunner.h"
 #include "app/ClientScenes.h"
 #include "app/DemoComponents.h"
-#include "engine/audio/Audio.h"
+#include "engine/audio/audio.h"
 #include "engine/audio/stderr_capture.h"
 #include "engine/core/core.h"
 #include "engine/testing/harness.h"

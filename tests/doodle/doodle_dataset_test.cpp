@@ -114,15 +114,15 @@ TEST(Replay, DrawingReachesTheNetworkInputWithInkInside) {
     int top = 32, bottom = -1, left = 32, right = -1;
     for (int row = 0; row < 32; ++row)
         for (int column = 0; column < 32; ++column)
-            if (t.At({0, row, column, 0}) > 200) {
+            if (t.at({0, row, column, 0}) > 200) {
                 top = std::min(top, row), bottom = std::max(bottom, row);
                 left = std::min(left, column), right = std::max(right, column);
             }
     EXPECT_EQ(right - left + 1, 28);
     EXPECT_GE(bottom - top + 1, 26);
-    EXPECT_EQ(t.At({0, 16, 16, 0}), 0.0f);
-    EXPECT_EQ(t.At({0, 0, 0, 0}), 0.0f);
-    EXPECT_EQ(t.At({0, 31, 31, 0}), 0.0f);
+    EXPECT_EQ(t.at({0, 16, 16, 0}), 0.0f);
+    EXPECT_EQ(t.at({0, 0, 0, 0}), 0.0f);
+    EXPECT_EQ(t.at({0, 31, 31, 0}), 0.0f);
     // A single dot is refused like a tap on an empty board.
     EXPECT_FALSE(BuildInput(ParseDrawing(Line("1", "[[[5],[5]]]")), 0, {}, 0, 0, 0));
 }
@@ -150,8 +150,8 @@ TEST(Replay, GameBoardComponentMatchesTheToolsReplay) {
         auto fromGame = generator.GetInput(nullptr);
         auto fromTool = BuildInput(drawing, 0, {}, 0, 0, 0);
         ASSERT_TRUE(fromTool);
-        auto a = fromGame->Values();
-        auto b = fromTool->tensor.Values();
+        auto a = fromGame->values();
+        auto b = fromTool->tensor.values();
         EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << strokes;
     }
 }
@@ -168,7 +168,7 @@ TEST(Replay, AugmentedCopiesAreRepeatableAndDiffer) {
     auto second = BuildInput(triangle, 2, a, 9, 3, 4);
     ASSERT_TRUE(plain && first && again && second);
     auto values = [](const auto& input) {
-        auto v = input->tensor.Values();
+        auto v = input->tensor.values();
         return std::vector<float>(v.begin(), v.end());
     };
     EXPECT_EQ(values(first), values(again));

@@ -20,9 +20,9 @@
 #include "drawing/UIEvents.h"
 #include "engine/core/core.h"
 #include "engine/testing/harness_fixture.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace drawing_test {
 
@@ -58,7 +58,7 @@ protected:
         drawing::Area::shapesDrawingContents = {};
         drawing::DrawingManager::isMobile = false;
         drawing::Tool::selectedContentIndex = 0;
-        scene = &h.scene();
+        scene = &h_.scene();
         engine::Node& canvas = scene->create_node("Canvas");
         canvas.add_component<engine::ui::RectTransform>();
         canvas.add_component<engine::ui::Canvas>();
@@ -114,15 +114,15 @@ protected:
         manager->OnNewPoint.connect([this](drawing::Vector3 p, bool first) { points.push_back({p, first}); });
         manager->OnLineFinished.connect([this] { ++finished; });
         manager->OnClean.connect([this] { ++cleans; });
-        h.step_frames();  // lay out once so the canvas geometry is known
+        h_.step_frames();  // lay out once so the canvas geometry is known
     }
 
     // A screen pixel for a point on the board (board units, y up from the board centre).
     static engine::render::Vec2 Pixel(float boardX, float boardY) { return {540 + boardX, 960 - (boardY + kBoardY)}; }
 
-    void Press(float x, float y) { h.press(Pixel(x, y)); }
-    void MoveTo(float x, float y) { h.move(Pixel(x, y)); }
-    void Release(float x, float y) { h.release(Pixel(x, y)); }
+    void Press(float x, float y) { h_.press(Pixel(x, y)); }
+    void MoveTo(float x, float y) { h_.move(Pixel(x, y)); }
+    void Release(float x, float y) { h_.release(Pixel(x, y)); }
 
     drawing::DrawingContents& Contents() { return *drawing::Area::shapesDrawingContents.at(0); }
     std::vector<drawing::Line*> Strokes() {

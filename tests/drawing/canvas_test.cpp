@@ -85,28 +85,28 @@ TEST_F(CanvasFixture, SecondFingerDropsTheStrokeWithoutFinishingIt) {
     Build(false);
     DrawingManager::isMobile = true;
     events->EnableGameManager();
-    h.finger(1, TouchPhase::Began, Pixel(0, 0));
-    h.finger(1, TouchPhase::Moved, Pixel(20, 0));
-    h.finger(1, TouchPhase::Moved, Pixel(40, 0));
+    h_.finger(1, TouchPhase::Began, Pixel(0, 0));
+    h_.finger(1, TouchPhase::Moved, Pixel(20, 0));
+    h_.finger(1, TouchPhase::Moved, Pixel(40, 0));
     EXPECT_EQ(points.size(), 3u);
-    h.finger(2, TouchPhase::Began, Pixel(300, 300));
+    h_.finger(2, TouchPhase::Began, Pixel(300, 300));
     EXPECT_FALSE(manager->currentLine);
-    h.finger(1, TouchPhase::Moved, Pixel(60, 0));
-    h.input().finger(2, TouchPhase::Ended, Pixel(300, 300));
-    h.input().finger(1, TouchPhase::Ended, Pixel(60, 0));
-    h.step_frames();
+    h_.finger(1, TouchPhase::Moved, Pixel(60, 0));
+    h_.input().finger(2, TouchPhase::Ended, Pixel(300, 300));
+    h_.input().finger(1, TouchPhase::Ended, Pixel(60, 0));
+    h_.step_frames();
     EXPECT_EQ(finished, 0);
     EXPECT_EQ(points.size(), 3u);
     EXPECT_EQ(StrokeNodes().size(), 1u);  // the dropped stroke stays as drawn
-    h.step_frames();
+    h_.step_frames();
     events->EnableGameManager();
-    h.finger(3, TouchPhase::Began, Pixel(-100, 0));
+    h_.finger(3, TouchPhase::Began, Pixel(-100, 0));
     EXPECT_EQ(newLines, 2);
     ASSERT_EQ(points.size(), 4u);
     EXPECT_TRUE(points[3].first);
-    h.finger(3, TouchPhase::Moved, Pixel(-60, 0));
-    h.finger(3, TouchPhase::Moved, Pixel(-20, 0));
-    h.finger(3, TouchPhase::Ended, Pixel(-20, 0));
+    h_.finger(3, TouchPhase::Moved, Pixel(-60, 0));
+    h_.finger(3, TouchPhase::Moved, Pixel(-20, 0));
+    h_.finger(3, TouchPhase::Ended, Pixel(-20, 0));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(StrokeNodes().size(), 2u);
 }
@@ -123,11 +123,11 @@ TEST_F(CanvasFixture, CleanIsRaisedAfterTheFrameWithTheStrokesGone) {
     manager->OnClean.connect([&] { strokesSeen = Contents().node().child_count(); });
     manager->CleanBoard();
     EXPECT_EQ(cleans, 0);  // not at once
-    h.step_frames();
+    h_.step_frames();
     EXPECT_EQ(cleans, 1);
     EXPECT_EQ(strokesSeen, 0u);
     EXPECT_EQ(manager->linesCount, 0);
-    h.step_frames();
+    h_.step_frames();
     EXPECT_EQ(cleans, 1);
 }
 
@@ -171,7 +171,7 @@ TEST_F(CanvasFixture, HistoryUndoesAndRedoesStrokes) {
     MoveTo(30, 200);
     MoveTo(60, 200);
     Release(60, 200);
-    h.step_frames();
+    h_.step_frames();
     EXPECT_EQ(history->pool.size(), 2u);
     EXPECT_EQ(StrokeNodes().size(), 2u);
     EXPECT_FALSE(history->CanRedo());

@@ -11,8 +11,8 @@
 #include "drawing/debug/DrawDebugScene.h"
 #include "engine/core/core.h"
 #include "engine/testing/harness.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "drawing/InputGeneratorForAI.h"
 #include "drawing/debug/DrawDebugScene.h"
 #include "engine/core/core.h"
-#include "engine/input/Input.h"
-#include "engine/ui/Screen.h"
-#include "engine/ui/Text.h"
+#include "engine/input/input.h"
+#include "engine/ui/screen.h"
+#include "engine/ui/text.h"
 #include "platform/inference/inference_service.h"
 
 namespace {
@@ -48,7 +48,7 @@ class ScriptedInference final : public InferenceService {
     }
     script_.inputs.push_back(input);
     int inked = 0;
-    for (float v : input->Values()) inked += v > 0;
+    for (float v : input->values()) inked += v > 0;
     script_.inked.push_back(inked);
     output_.reset();
     error_.clear();
@@ -149,7 +149,7 @@ TEST(ScriptedPredictor, GuessesAreTheServicesBestThreeScoresWithTheirLabels) {
 
   // The service saw the board's network input: the warm-up blank, then the stroke.
   ASSERT_EQ(script.inputs.size(), 2u);
-  EXPECT_EQ(script.inputs[1]->Shape(), (std::vector<int>{1, 32, 32, 1}));
+  EXPECT_EQ(script.inputs[1]->shape(), (std::vector<int>{1, 32, 32, 1}));
   EXPECT_EQ(script.inked[0], 0);
   EXPECT_GT(script.inked[1], 0);
 

@@ -6,8 +6,8 @@
 #include "drawing/DrawingPredictor.h"
 #include "drawing/Registration.h"
 #include "engine/core/core.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "tests/drawing/canvas_fixture.h"
 
 namespace drawing_test {
@@ -26,7 +26,7 @@ protected:
 
     void SetUp() override {
         drawing::RegisterComponents();
-        engine::Scene& scene = h.scene();
+        engine::Scene& scene = h_.scene();
         engine::Node& board = scene.create_node("BoardForAI");
         engine::Node& root = scene.create_node("Predictor");
         root.set_active(false);
@@ -47,7 +47,7 @@ protected:
     void FramesUntilIdle() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while ((predictor->isBusy() || predictor->waitingInput()) && std::chrono::steady_clock::now() < deadline) {
-            h.step_frames();
+            h_.step_frames();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         ASSERT_FALSE(predictor->isBusy());
@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(PredictorFixture, WarmUpRunsInTheBackgroundAndReportsNothing) {
-    h.step_frames();  // start: the model loads and the warm-up runs
+    h_.step_frames();  // start: the model loads and the warm-up runs
     EXPECT_TRUE(predictor->isInitialised());
     FramesUntilIdle();
     EXPECT_TRUE(reports.empty());
@@ -72,7 +72,7 @@ TEST_F(PredictorFixture, WarmUpRunsInTheBackgroundAndReportsNothing) {
 }
 
 TEST_F(PredictorFixture, RequestsDuringARunKeepOnlyTheNewest) {
-    h.step_frames();
+    h_.step_frames();
     FramesUntilIdle();
     Stroke(-200, 200, 0);
     predictor->Predict(PredictionType::OnFinished);  // runs at once
@@ -86,24 +86,24 @@ TEST_F(PredictorFixture, RequestsDuringARunKeepOnlyTheNewest) {
     predictor->Predict(PredictionType::OnFinished);  // replaces the waiting one
     std::shared_ptr<Tensor> second = predictor->waitingInput();
     EXPECT_NE(first, second);
-    EXPECT_TRUE(first->IsReleased());
+    EXPECT_TRUE(first->is_released());
     FramesUntilIdle();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1].second, second);
-    EXPECT_FALSE(second->IsReleased());
+    EXPECT_FALSE(second->is_released());
     // The output has one score per label line.
-    EXPECT_EQ(static_cast<size_t>(reports[1].first->Shape().back()), predictor->EnglishClasses().size());
+    EXPECT_EQ(static_cast<size_t>(reports[1].first->shape().back()), predictor->EnglishClasses().size());
     // The previous input is released when the next prediction completes; twice is harmless.
-    reports[1].second->Release();
+    reports[1].second->release();
     Stroke(-100, 100, 0);
     predictor->Predict(PredictionType::OnFinished);
     FramesUntilIdle();
-    EXPECT_TRUE(second->IsReleased());
+    EXPECT_TRUE(second->is_released());
     EXPECT_EQ(reports.size(), 3u);
 }
 
 TEST_F(PredictorFixture, EmptyBoardIsRefusedWithAFixLine) {
-    h.step_frames();
+    h_.step_frames();
     FramesUntilIdle();
     guess->set_text("Cat?");
     engine::LogCapture log;

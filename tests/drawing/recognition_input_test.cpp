@@ -26,7 +26,7 @@ Box InkBox(const platform::inference::Tensor& tensor, float threshold) {
     Box box;
     for (int row = 0; row < 32; ++row)
         for (int column = 0; column < 32; ++column)
-            if (tensor.At({0, row, column, 0}) > threshold) {
+            if (tensor.at({0, row, column, 0}) > threshold) {
                 box.top = std::min(box.top, row);
                 box.bottom = std::max(box.bottom, row);
                 box.left = std::min(box.left, column);
@@ -85,7 +85,7 @@ TEST(RecognitionInput, HorizontalLineIsScaledAndCentred) {
     Texture2D board = WhiteBoard(300, 100);
     FillRect(board, 40, 30, 200, 20, kBlack);
     auto result = RecognitionInput::FromBoardPicture(board);
-    ASSERT_EQ(result.tensor.Shape(), (std::vector<int>{1, 32, 32, 1}));
+    ASSERT_EQ(result.tensor.shape(), (std::vector<int>{1, 32, 32, 1}));
     ASSERT_EQ(result.square.width(), 32);
     // The scaled line is 28 x 2: 2 white columns on each side, 15 white rows below, 15 above.
     for (int y = 0; y < 32; ++y)
@@ -98,8 +98,8 @@ TEST(RecognitionInput, HorizontalLineIsScaledAndCentred) {
     EXPECT_EQ(box.right, 29);
     EXPECT_EQ(box.top, 15);  // tensor rows count from the top: 32 - 17
     EXPECT_EQ(box.bottom, 16);
-    EXPECT_EQ(result.tensor.At({0, 15, 2, 0}), 255.0f);
-    EXPECT_EQ(result.tensor.At({0, 0, 0, 0}), 0.0f);
+    EXPECT_EQ(result.tensor.at({0, 15, 2, 0}), 255.0f);
+    EXPECT_EQ(result.tensor.at({0, 0, 0, 0}), 0.0f);
 }
 
 TEST(RecognitionInput, SquareDrawingTakesTheHeightBranch) {
@@ -125,7 +125,7 @@ TEST(RecognitionInput, PaleGreyIsCroppedButWhitened) {
     EXPECT_EQ(cropped.height(), 60);
     auto result = RecognitionInput::FromBoardPicture(board);
     // (0.95 - 0.75) * 4 = 0.8: nearly white, ink value 255 - trunc(0.8 * 255) = 51 at most.
-    for (float value : result.tensor.Values()) EXPECT_LE(value, 52.0f);
+    for (float value : result.tensor.values()) EXPECT_LE(value, 52.0f);
     EXPECT_GT(InkBox(result.tensor, 40).right, 0);
 }
 
@@ -147,9 +147,9 @@ TEST(RecognitionInput, TensorFirstRowIsTopRow) {
     square.At(5, 31) = kBlack;            // top row of the picture
     square.At(7, 0) = {0.5f, 0, 0, 1};  // bottom row
     auto tensor = RecognitionInput::ConvertTextureToTensor(square);
-    EXPECT_EQ(tensor.At({0, 0, 5, 0}), 255.0f);
-    EXPECT_EQ(tensor.At({0, 31, 7, 0}), 255.0f - 127.0f);
-    EXPECT_EQ(tensor.At({0, 31, 5, 0}), 0.0f);
+    EXPECT_EQ(tensor.at({0, 0, 5, 0}), 255.0f);
+    EXPECT_EQ(tensor.at({0, 31, 7, 0}), 255.0f - 127.0f);
+    EXPECT_EQ(tensor.at({0, 31, 5, 0}), 0.0f);
 }
 
 TEST(TextureScaler, NeedsATarget) {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/core/core.h"
-#include "engine/render/Image.h"
+#include "engine/render/image.h"
 #include "engine/testing/harness_fixture.h"
 #include "engine/testing/ui_nodes.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/Widgets.h"
-#include "tests/support/TempDir.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "engine/ui/widgets.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -44,27 +44,27 @@ class BackCounter : public engine::Component {
 using Actions = HarnessTest;
 
 TEST_F(Actions, ATapByPathGoesThroughTheInputLayerToWhatIsOnTop) {
-  Node& c = add_canvas(h.scene(), "Canvas");
+  Node& c = add_canvas(h_.scene(), "Canvas");
   auto& open = add_box(c, "Open", {300, 400}, {200, 100}).add_component<engine::ui::Button>();
   auto& covered = add_box(c, "Covered", {700, 400}, {200, 100}).add_component<engine::ui::Button>();
   add_box(c, "Cover", {700, 400}, {300, 200});  // drawn later, so on top: it takes the tap
   int opened = 0, reached = 0;
   open.on_click.connect([&] { ++opened; });
   covered.on_click.connect([&] { ++reached; });
-  h.step_frames();
-  h.tap("Canvas/Open");
-  h.tap("Canvas/Covered");
+  h_.step_frames();
+  h_.tap("Canvas/Open");
+  h_.tap("Canvas/Covered");
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(reached, 0);
 }
 
 TEST_F(Actions, ADragByPathRunsFromCentreToCentre) {
-  Node& c = add_canvas(h.scene(), "Canvas");
+  Node& c = add_canvas(h_.scene(), "Canvas");
   auto& log = add_box(c, "Pad", {540, 960}, {1080, 1920}).add_component<PointerLog>();
   add_box(c, "From", {200, 300}, {100, 100}, false);
   add_box(c, "To", {800, 1500}, {50, 50}, false);
-  h.step_frames();
-  h.drag("Canvas/From", "Canvas/To");
+  h_.step_frames();
+  h_.drag("Canvas/From", "Canvas/To");
   ASSERT_EQ(log.downs.size(), 1u);
   ASSERT_EQ(log.ups.size(), 1u);
   EXPECT_EQ(log.downs[0], (Vec2{200, 300}));
@@ -72,33 +72,33 @@ TEST_F(Actions, ADragByPathRunsFromCentreToCentre) {
 }
 
 TEST_F(Actions, BackIsOneFrameOfTheBackKey) {
-  auto& counter = h.scene().create_node("Keys").add_component<BackCounter>();
-  h.step_frames();
-  h.back();
-  h.step_frames(3);
+  auto& counter = h_.scene().create_node("Keys").add_component<BackCounter>();
+  h_.step_frames();
+  h_.back();
+  h_.step_frames(3);
   EXPECT_EQ(counter.presses, 1);
 }
 
 TEST_F(Actions, TheSceneToBuildInComesBackAfterALoadReplacedIt) {
-  h.scenes().register_scene("empty", [](engine::Scene&) {});
-  h.scene().create_node("Old");
-  h.load_scene("empty");
-  EXPECT_THROW(h.node("Old"), HarnessError);
-  h.scene().create_node("New");
-  EXPECT_EQ(h.node("New").scene().name(), "test");
+  h_.scenes().register_scene("empty", [](engine::Scene&) {});
+  h_.scene().create_node("Old");
+  h_.load_scene("empty");
+  EXPECT_THROW(h_.node("Old"), HarnessError);
+  h_.scene().create_node("New");
+  EXPECT_EQ(h_.node("New").scene().name(), "test");
 }
 
 TEST_F(Actions, StepSecondsLandsExactlyOnTheTime) {
-  h.step_seconds(1.0);
-  EXPECT_EQ(h.engine().time().time_us, 1'000'000);
-  EXPECT_EQ(h.engine().frame_count(), 60u);  // 59 whole frames and a shorter last one
+  h_.step_seconds(1.0);
+  EXPECT_EQ(h_.engine().time().time_us, 1'000'000);
+  EXPECT_EQ(h_.engine().frame_count(), 60u);  // 59 whole frames and a shorter last one
 }
 
 TEST_F(Actions, TextIsReadByPath) {
-  Node& c = add_canvas(h.scene(), "Canvas");
+  Node& c = add_canvas(h_.scene(), "Canvas");
   add_box(c, "Title", {540, 100}, {600, 80}, false).add_component<engine::ui::Text>().set_text("سلام");
-  EXPECT_EQ(h.text("Canvas/Title"), "سلام");
-  EXPECT_THROW(h.text("Canvas"), HarnessError);
+  EXPECT_EQ(h_.text("Canvas/Title"), "سلام");
+  EXPECT_THROW(h_.text("Canvas"), HarnessError);
 }
 
 TEST(Harness, ScreenshotSavesTheLastFrameAtTheScreensSize) {
@@ -108,7 +108,7 @@ TEST(Harness, ScreenshotSavesTheLastFrameAtTheScreensSize) {
   h.step_frames();
   const auto file = test_support::temp_dir() / "harness-screenshot.png";
   h.screenshot(file);
-  const auto picture = engine::render::Image::loadPng(file.string());
+  const auto picture = engine::render::Image::load_png(file.string());
   EXPECT_EQ(picture.width(), 108);
   EXPECT_EQ(picture.height(), 192);
   EXPECT_EQ(picture.at(54, 96), (engine::Pixel{255, 0, 0, 255}));

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/ui/Text.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_components.h"
 #include "tests/engine_ui/ui_test_support.h"
 
@@ -16,7 +16,7 @@ class UiPrefabs : public HarnessTest {
   void SetUp() override { register_ui_components(); }
   // A 1000 × 800 panel at (40, 100) on the canvas, for the children under test.
   Node& frame_node() {
-    Node& root = add_canvas(h.scene(), "Canvas");
+    Node& root = add_canvas(h_.scene(), "Canvas");
     Node& frame = root.create_child("Frame");
     frame.add_component<RectTransform>().place({0, 1}, {1000, 800}, {40, -100});
     frame.get_component<RectTransform>()->pivot = {0, 1};
@@ -40,7 +40,7 @@ TEST_F(UiPrefabs, RectAndStretchPlaceTheNodeInItsParent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     Node& node = Prefab::parse(std::string(R"({"name": "Box", )") + c.keys + "}", "Box")->instantiate(&frame);
-    h.step_frames();
+    h_.step_frames();
     const render::RectF r = node.get_component<RectTransform>()->screen_rect();
     EXPECT_NEAR(r.x, c.on_screen.x, 0.01);
     EXPECT_NEAR(r.y, c.on_screen.y, 0.01);
@@ -48,7 +48,7 @@ TEST_F(UiPrefabs, RectAndStretchPlaceTheNodeInItsParent) {
     EXPECT_NEAR(r.h, c.on_screen.h, 0.01);
     EXPECT_EQ(node.get_components<RectTransform>().size(), 1u);
     node.destroy();
-    h.step_frames();
+    h_.step_frames();
   }
 }
 
@@ -80,7 +80,7 @@ TEST_F(UiPrefabs, TheTooltipTemplateIsOneCallAwayAndEveryCopyIsItsOwn) {
   Node& second = instantiate_prefab("Common/Tooltip", &frame);
   first.find("Text")->get_component<Text>()->set_text("ﻢﯾﺮﺑ");
   second.get_component<RectTransform>()->set_anchored_position({220, -500});
-  h.step_frames(2);
+  h_.step_frames(2);
 
   EXPECT_EQ(second.find("Text")->get_component<Text>()->text(), "");
   const render::RectF r = first.get_component<RectTransform>()->screen_rect();
@@ -89,7 +89,7 @@ TEST_F(UiPrefabs, TheTooltipTemplateIsOneCallAwayAndEveryCopyIsItsOwn) {
   EXPECT_NEAR(r.w, 440, 0.01);
   EXPECT_NEAR(r.h, 120, 0.01);
   // The dark card is drawn where the prefab puts it, with the white label in its middle.
-  const render::Image& shot = h.screen().frame();
+  const render::Image& shot = h_.screen().frame();
   const Pixel card = shot.at(60, 160);
   EXPECT_EQ(card.r, 0x2b);
   EXPECT_EQ(card.b, 0x50);

@@ -3,10 +3,10 @@
 #include "engine/core/core.h"
 #include "engine/testing/harness_fixture.h"
 #include "engine/testing/ui_nodes.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Screen.h"
-#include "engine/ui/ScrollRect.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/screen.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace ui_test {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/inference/Worker.h"
+#include "platform/inference/worker.h"
 
 namespace platform::inference {
 namespace {
@@ -20,63 +20,63 @@ void WaitFor(const InferenceService& worker) {
 
 TEST(Tensor, ReleaseTwiceIsHarmless) {
     Tensor tensor({1, 32, 32, 1});
-    EXPECT_EQ(tensor.Length(), 1024u);
-    tensor.At({0, 31, 31, 0}) = 7;
-    EXPECT_EQ(tensor.Values()[1023], 7);
-    tensor.Release();
-    tensor.Release();
-    EXPECT_TRUE(tensor.IsReleased());
-    EXPECT_TRUE(tensor.Values().empty());
-    EXPECT_EQ(tensor.Shape(), (std::vector<int>{1, 32, 32, 1}));
-    EXPECT_THROW(tensor.At({0, 0, 0, 0}), std::logic_error);
+    EXPECT_EQ(tensor.length(), 1024u);
+    tensor.at({0, 31, 31, 0}) = 7;
+    EXPECT_EQ(tensor.values()[1023], 7);
+    tensor.release();
+    tensor.release();
+    EXPECT_TRUE(tensor.is_released());
+    EXPECT_TRUE(tensor.values().empty());
+    EXPECT_EQ(tensor.shape(), (std::vector<int>{1, 32, 32, 1}));
+    EXPECT_THROW(tensor.at({0, 0, 0, 0}), std::logic_error);
 }
 
 TEST(Tensor, ArgSortIsAscendingAndStable) {
     Tensor scores({1, 5}, {0.5f, -1.0f, 2.0f, 0.5f, 1.0f});
-    EXPECT_EQ(scores.ArgSortAscending(), (std::vector<int>{1, 0, 3, 4, 2}));
+    EXPECT_EQ(scores.arg_sort_ascending(), (std::vector<int>{1, 0, 3, 4, 2}));
     EXPECT_THROW(Tensor({2, 2}, {1, 2, 3}), std::invalid_argument);
-    EXPECT_THROW(scores.At({0, 5}), std::out_of_range);
+    EXPECT_THROW(scores.at({0, 5}), std::out_of_range);
 }
 
 TEST(Model, MissingOrBrokenFileFailsToLoad) {
-    EXPECT_THROW(Model::Load("/nonexistent/model.onnx"), ModelLoadError);
+    EXPECT_THROW(Model::load("/nonexistent/model.onnx"), ModelLoadError);
     const char* base = std::getenv("TRAMZO_TEST_TMP");
     auto dir = std::filesystem::path(base ? base : "/tmp") / "inference";
     std::filesystem::create_directories(dir);
     auto broken = (dir / "broken.onnx").string();
     std::ofstream(broken) << "this is not a network";
-    EXPECT_THROW(Model::Load(broken), ModelLoadError);
+    EXPECT_THROW(Model::load(broken), ModelLoadError);
 }
 
 TEST(Worker, RunsOneAtATimeAndKeepsTheOutputUntilTheNextRun) {
-    Worker worker(Model::Load(kModel));
+    Worker worker(Model::load(kModel));
     auto blank = std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1});
     auto stroke = std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1});
-    for (int column = 2; column < 30; ++column) stroke->At({0, 16, column, 0}) = 255;
+    for (int column = 2; column < 30; ++column) stroke->at({0, 16, column, 0}) = 255;
 
     // Whether a second Execute lands while this tiny network is still running depends on the
     // scheduler, so the refusal of overlapping runs is not asserted here.
     worker.execute(blank);
     WaitFor(worker);
     TensorPtr first = worker.peek_output();
-    ASSERT_EQ(first->Shape().size(), 2u);
-    EXPECT_EQ(first->Shape()[0], 1);
-    EXPECT_GT(first->Shape()[1], 1);
+    ASSERT_EQ(first->shape().size(), 2u);
+    EXPECT_EQ(first->shape()[0], 1);
+    EXPECT_GT(first->shape()[1], 1);
     EXPECT_EQ(worker.peek_output(), first);  // peeking does not copy
-    std::vector<float> blankScores(first->Values().begin(), first->Values().end());
+    std::vector<float> blankScores(first->values().begin(), first->values().end());
 
     worker.execute(stroke);
     WaitFor(worker);
     TensorPtr second = worker.peek_output();
-    EXPECT_NE(std::vector<float>(second->Values().begin(), second->Values().end()), blankScores);
+    EXPECT_NE(std::vector<float>(second->values().begin(), second->values().end()), blankScores);
     // The same input gives the same scores.
     worker.execute(blank);
     WaitFor(worker);
-    EXPECT_EQ(std::vector<float>(worker.peek_output()->Values().begin(), worker.peek_output()->Values().end()), blankScores);
+    EXPECT_EQ(std::vector<float>(worker.peek_output()->values().begin(), worker.peek_output()->values().end()), blankScores);
 }
 
 TEST(Worker, WrongInputIsReportedWhenTheOutputIsRead) {
-    Worker worker(Model::Load(kModel));
+    Worker worker(Model::load(kModel));
     worker.execute(std::make_shared<Tensor>(std::vector<int>{1, 7}));
     WaitFor(worker);
     EXPECT_THROW(worker.peek_output(), InferenceError);
@@ -90,7 +90,7 @@ TEST(Worker, TheRealFactoryOpensAWorkingServiceOrRefusesAMissingModel) {
     std::unique_ptr<InferenceService> service = open_model_worker(kModel);
     service->execute(std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1}));
     WaitFor(*service);
-    EXPECT_EQ(service->peek_output()->Shape()[0], 1);
+    EXPECT_EQ(service->peek_output()->shape()[0], 1);
 }
 
 }  // namespace

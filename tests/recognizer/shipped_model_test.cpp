@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "drawing/LabelList.h"
-#include "platform/inference/Model.h"
+#include "platform/inference/model.h"
 #include "tools/doodle/Replay.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::vector<std::string> ReadLabels(const std::string& name) { return drawing::S
 class ShippedModel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        model = new platform::inference::Model(platform::inference::Model::Load(kModelDir + "model.onnx"));
+        model = new platform::inference::Model(platform::inference::Model::load(kModelDir + "model.onnx"));
     }
     static void TearDownTestSuite() {
         delete model;
@@ -48,9 +48,9 @@ TEST_F(ShippedModel, ScoresOneClassPerLabelLineOfBothLists) {
     auto english = ReadLabels("EnglishLabels.txt");
     auto persian = ReadLabels("PersianLabels.txt");
     platform::inference::Tensor blank({1, 32, 32, 1});
-    auto scores = model->Run(blank);
-    EXPECT_EQ(scores.Length(), english.size());
-    EXPECT_EQ(scores.Length(), persian.size());
+    auto scores = model->run(blank);
+    EXPECT_EQ(scores.length(), english.size());
+    EXPECT_EQ(scores.length(), persian.size());
     // Every line is a real, distinct word: an empty entry (a stray trailing CR LF) or a repeated
     // word would be offered to players.
     EXPECT_EQ(std::set<std::string>(english.begin(), english.end()).size(), english.size());
@@ -80,7 +80,7 @@ std::string TopClass(platform::inference::Model& model, const doodle::DatasetDra
                      const std::vector<std::string>& labels) {
     auto input = doodle::BuildInput(drawing, 0, {}, 0, 0, 0);
     if (!input) return "(refused by the recognition input)";
-    auto order = model.Run(input->tensor).ArgSortAscending();
+    auto order = model.run(input->tensor).arg_sort_ascending();
     return labels.at(static_cast<size_t>(order.back()));
 }
 

@@ -39,7 +39,7 @@ class ScriptedRoom final : public JoinedRoom {
   bool is_connected() const override { return !left_; }
   const std::shared_ptr<Schema>& state_record() const override { return state_; }
   void send(std::string_view type, const MessageValue& payload) override {
-    sent.push_back(std::string(type) + " " + payload.ToJson());
+    sent.push_back(std::string(type) + " " + payload.to_json());
   }
   ListenerId on_message(const std::string& type, MessageListener listener) override {
     return messages_[type].connect(std::move(listener));
@@ -79,7 +79,7 @@ class ScriptedRoomService final : public platform::room::RoomService {
   struct Request {
     std::string operation;  // "join_or_create" or "reconnect"
     std::string target;     // the room name, or the room id for a rejoin
-    JoinOptions options;    // a rejoin's session id is kept as "sessionId"
+    JoinOptions options;    // a rejoin's session id is kept as "session_id"
     const SchemaDefinition* state;
     CancellationToken cancel;
     std::shared_ptr<JoinCompletion> completion;
@@ -130,24 +130,24 @@ TEST(GameRoom, JoinsAskForTheMatchRoomWithTheGameStateAndHandBackTheRoom) {
     ScriptedRoomService rooms;
     CancellationSource cancel;
     std::shared_ptr<JoinedRoom> joined;
-    JoinHandle handle = c.start(rooms, [&](const JoinResult& r) { joined = r.GetRoom(); }, cancel.Token());
+    JoinHandle handle = c.start(rooms, [&](const JoinResult& r) { joined = r.get_room(); }, cancel.token());
     ASSERT_EQ(rooms.requests.size(), 1u);
     const auto& request = rooms.requests[0];
     EXPECT_EQ(request.operation, c.operation);
     EXPECT_EQ(request.target, c.target);
     EXPECT_EQ(request.options, c.options);
-    EXPECT_EQ(request.state, &GameState::Declared());
+    EXPECT_EQ(request.state, &GameState::declared());
     // The caller's cancellation reaches the service.
-    EXPECT_FALSE(request.cancel.IsCancelled());
-    cancel.Cancel();
-    EXPECT_TRUE(request.cancel.IsCancelled());
+    EXPECT_FALSE(request.cancel.is_cancelled());
+    cancel.cancel();
+    EXPECT_TRUE(request.cancel.is_cancelled());
 
-    EXPECT_FALSE(handle.Done());
+    EXPECT_FALSE(handle.done());
     auto room = std::make_shared<ScriptedRoom>("room-9", "session-4");
     request.completion->finish(JoinResult(room));
-    EXPECT_TRUE(handle.Done());
+    EXPECT_TRUE(handle.done());
     EXPECT_EQ(joined, room);
-    EXPECT_EQ(handle.Result().GetRoom(), room);
+    EXPECT_EQ(handle.result().get_room(), room);
     ASSERT_NE(joined->state<GameState>(), nullptr);
   }
 }
@@ -163,7 +163,7 @@ TEST(GameRoom, TypedListenersGetWellFormedPayloadsAndReportTheOthers) {
   OnTest(room, [&](std::int32_t value) { heard.push_back("test " + std::to_string(value)); });  // no reporter
   OnSetUsersInfo(room, [&](const UsersInfo& users) {
     std::string ids;
-    for (const auto& [id, record] : users) ids += id + "=" + std::to_string(record.Find("coin")->AsInt()) + " ";
+    for (const auto& [id, record] : users) ids += id + "=" + std::to_string(record.find("coin")->as_int()) + " ";
     heard.push_back("users " + ids);
   }, malformed);
   OnReward(room, [&](const Rewards& rewards) {
@@ -172,31 +172,31 @@ TEST(GameRoom, TypedListenersGetWellFormedPayloadsAndReportTheOthers) {
     heard.push_back("reward " + order);
   }, malformed);
 
-  const auto record = MessageValue::Object({{"coin", MessageValue::Integer(5)}});
+  const auto record = MessageValue::object({{"coin", MessageValue::integer(5)}});
   struct Case {
     const char* type;
     MessageValue payload;
     std::string expected;  // what the listeners heard; empty for nothing
   };
   const std::vector<Case> cases = {
-      {message::kJoinGameFee, MessageValue::Integer(25), "fee 25"},
-      {message::kJoinGameFee, MessageValue::String("25"), R"(malformed join_game_fee "25")"},
-      {message::kUpdateUserPen, MessageValue::Float64(9.0), "pen 9"},
-      {message::kUpdateUserPen, MessageValue::Float64(2.5), "malformed update_user_pen 2.5"},
-      {message::kTest, MessageValue::Integer(42), "test 42"},
-      {message::kTest, MessageValue::Boolean(true), ""},  // dropped: that listener has no reporter
-      {message::kSetUsersInfo, MessageValue::Object({{"7", record}, {"8", record}}), "users 7=5 8=5 "},
-      {message::kSetUsersInfo, MessageValue::Array({}), "malformed set_users_info []"},
+      {message::kJoinGameFee, MessageValue::integer(25), "fee 25"},
+      {message::kJoinGameFee, MessageValue::string("25"), R"(malformed join_game_fee "25")"},
+      {message::kUpdateUserPen, MessageValue::float64(9.0), "pen 9"},
+      {message::kUpdateUserPen, MessageValue::float64(2.5), "malformed update_user_pen 2.5"},
+      {message::kTest, MessageValue::integer(42), "test 42"},
+      {message::kTest, MessageValue::boolean(true), ""},  // dropped: that listener has no reporter
+      {message::kSetUsersInfo, MessageValue::object({{"7", record}, {"8", record}}), "users 7=5 8=5 "},
+      {message::kSetUsersInfo, MessageValue::array({}), "malformed set_users_info []"},
       {message::kReward,
-       MessageValue::Array({MessageValue::Object({{"b", record}}), MessageValue::Object({{"a", record}})}),
+       MessageValue::array({MessageValue::object({{"b", record}}), MessageValue::object({{"a", record}})}),
        "reward b a "},
-      {message::kReward, MessageValue::Object({{"a", record}}), R"(malformed reward {"a":{"coin":5}})"},
+      {message::kReward, MessageValue::object({{"a", record}}), R"(malformed reward {"a":{"coin":5}})"},
   };
   for (const auto& c : cases) {
     heard.clear();
     room.Deliver(c.type, c.payload);
     EXPECT_EQ(heard, c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected})
-        << c.type << " " << c.payload.ToJson();
+        << c.type << " " << c.payload.to_json();
   }
 }
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "match/GameState.h"
-#include "platform/room/Errors.h"
-#include "platform/room/Handshake.h"
-#include "platform/room/StateDecoder.h"
-#include "tests/room_client/RoomVectors.h"
+#include "platform/room/errors.h"
+#include "platform/room/handshake.h"
+#include "platform/room/state_decoder.h"
+#include "tests/room_client/room_vectors.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using namespace Project::Game::Scripts;
 using platform::room::DataChange;
 using platform::room::ProtocolError;
 using platform::room::StateDecoder;
-using platform::room::ValueAs;
+using platform::room::value_as;
 
 struct Decoded {
   std::shared_ptr<GameState> state = std::make_shared<GameState>();
@@ -22,13 +22,13 @@ struct Decoded {
 
   Decoded() {
     const std::string handshake = tramzo::test::ReadVector("handshake");
-    decoder.SetTypeIds(platform::room::CheckHandshake(reinterpret_cast<const std::uint8_t*>(handshake.data()),
-                                                      handshake.size(), GameState::Declared()));
+    decoder.set_type_ids(platform::room::check_handshake(reinterpret_cast<const std::uint8_t*>(handshake.data()),
+                                                      handshake.size(), GameState::declared()));
     Apply("full-state");
   }
   void Apply(const std::string& vector) {
     const std::string bytes = tramzo::test::ReadVector(vector);
-    decoder.Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    decoder.decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
 };
 
@@ -36,27 +36,27 @@ TEST(StateDecoder, AppliesTheRealEncodersStatesAndPatchesWithNotifications) {
   Decoded d;
   const auto& state = *d.state;
   EXPECT_EQ(state.Status(), GameStatus::Started);
-  ASSERT_EQ(state.players->Size(), 4u);
-  ASSERT_EQ(state.words->Size(), 3u);
-  EXPECT_EQ(state.words->At(2)->firstWord, 20);
-  const auto entries = state.players->Entries();
+  ASSERT_EQ(state.players->size(), 4u);
+  ASSERT_EQ(state.words->size(), 3u);
+  EXPECT_EQ(state.words->at(2)->firstWord, 20);
+  const auto entries = state.players->entries();
   EXPECT_EQ(entries[0].first, "session0");
   EXPECT_EQ(entries[3].first, "session3");
-  const auto first = state.players->Get("session0");
+  const auto first = state.players->get("session0");
   EXPECT_EQ(first->username, "بازیکن-0");
   EXPECT_EQ(first->id, 100);
-  EXPECT_EQ(state.players->Get("session3")->xp, 15);
-  ASSERT_EQ(first->painting->Size(), 1u);
-  const auto firstLine = first->painting->At(0);
-  ASSERT_EQ(firstLine->points->Size(), 1u);
-  EXPECT_EQ(firstLine->points->At(0)->x, 1.5f);
-  EXPECT_EQ(firstLine->points->At(0)->y, -2.25f);
+  EXPECT_EQ(state.players->get("session3")->xp, 15);
+  ASSERT_EQ(first->painting->size(), 1u);
+  const auto firstLine = first->painting->at(0);
+  ASSERT_EQ(firstLine->points->size(), 1u);
+  EXPECT_EQ(firstLine->points->at(0)->x, 1.5f);
+  EXPECT_EQ(firstLine->points->at(0)->y, -2.25f);
 
   // 60 points appended to each player's current line.
   int added = 0;
   std::vector<int> indexes;
   for (const auto& [key, player] : entries) {
-    player.get()->painting->At(0)->points->OnAdd([&](const std::shared_ptr<Point>&, int index) {
+    player.get()->painting->at(0)->points->on_add([&](const std::shared_ptr<Point>&, int index) {
       ++added;
       if (indexes.size() < 3) indexes.push_back(index);
     });
@@ -64,58 +64,58 @@ TEST(StateDecoder, AppliesTheRealEncodersStatesAndPatchesWithNotifications) {
   d.Apply("patch-append-points");
   EXPECT_EQ(added, 240);
   EXPECT_EQ(indexes, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(firstLine->points->Size(), 61u);
-  EXPECT_EQ(firstLine->points->At(60)->y, static_cast<float>((59 * 3) % 500));
+  EXPECT_EQ(firstLine->points->size(), 61u);
+  EXPECT_EQ(firstLine->points->at(60)->y, static_cast<float>((59 * 3) % 500));
 
   // A score with a cleared painting, and a player leaving.
   std::vector<std::string> changes;
-  first->OnChange([&](const std::vector<DataChange>& list) {
+  first->on_change([&](const std::vector<DataChange>& list) {
     for (const auto& c : list) {
       if (c.field == "painting") continue;
-      changes.push_back(std::string(c.field) + ":" + std::to_string(ValueAs<int>(c.previousValue)) + "->" +
-                        std::to_string(ValueAs<int>(c.value)));
+      changes.push_back(std::string(c.field) + ":" + std::to_string(value_as<int>(c.previous_value)) + "->" +
+                        std::to_string(value_as<int>(c.value)));
     }
   });
   int linesRemoved = 0;
   const auto oldPainting = first->painting;
-  oldPainting->OnRemove([&](const std::shared_ptr<LineStatus>& line, int) {
+  oldPainting->on_remove([&](const std::shared_ptr<LineStatus>& line, int) {
     ++linesRemoved;
     EXPECT_EQ(line, firstLine);
   });
   std::vector<std::string> playersRemoved;
-  state.players->OnRemove([&](const std::shared_ptr<Player>& p, const std::string& key) {
+  state.players->on_remove([&](const std::shared_ptr<Player>& p, const std::string& key) {
     playersRemoved.push_back(key + "/" + std::to_string(p->id));
   });
-  const std::size_t trackedBefore = d.decoder.TrackedReferences();
+  const std::size_t trackedBefore = d.decoder.tracked_references();
   d.Apply("patch-replace-and-remove");
   EXPECT_EQ(changes, (std::vector<std::string>{"point:0->9", "currentPaint:0->1"}));
   EXPECT_EQ(linesRemoved, 1);
   EXPECT_NE(first->painting, oldPainting);
-  EXPECT_EQ(first->painting->Size(), 0u);
+  EXPECT_EQ(first->painting->size(), 0u);
   EXPECT_EQ(playersRemoved, std::vector<std::string>{"session3/103"});
-  EXPECT_EQ(state.players->Size(), 3u);
+  EXPECT_EQ(state.players->size(), 3u);
   // The removed player and the cleared strokes are no longer tracked: the player, its painting,
   // the line, the line's points and 61 points; the cleared painting likewise; less the new one.
-  EXPECT_EQ(trackedBefore - d.decoder.TrackedReferences(), (1u + 1 + 1 + 1 + 61) + (1 + 1 + 1 + 61) - 1);
+  EXPECT_EQ(trackedBefore - d.decoder.tracked_references(), (1u + 1 + 1 + 1 + 61) + (1 + 1 + 1 + 61) - 1);
 }
 
 TEST(StateDecoder, RemovingOneCollectionListenerKeepsTheOthers) {
   Decoded d;
   std::vector<std::string> removed;
-  const auto onAdd = d.state->players->OnAdd([](const std::shared_ptr<Player>&, const std::string&) {});
-  d.state->players->OnRemove([&](const std::shared_ptr<Player>&, const std::string& key) { removed.push_back(key); });
-  d.state->players->RemoveListener(onAdd);
+  const auto onAdd = d.state->players->on_add([](const std::shared_ptr<Player>&, const std::string&) {});
+  d.state->players->on_remove([&](const std::shared_ptr<Player>&, const std::string& key) { removed.push_back(key); });
+  d.state->players->remove_listener(onAdd);
   d.Apply("patch-replace-and-remove");
   EXPECT_EQ(removed, std::vector<std::string>{"session3"});
 }
 
 TEST(StateDecoder, RefusesHostilePatchesWithoutNotifying) {
   Decoded d;
-  const auto player = d.state->players->Get("session1");
-  const auto point = player->painting->At(0)->points->At(0);
-  const auto players = static_cast<std::uint8_t>(d.state->players->RefId());
-  const auto playerRef = static_cast<std::uint8_t>(player->RefId());
-  const auto pointRef = static_cast<std::uint8_t>(point->RefId());
+  const auto player = d.state->players->get("session1");
+  const auto point = player->painting->at(0)->points->at(0);
+  const auto players = static_cast<std::uint8_t>(d.state->players->ref_id());
+  const auto playerRef = static_cast<std::uint8_t>(player->ref_id());
+  const auto pointRef = static_cast<std::uint8_t>(point->ref_id());
   ASSERT_LT(pointRef, 0x80);
 
   struct Case {
@@ -136,14 +136,14 @@ TEST(StateDecoder, RefusesHostilePatchesWithoutNotifying) {
       {"negative reference id", {255, 0xff}},
   };
   int notified = 0;
-  d.state->OnChange([&](const std::vector<DataChange>&) { ++notified; });
-  player->OnChange([&](const std::vector<DataChange>&) { ++notified; });
-  d.state->players->OnAdd([&](const std::shared_ptr<Player>&, const std::string&) { ++notified; });
+  d.state->on_change([&](const std::vector<DataChange>&) { ++notified; });
+  player->on_change([&](const std::vector<DataChange>&) { ++notified; });
+  d.state->players->on_add([&](const std::shared_ptr<Player>&, const std::string&) { ++notified; });
   for (const auto& c : cases) {
     // Each case starts with a valid root change, which must not be reported either.
     std::vector<std::uint8_t> bytes = {0x00, 7};
     bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
-    EXPECT_THROW(d.decoder.Decode(bytes.data(), bytes.size()), ProtocolError) << c.what;
+    EXPECT_THROW(d.decoder.decode(bytes.data(), bytes.size()), ProtocolError) << c.what;
   }
   EXPECT_EQ(notified, 0);
 }
@@ -154,7 +154,7 @@ TEST(StateDecoder, EveryCutOfARealPatchIsRefusedOrAppliedWithinBounds) {
   for (std::size_t cut = 1; cut < patch.size(); cut += 7) {
     Decoded d;
     try {
-      d.decoder.Decode(reinterpret_cast<const std::uint8_t*>(patch.data()), cut);
+      d.decoder.decode(reinterpret_cast<const std::uint8_t*>(patch.data()), cut);
     } catch (const ProtocolError&) {
       ++refused;
     }

@@ -54,9 +54,9 @@ public:
         _predictor->inputGeneratorForAI = _generator;
         _predictor->modelFile = modelPath;
         _predictor->OnPredictFinish = [this](auto output, auto input) {
-            _order = output->ArgSortAscending();
-            output->Release();
-            input->Release();
+            _order = output->arg_sort_ascending();
+            output->release();
+            input->release();
             _answered = true;
         };
         root.set_active(true);

@@ -54,7 +54,7 @@ PrepSummary RunPrep(const PrepSettings& settings) {
             record.classIndex = static_cast<uint16_t>(classIndex);
             record.drawingIndex = drawingIndex;
             record.variant = variant;
-            auto values = input->tensor.Values();
+            auto values = input->tensor.values();
             for (size_t i = 0; i < record.values.size(); ++i) record.values[i] = static_cast<uint8_t>(values[i]);
             records[job] = record;
         });

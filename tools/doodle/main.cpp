@@ -7,7 +7,7 @@
 
 #include "tools/doodle/Eval.h"
 #include "tools/doodle/Options.h"
-#include "engine/render/Image.h"
+#include "engine/render/image.h"
 #include "tools/doodle/Prep.h"
 #include "tools/doodle/TensorFile.h"
 
@@ -106,7 +106,7 @@ int Preview(const std::vector<std::string>& args) {
                 grid.at(ox + x, oy + y) = {v, v, v, 255};
             }
     }
-    grid.savePng(options.Text("out"));
+    grid.save_png(options.Text("out"));
     std::cout << "wrote " << count << " of " << file.records.size() << " records\n";
     return 0;
 }

@@ -1,0 +1,571 @@
+#include "engine/render/painter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace engine::render {
+namespace {
+
+inline uint32_t div255(uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+inline uint32_t word(Pixel p) { return std::bit_cast<uint32_t>(p); }
+
+inline Pixel pixel(uint32_t w) { return std::bit_cast<Pixel>(w); }
+
+// Every channel of a pixel word times c / 255 (rounded as div255), two channels per multiply
+// (red/blue and green/alpha lanes of 16 bits: 255 · 255 + 383 still fits one).
+inline uint32_t mul_packed(uint32_t w, uint32_t c) {
+  uint32_t rb = (w & 0x00ff00ffu) * c + 0x00800080u;
+  uint32_t ga = ((w >> 8) & 0x00ff00ffu) * c + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+  ga = (ga + ((ga >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+  return rb | ga;
+}
+
+// Source-over of a premultiplied word on a word (`inv` = 255 - the source's alpha).
+inline uint32_t over_packed(uint32_t d, uint32_t src, uint32_t inv) { return src + mul_packed(d, inv); }
+
+// Source-over for premultiplied pixels.
+inline void blend(Pixel& d, Pixel s) {
+  if (s.a == 255) {
+    d = s;
+    return;
+  }
+  d = pixel(over_packed(word(d), word(s), 255u - s.a));
+}
+
+inline Pixel scale(Pixel p, uint32_t c) {
+  if (c >= 255) return p;
+  return pixel(mul_packed(word(p), c));
+}
+
+inline uint32_t coverage_byte(float c) {
+  if (c <= 0) return 0;
+  if (c >= 1) return 255;
+  return static_cast<uint32_t>(c * 255.f + 0.5f);
+}
+
+void blend_span(Pixel* row, int x0, int x1, Pixel s, uint32_t cov) {
+  if (x1 <= x0 || cov == 0) return;
+  Pixel p = scale(s, cov);
+  if (p.a == 0 && p.r == 0 && p.g == 0 && p.b == 0) return;
+  uint32_t src;
+  std::memcpy(&src, &p, 4);
+  if (p.a == 255) {
+    // As plain words, so the compiler writes the run with wide stores.
+    uint32_t* words = reinterpret_cast<uint32_t*>(row);
+    std::fill(words + x0, words + x1, src);
+    return;
+  }
+  // One colour over a run: two channels per multiply (red/blue and green/alpha lanes).
+  const uint32_t inv = 255u - p.a;
+  for (int x = x0; x < x1; ++x) {
+    uint32_t d;
+    std::memcpy(&d, &row[x], 4);
+    const uint32_t out = over_packed(d, src, inv);
+    std::memcpy(static_cast<void*>(&row[x]), &out, 4);
+  }
+}
+
+// Signed distance from a point to a rounded box (negative inside).
+inline float rounded_box_distance(float px, float py, float cx, float cy, float hw, float hh, float r) {
+  float qx = std::fabs(px - cx) - (hw - r);
+  float qy = std::fabs(py - cy) - (hh - r);
+  float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
+}
+
+Color apply_opacity(Color c, float o) { return c.with_alpha(c.a * o); }
+
+// A tint applied to premultiplied texels: colour × tint colour × tint alpha, alpha × tint alpha.
+struct TexelTint {
+  uint32_t r, g, b, a;
+  bool plain;
+  explicit TexelTint(Color t)
+      : r(coverage_byte(t.r * t.a)),
+        g(coverage_byte(t.g * t.a)),
+        b(coverage_byte(t.b * t.a)),
+        a(coverage_byte(t.a)),
+        plain(r == 255 && g == 255 && b == 255 && a == 255) {}
+  Pixel apply(Pixel s) const {
+    if (plain) return s;
+    return {static_cast<uint8_t>(div255(s.r * r)), static_cast<uint8_t>(div255(s.g * g)),
+            static_cast<uint8_t>(div255(s.b * b)), static_cast<uint8_t>(div255(s.a * a))};
+  }
+};
+
+// a + (b - a) · f / 256 on all four channels at once, two per multiply (red/blue and
+// green/alpha lanes of 16 bits: 255 · 256 + 128 still fits one).
+inline uint32_t lerp_packed(uint32_t a, uint32_t b, uint32_t f) {
+  const uint32_t g = 256 - f;
+  uint32_t rb = ((a & 0x00ff00ffu) * g + (b & 0x00ff00ffu) * f + 0x00800080u) >> 8;
+  uint32_t ga = (((a >> 8) & 0x00ff00ffu) * g + ((b >> 8) & 0x00ff00ffu) * f + 0x00800080u) >> 8;
+  return (rb & 0x00ff00ffu) | ((ga & 0x00ff00ffu) << 8);
+}
+
+// Bilinear mix of four texels with fractions of 256 across (fx) and down (fy).
+inline Pixel bilinear(Pixel a, Pixel b, Pixel c, Pixel d, uint32_t fx, uint32_t fy) {
+  return pixel(lerp_packed(lerp_packed(word(a), word(b), fx), lerp_packed(word(c), word(d), fx), fy));
+}
+
+}  // namespace
+
+Painter::Painter(Image& target) : target_(target), clip_{0, 0, target.width(), target.height()} {}
+
+void Painter::push_clip(const RectF& r) {
+  clip_stack_.push_back(clip_);
+  clip_ = clip_.intersect(RectI::covering(r));
+}
+
+void Painter::pop_clip() {
+  if (clip_stack_.empty()) return;
+  clip_ = clip_stack_.back();
+  clip_stack_.pop_back();
+}
+
+void Painter::clear(Color c) {
+  Pixel p = c.premultiplied();
+  for (int y = clip_.y0; y < clip_.y1; ++y) std::fill(target_.row(y) + clip_.x0, target_.row(y) + clip_.x1, p);
+}
+
+// Walks the rows of a rounded rectangle: interior runs are filled as spans, only the pixels near
+// an edge or a corner get a per-pixel coverage. `paint(y)` returns the row's colour source.
+template <class RowPaint>
+void Painter::fill_shape(const RectF& r, float radius, RowPaint&& paint, float softness) {
+  if (r.empty() || clip_.empty()) return;
+  softness = std::max(1.f, softness);
+  const float inv_soft = 1 / softness;
+  float hw = r.w / 2, hh = r.h / 2;
+  radius = std::clamp(radius, 0.f, std::min(hw, hh));
+  float cx = r.x + hw, cy = r.y + hh;
+  // A soft edge reaches half its width outside the rectangle.
+  const RectF bound = softness > 1 ? r.inset(-softness / 2) : r;
+  int y0 = std::max(clip_.y0, static_cast<int>(std::floor(bound.y)));
+  int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(bound.bottom())));
+  int xa = std::max(clip_.x0, static_cast<int>(std::floor(bound.x)));
+  int xb = std::min(clip_.x1, static_cast<int>(std::ceil(bound.right())));
+  if (y0 >= y1 || xa >= xb) return;
+  // Per row, only the pixels near the outline get a coverage of their own: between the outer
+  // edge (coverage reaches 0) and the inner edge (coverage reaches the row's full value). The
+  // run between the inner edges is one span.
+  const float edge_in = softness / 2 + 0.5f;
+  const float r_out = radius + edge_in, r_in = radius - edge_in;
+  for (int y = y0; y < y1; ++y) {
+    Pixel* row = target_.row(y);
+    float py = y + 0.5f;
+    float qy = std::fabs(py - cy) - (hh - radius);
+    uint32_t mid_cov = coverage_byte((radius - qy) * inv_soft + 0.5f);
+    float outer_half, mid_half;
+    if (qy <= 0) {
+      outer_half = hw + edge_in;
+      mid_half = hw - edge_in;
+    } else {
+      outer_half = (hw - radius) + std::sqrt(std::max(0.f, r_out * r_out - qy * qy));
+      mid_half = (hw - radius) + (qy < r_in ? std::sqrt(r_in * r_in - qy * qy) : 0.f);
+    }
+    mid_half = std::max(0.f, mid_half);
+    auto src = paint(y);
+    const int l0 = std::clamp(static_cast<int>(std::floor(cx - outer_half)), xa, xb);
+    const int m0 = std::clamp(static_cast<int>(std::ceil(cx - mid_half)), l0, xb);
+    const int m1 = std::clamp(static_cast<int>(std::floor(cx + mid_half)), m0, xb);
+    const int r1 = std::clamp(static_cast<int>(std::ceil(cx + outer_half)), m1, xb);
+    for (int x = l0; x < m0; ++x) {
+      float d = rounded_box_distance(x + 0.5f, py, cx, cy, hw, hh, radius);
+      uint32_t c = coverage_byte(0.5f - d * inv_soft);
+      if (c) blend(row[x], scale(src.at(x), c));
+    }
+    src.span(row, m0, m1, mid_cov);
+    for (int x = m1; x < r1; ++x) {
+      float d = rounded_box_distance(x + 0.5f, py, cx, cy, hw, hh, radius);
+      uint32_t c = coverage_byte(0.5f - d * inv_soft);
+      if (c) blend(row[x], scale(src.at(x), c));
+    }
+  }
+}
+
+namespace {
+struct SolidRow {
+  Pixel p;
+  Pixel at(int) const { return p; }
+  void span(Pixel* row, int x0, int x1, uint32_t cov) const { blend_span(row, x0, x1, p, cov); }
+};
+struct HorizontalRow {
+  const std::vector<Pixel>* ramp;
+  int origin;
+  Pixel at(int x) const {
+    int i = std::clamp(x - origin, 0, static_cast<int>(ramp->size()) - 1);
+    return (*ramp)[i];
+  }
+  void span(Pixel* row, int x0, int x1, uint32_t cov) const {
+    for (int x = x0; x < x1; ++x) blend(row[x], scale(at(x), cov));
+  }
+};
+}  // namespace
+
+void Painter::fill_rounded_rect(const RectF& r, float radius, Color c) {
+  Pixel p = apply_opacity(c, opacity_).premultiplied();
+  if (p.a == 0) return;
+  fill_shape(r, radius, [&](int) { return SolidRow{p}; });
+}
+
+void Painter::fill_rounded_rect(const RectF& r, float radius, Color c, float softness) {
+  Pixel p = apply_opacity(c, opacity_).premultiplied();
+  if (p.a == 0) return;
+  // The soft edge is centred on the outline: half inside, half outside.
+  fill_shape(
+      r, radius, [&](int) { return SolidRow{p}; }, softness);
+}
+
+void Painter::fill_rounded_rect(const RectF& r, float radius, const Gradient& g) {
+  Color from = apply_opacity(g.from, opacity_), to = apply_opacity(g.to, opacity_);
+  if (!g.horizontal) {
+    fill_shape(r, radius, [&](int y) {
+      float t = r.h > 1 ? std::clamp((y + 0.5f - r.y) / r.h, 0.f, 1.f) : 0.f;
+      return SolidRow{Color::lerp_unclamped(from, to, t).premultiplied()};
+    });
+    return;
+  }
+  int origin = static_cast<int>(std::floor(r.x));
+  int n = std::max(1, static_cast<int>(std::ceil(r.right())) - origin);
+  std::vector<Pixel> ramp(n);
+  for (int i = 0; i < n; ++i) {
+    float t = r.w > 1 ? std::clamp((origin + i + 0.5f - r.x) / r.w, 0.f, 1.f) : 0.f;
+    ramp[i] = Color::lerp_unclamped(from, to, t).premultiplied();
+  }
+  fill_shape(r, radius, [&](int) { return HorizontalRow{&ramp, origin}; });
+}
+
+void Painter::stroke_rounded_rect(const RectF& r, float radius, float thickness, Color c) {
+  if (r.empty() || clip_.empty() || thickness <= 0) return;
+  Pixel p = apply_opacity(c, opacity_).premultiplied();
+  float hw = r.w / 2, hh = r.h / 2;
+  radius = std::clamp(radius, 0.f, std::min(hw, hh));
+  float cx = r.x + hw, cy = r.y + hh;
+  float inner = std::max(0.f, radius - thickness);
+  int y0 = std::max(clip_.y0, static_cast<int>(std::floor(r.y)));
+  int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(r.bottom())));
+  int x0 = std::max(clip_.x0, static_cast<int>(std::floor(r.x)));
+  int x1 = std::min(clip_.x1, static_cast<int>(std::ceil(r.right())));
+  int band = static_cast<int>(std::ceil(radius + thickness + 1.5f));
+  const int inner_x0 = static_cast<int>(std::floor(r.x)) + band,
+            inner_x1 = static_cast<int>(std::ceil(r.right())) - band;
+  for (int y = y0; y < y1; ++y) {
+    Pixel* row = target_.row(y);
+    float py = y + 0.5f;
+    bool edge_row = py < r.y + band || py > r.bottom() - band;
+    auto ring_coverage = [&](float px) {
+      float outer = rounded_box_distance(px, py, cx, cy, hw, hh, radius);
+      float in = rounded_box_distance(px, py, cx, cy, hw - thickness, hh - thickness, inner);
+      return coverage_byte(std::clamp(0.5f - outer, 0.f, 1.f) * std::clamp(0.5f + in, 0.f, 1.f));
+    };
+    const int mid_start = std::clamp(inner_x0, x0, x1), mid_end = std::clamp(inner_x1, mid_start, x1);
+    for (int x = x0; x < mid_start; ++x)
+      if (uint32_t b = ring_coverage(x + 0.5f)) blend(row[x], scale(p, b));
+    // Between the corners a row of the ring has one coverage (top and bottom runs), or none.
+    if (edge_row && mid_end > mid_start) blend_span(row, mid_start, mid_end, p, ring_coverage(cx));
+    for (int x = mid_end; x < x1; ++x)
+      if (uint32_t b = ring_coverage(x + 0.5f)) blend(row[x], scale(p, b));
+  }
+}
+
+void Painter::fill_circle(Vec2 centre, float radius, Color c) {
+  fill_rounded_rect({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, radius, c);
+}
+
+void Painter::stroke_polyline(std::span<const Vec2> points, const StrokeStyle& style) {
+  if (points.empty() || clip_.empty()) return;
+  const size_t n = points.size();
+  std::vector<float> along(n, 0.f);
+  for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + (points[i] - points[i - 1]).length();
+  const float total = along.back();
+  const float max_radius = std::max(style.start_width, style.end_width) / 2;
+  if (max_radius <= 0) return;
+
+  float min_x = points[0].x, max_x = min_x, min_y = points[0].y, max_y = min_y;
+  for (const Vec2& p : points) {
+    min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
+    min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
+  }
+  const int bx0 = std::max(clip_.x0, static_cast<int>(std::floor(min_x - max_radius - 1)));
+  const int by0 = std::max(clip_.y0, static_cast<int>(std::floor(min_y - max_radius - 1)));
+  const int bx1 = std::min(clip_.x1, static_cast<int>(std::ceil(max_x + max_radius + 1)));
+  const int by1 = std::min(clip_.y1, static_cast<int>(std::ceil(max_y + max_radius + 1)));
+  if (bx0 >= bx1 || by0 >= by1) return;
+  const int bw = bx1 - bx0, bh = by1 - by0;
+  // Coverage of the whole stroke is the maximum over its segments, so joins and overlaps are
+  // painted once, and each pixel takes its colour from the segment that covers it most.
+  stroke_coverage_.assign(static_cast<size_t>(bw) * bh, 0.f);
+  stroke_param_.assign(static_cast<size_t>(bw) * bh, 0.f);
+
+  auto radius_at = [&](float t) { return (style.start_width + (style.end_width - style.start_width) * t) / 2; };
+  auto segment = [&](Vec2 a, Vec2 b, float ta, float tb) {
+    float ra = radius_at(ta), rb = radius_at(tb), rm = std::max(ra, rb);
+    int sx0 = std::max(bx0, static_cast<int>(std::floor(std::min(a.x, b.x) - rm - 1)));
+    int sy0 = std::max(by0, static_cast<int>(std::floor(std::min(a.y, b.y) - rm - 1)));
+    int sx1 = std::min(bx1, static_cast<int>(std::ceil(std::max(a.x, b.x) + rm + 1)));
+    int sy1 = std::min(by1, static_cast<int>(std::ceil(std::max(a.y, b.y) + rm + 1)));
+    Vec2 ab = b - a;
+    float len2 = dot(ab, ab);
+    for (int y = sy0; y < sy1; ++y) {
+      float* cov = stroke_coverage_.data() + static_cast<size_t>(y - by0) * bw - bx0;
+      float* par = stroke_param_.data() + static_cast<size_t>(y - by0) * bw - bx0;
+      for (int x = sx0; x < sx1; ++x) {
+        Vec2 p{x + 0.5f, y + 0.5f};
+        float u = len2 > 0 ? std::clamp(dot(p - a, ab) / len2, 0.f, 1.f) : 0.f;
+        Vec2 q = a + ab * u - p;
+        float d = std::sqrt(dot(q, q));
+        float rad = ra + (rb - ra) * u;
+        float c = std::min(std::clamp(rad + 0.5f - d, 0.f, 1.f), 2 * rad);
+        if (c > cov[x]) {
+          cov[x] = c;
+          par[x] = ta + (tb - ta) * u;
+        }
+      }
+    }
+  };
+  if (n == 1) {
+    segment(points[0], points[0], 0, 0);
+  } else {
+    for (size_t i = 0; i + 1 < n; ++i) {
+      float ta = total > 0 ? along[i] / total : 0, tb = total > 0 ? along[i + 1] / total : 0;
+      segment(points[i], points[i + 1], ta, tb);
+    }
+  }
+
+  const bool one_colour = style.start_color == style.end_color;
+  const Pixel solid = apply_opacity(style.start_color, opacity_).premultiplied();
+  for (int y = by0; y < by1; ++y) {
+    Pixel* row = target_.row(y);
+    const float* cov = stroke_coverage_.data() + static_cast<size_t>(y - by0) * bw;
+    const float* par = stroke_param_.data() + static_cast<size_t>(y - by0) * bw;
+    for (int i = 0; i < bw; ++i) {
+      uint32_t c = coverage_byte(cov[i]);
+      if (!c) continue;
+      Pixel p = one_colour ? solid
+                           : apply_opacity(Color::lerp_unclamped(style.start_color, style.end_color, par[i]), opacity_)
+                                 .premultiplied();
+      blend(row[bx0 + i], scale(p, c));
+    }
+  }
+}
+
+template <class Mask>
+void Painter::draw_image_masked(const Image& src, const RectF& source, const RectF& dst, Color tint, Mask&& mask) {
+  if (src.empty() || dst.empty() || source.empty() || clip_.empty()) return;
+  Color t = apply_opacity(tint, opacity_);
+  if (t.a <= 0) return;
+  const TexelTint tinted(t);
+  int x0 = std::max(clip_.x0, static_cast<int>(std::floor(dst.x)));
+  int y0 = std::max(clip_.y0, static_cast<int>(std::floor(dst.y)));
+  int x1 = std::min(clip_.x1, static_cast<int>(std::ceil(dst.right())));
+  int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(dst.bottom())));
+  if (x0 >= x1 || y0 >= y1) return;
+  const float sx = source.w / dst.w, sy = source.h / dst.h;
+  const float min_u = source.x, max_u = source.right() - 1, min_v = source.y, max_v = source.bottom() - 1;
+  const int max_x = src.width() - 1, max_y = src.height() - 1;
+  // Fixed point (8 fractional bits) texel coordinates per column, computed once.
+  std::vector<int> col_u(static_cast<size_t>(x1 - x0));
+  std::vector<uint8_t> col_cov(static_cast<size_t>(x1 - x0));
+  for (int x = x0; x < x1; ++x) {
+    float u = std::clamp(source.x + (x + 0.5f - dst.x) * sx - 0.5f, std::max(0.f, min_u), std::max(0.f, max_u));
+    col_u[x - x0] = static_cast<int>(u * 256.f);
+    float cov = std::min(x + 1.f, dst.right()) - std::max(static_cast<float>(x), dst.x);
+    col_cov[x - x0] = static_cast<uint8_t>(coverage_byte(cov));
+  }
+  for (int y = y0; y < y1; ++y) {
+    float v = std::clamp(source.y + (y + 0.5f - dst.y) * sy - 0.5f, std::max(0.f, min_v), std::max(0.f, max_v));
+    int vf = static_cast<int>(v * 256.f);
+    int vy0 = std::min(vf >> 8, max_y), vy1 = std::min(vy0 + 1, max_y);
+    uint32_t fy = static_cast<uint32_t>(vf & 255);
+    float row_cov = std::min(y + 1.f, dst.bottom()) - std::max(static_cast<float>(y), dst.y);
+    uint32_t rc = coverage_byte(row_cov);
+    const Pixel* r0 = src.row(vy0);
+    const Pixel* r1 = src.row(vy1);
+    Pixel* out = target_.row(y);
+    for (int x = x0; x < x1; ++x) {
+      int uf = col_u[x - x0];
+      int ux0 = std::min(uf >> 8, max_x), ux1 = std::min(ux0 + 1, max_x);
+      uint32_t fx = static_cast<uint32_t>(uf & 255);
+      Pixel s = bilinear(r0[ux0], r0[ux1], r1[ux0], r1[ux1], fx, fy);
+      if (s.a == 0) continue;
+      // The mask after the texel: a radial fill's angle is not worth working out where the
+      // picture is transparent anyway.
+      uint32_t m = mask(x, y);
+      if (!m) continue;
+      s = tinted.apply(s);
+      uint32_t cov = div255(div255(rc * col_cov[x - x0]) * m);
+      blend(out[x], scale(s, cov));
+    }
+  }
+}
+
+void Painter::draw_image(const Image& src, const RectF& source, const RectF& dst, Color tint) {
+  draw_image_masked(src, source, dst, tint, [](int, int) { return 255u; });
+}
+
+void Painter::draw_image(const Image& src, const RectF& dst, Color tint) {
+  draw_image(src, {0, 0, static_cast<float>(src.width()), static_cast<float>(src.height())}, dst, tint);
+}
+
+void Painter::draw_sliced(const Image& src, const Insets& b, const RectF& dst, Color tint, float border_scale) {
+  const float w = static_cast<float>(src.width()), h = static_cast<float>(src.height());
+  // Corners shrink together when the target is smaller than the two borders.
+  float s = border_scale;
+  if ((b.left + b.right) * s > dst.w) s = dst.w / std::max(1.f, b.left + b.right);
+  if ((b.top + b.bottom) * s > dst.h) s = std::min(s, dst.h / std::max(1.f, b.top + b.bottom));
+  // Seams on whole pixels, so neighbouring pieces do not blend their shared edge twice.
+  const float sxs[4] = {0, b.left, w - b.right, w};
+  const float sys[4] = {0, b.top, h - b.bottom, h};
+  const float dxs[4] = {dst.x, std::round(dst.x + b.left * s), std::round(dst.right() - b.right * s), dst.right()};
+  const float dys[4] = {dst.y, std::round(dst.y + b.top * s), std::round(dst.bottom() - b.bottom * s), dst.bottom()};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      RectF so{sxs[i], sys[j], sxs[i + 1] - sxs[i], sys[j + 1] - sys[j]};
+      RectF de{dxs[i], dys[j], dxs[i + 1] - dxs[i], dys[j + 1] - dys[j]};
+      if (!so.empty() && !de.empty()) draw_image(src, so, de, tint);
+    }
+}
+
+void Painter::draw_filled(const Image& src, const RectF& dst, const FillSpec& fill, Color tint) {
+  const float amount = std::clamp(fill.amount, 0.f, 1.f);
+  if (amount <= 0) return;
+  const float w = static_cast<float>(src.width()), h = static_cast<float>(src.height());
+  switch (fill.method) {
+    case FillMethod::Horizontal: {
+      float sw = w * amount, dw = dst.w * amount;
+      if (!fill.reversed)
+        draw_image(src, {0, 0, sw, h}, {dst.x, dst.y, dw, dst.h}, tint);
+      else
+        draw_image(src, {w - sw, 0, sw, h}, {dst.right() - dw, dst.y, dw, dst.h}, tint);
+      return;
+    }
+    case FillMethod::Vertical: {
+      float sh = h * amount, dh = dst.h * amount;
+      if (!fill.reversed)
+        draw_image(src, {0, h - sh, w, sh}, {dst.x, dst.bottom() - dh, dst.w, dh}, tint);
+      else
+        draw_image(src, {0, 0, w, sh}, {dst.x, dst.y, dst.w, dh}, tint);
+      return;
+    }
+    case FillMethod::Radial360: {
+      const float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
+      const float limit = amount * 2 * std::numbers::pi_v<float>;
+      const bool reversed = fill.reversed;
+      draw_image_masked(src, {0, 0, w, h}, dst, tint, [=](int x, int y) -> uint32_t {
+        if (amount >= 1) return 255;
+        float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+        if (reversed) dx = -dx;
+        // Angle clockwise from twelve o'clock, 0..2π.
+        float a = std::atan2(dx, -dy);
+        if (a < 0) a += 2 * std::numbers::pi_v<float>;
+        float r = std::max(1.f, std::sqrt(dx * dx + dy * dy));
+        float edge = (limit - a) * r;  // distance in pixels to the sweep's edge (approximate)
+        return coverage_byte(std::clamp(edge + 0.5f, 0.f, 1.f));
+      });
+      return;
+    }
+  }
+}
+
+void Painter::draw_image_transformed(const Image& src, const RectI& region, const Affine2& to_target, Color tint) {
+  const RectI from = region.intersect({0, 0, src.width(), src.height()});
+  if (from.empty() || clip_.empty()) return;
+  const RectI to = RectI::covering(from.to_f().mapped(to_target)).intersect(clip_);
+  if (to.empty()) return;
+  Color t = apply_opacity(tint, opacity_);
+  if (t.a <= 0) return;
+  const TexelTint tinted(t);
+  const Affine2 back = to_target.inverse();
+  const Vec2 step = back.apply_vector({1, 0});
+  // The columns (offsets from to.x0) where lo <= f0 + k·t < hi, as a range of whole pixels,
+  // grown or shrunk by a pixel or two to stay on the safe side of rounding.
+  auto columns = [&](float f0, float k, float lo, float hi, bool grow, int& a, int& b) {
+    float t0 = -1e9f, t1 = 1e9f;
+    if (std::fabs(k) > 1e-7f) {
+      t0 = (lo - f0) / k, t1 = (hi - f0) / k;
+      if (t0 > t1) std::swap(t0, t1);
+    } else if (f0 < lo || f0 >= hi) {
+      t0 = 1, t1 = 0;
+    }
+    const int n = to.x1 - to.x0;
+    a = std::clamp(static_cast<int>(std::floor(t0)) + (grow ? -1 : 2), 0, n);
+    b = std::clamp(static_cast<int>(std::ceil(t1)) + (grow ? 1 : -2), a, n);
+  };
+  const float u0 = static_cast<float>(from.x0), u1 = static_cast<float>(from.x1);
+  const float v0 = static_cast<float>(from.y0), v1 = static_cast<float>(from.y1);
+  for (int y = to.y0; y < to.y1; ++y) {
+    Pixel* out = target_.row(y) + to.x0;
+    // Texel coordinates of the pixel centres step by a constant along the row.
+    const Vec2 s0 = back.apply({to.x0 + 0.5f, y + 0.5f}) - Vec2{0.5f, 0.5f};
+    // Where any of a pixel's four texels lies in the region, and where all of them do.
+    int ua, ub, va, vb, ia, ib, ja, jb;
+    columns(s0.x, step.x, u0 - 1, u1, true, ua, ub);
+    columns(s0.y, step.y, v0 - 1, v1, true, va, vb);
+    columns(s0.x, step.x, u0, u1 - 1, false, ia, ib);
+    columns(s0.y, step.y, v0, v1 - 1, false, ja, jb);
+    const int outer_a = std::max(ua, va), outer_b = std::min(ub, vb);
+    if (from.x1 - from.x0 < 2 || from.y1 - from.y0 < 2) ia = ib = ja = jb = 0;  // no texel has all four neighbours
+    const int inner_a = std::clamp(std::max(ia, ja), outer_a, std::max(outer_a, outer_b));
+    const int inner_b = std::clamp(std::min(ib, jb), inner_a, std::max(inner_a, outer_b));
+    auto put = [&](int t, Pixel p) {
+      if (p.a != 0) blend(out[t], tinted.apply(p));  // premultiplied: no alpha, no colour
+    };
+    // Near the region's edges: texels outside it are transparent.
+    auto edge = [&](int t) {
+      const Vec2 s = s0 + step * static_cast<float>(t);
+      const float fu = std::floor(s.x), fv = std::floor(s.y);
+      const int u = static_cast<int>(fu), v = static_cast<int>(fv);
+      auto texel = [&](int x, int yy) {
+        return x >= from.x0 && x < from.x1 && yy >= from.y0 && yy < from.y1 ? src.at(x, yy) : Pixel{};
+      };
+      const uint32_t fx = static_cast<uint32_t>((s.x - fu) * 256.f), fy = static_cast<uint32_t>((s.y - fv) * 256.f);
+      put(t, bilinear(texel(u, v), texel(u + 1, v), texel(u, v + 1), texel(u + 1, v + 1), fx, fy));
+    };
+    for (int t = outer_a; t < inner_a; ++t) edge(t);
+    if (inner_b > inner_a) {
+      // Inside, all four texels exist: 16.16 fixed point steps, packed arithmetic, no checks
+      // but a clamp that only guards against rounding at the ends.
+      const Vec2 first = s0 + step * static_cast<float>(inner_a);
+      int32_t us = static_cast<int32_t>(first.x * 65536.f), vs = static_cast<int32_t>(first.y * 65536.f);
+      const int32_t du = static_cast<int32_t>(step.x * 65536.f), dv = static_cast<int32_t>(step.y * 65536.f);
+      const int32_t u_min = from.x0 << 16, u_max = ((from.x1 - 1) << 16) - 1;
+      const int32_t v_min = from.y0 << 16, v_max = ((from.y1 - 1) << 16) - 1;
+      const int stride = src.width();
+      const Pixel* base = src.row(0);
+      for (int t = inner_a; t < inner_b; ++t, us += du, vs += dv) {
+        const int32_t uc = std::clamp(us, u_min, u_max), vc = std::clamp(vs, v_min, v_max);
+        const Pixel* r0 = base + static_cast<std::ptrdiff_t>(vc >> 16) * stride + (uc >> 16);
+        const uint32_t fx = (static_cast<uint32_t>(uc) >> 8) & 255u, fy = (static_cast<uint32_t>(vc) >> 8) & 255u;
+        const uint32_t w = lerp_packed(lerp_packed(word(r0[0]), word(r0[1]), fx),
+                                       lerp_packed(word(r0[stride]), word(r0[stride + 1]), fx), fy);
+        if (w == 0) continue;
+        if (tinted.plain)
+          out[t] = pixel(over_packed(word(out[t]), w, 255u - (w >> 24)));
+        else
+          put(t, pixel(w));
+      }
+    }
+    for (int t = std::max(inner_b, outer_a); t < outer_b; ++t) edge(t);
+  }
+}
+
+void Painter::draw_mask(const uint8_t* mask, int width, int height, int stride, int x, int y, Color c) {
+  Pixel p = apply_opacity(c, opacity_).premultiplied();
+  if (p.a == 0) return;
+  int x0 = std::max(clip_.x0, x), y0 = std::max(clip_.y0, y);
+  int x1 = std::min(clip_.x1, x + width), y1 = std::min(clip_.y1, y + height);
+  for (int yy = y0; yy < y1; ++yy) {
+    const uint8_t* m = mask + static_cast<size_t>(yy - y) * stride - x;
+    Pixel* row = target_.row(yy);
+    for (int xx = x0; xx < x1; ++xx)
+      if (m[xx]) blend(row[xx], scale(p, m[xx]));
+  }
+}
+
+}  // namespace engine::render

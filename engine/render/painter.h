@@ -1,0 +1,96 @@
+#pragma once
+// The software rasterizer: draws anti-aliased shapes, strokes and pictures into an Image.
+// Every call respects the current clip rectangle and the painter's opacity.
+#include <span>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/render/geometry.h"
+#include "engine/render/image.h"
+
+namespace engine::render {
+
+// A linear colour ramp across a shape: top to bottom, or left to right when horizontal.
+struct Gradient {
+  Color from = Color::black(), to = Color::black();
+  bool horizontal = false;
+};
+
+// A polyline stroke: width and colour run linearly from the first point to the last along the
+// line's length; ends and corners are round.
+struct StrokeStyle {
+  float start_width = 1, end_width = 1;
+  Color start_color = Color::black(), end_color = Color::black();
+  static StrokeStyle solid(float width, Color c) { return {width, width, c, c}; }
+};
+
+// Border sizes of a nine-slice picture, in source pixels.
+struct Insets {
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+// How much of a picture a filled image shows: horizontal from the left (or right), vertical from
+// the bottom (or top), radial clockwise from twelve o'clock (or anticlockwise).
+struct FillSpec {
+  FillMethod method = FillMethod::Horizontal;
+  float amount = 1;       // 0..1
+  bool reversed = false;  // fill from the right / top / anticlockwise
+};
+
+class Painter {
+ public:
+  explicit Painter(Image& target);
+
+  Image& target() { return target_; }
+  // Clip rectangles nest: a pushed rectangle is intersected with the current one.
+  void push_clip(const RectF& r);
+  void pop_clip();
+  const RectI& clip() const { return clip_; }
+  // Multiplies the alpha of everything drawn (canvas-group fading).
+  void set_opacity(float o) { opacity_ = o; }
+  float opacity() const { return opacity_; }
+
+  void clear(Color c);
+  void fill_rect(const RectF& r, Color c) { fill_rounded_rect(r, 0, c); }
+  void fill_rounded_rect(const RectF& r, float radius, Color c);
+  // With a soft edge `softness` pixels wide (a drop shadow's falloff).
+  void fill_rounded_rect(const RectF& r, float radius, Color c, float softness);
+  void fill_rounded_rect(const RectF& r, float radius, const Gradient& g);
+  // A ring along the inside of a rounded rectangle's edge.
+  void stroke_rounded_rect(const RectF& r, float radius, float thickness, Color c);
+  void fill_circle(Vec2 centre, float radius, Color c);
+
+  void stroke_polyline(std::span<const Vec2> points, const StrokeStyle& style);
+
+  // Draws `source` (a sub-rectangle of `src`) scaled into `dst` with bilinear filtering, tinted.
+  void draw_image(const Image& src, const RectF& source, const RectF& dst, Color tint = Color::white());
+  void draw_image(const Image& src, const RectF& dst, Color tint = Color::white());
+  // Nine-slice: corners keep their size (times border_scale), edges and centre stretch.
+  void draw_sliced(const Image& src, const Insets& borders, const RectF& dst, Color tint = Color::white(),
+                   float border_scale = 1);
+  void draw_filled(const Image& src, const RectF& dst, const FillSpec& fill, Color tint = Color::white());
+  // Puts the pixels `region` of `src` down through `to_target` (source pixels → target pixels, any
+  // rotation or scale) with bilinear filtering; outside `region` the source counts as
+  // transparent, so the edges come out smooth.
+  void draw_image_transformed(const Image& src, const RectI& region, const Affine2& to_target,
+                              Color tint = Color::white());
+
+  // An 8-bit coverage mask (a glyph) in one colour, its top-left corner at whole pixel (x, y).
+  void draw_mask(const uint8_t* mask, int width, int height, int stride, int x, int y, Color c);
+
+ private:
+  template <class RowPaint>
+  void fill_shape(const RectF& r, float radius, RowPaint&& paint, float softness = 1);
+  template <class Mask>
+  void draw_image_masked(const Image& src, const RectF& source, const RectF& dst, Color tint, Mask&& mask);
+
+  Image& target_;
+  RectI clip_;
+  std::vector<RectI> clip_stack_;
+  float opacity_ = 1;
+  std::vector<float> stroke_coverage_, stroke_param_;  // scratch kept between strokes
+};
+
+}  // namespace engine::render

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/image.h"
+
+using namespace engine::render;
+using engine::Color;
+using engine::Pixel;
+
+namespace {
+using test_support::temp_dir;
+}  // namespace
+
+TEST(Image, PngRoundTripKeepsStraightColoursAndAlpha) {
+  Image img(3, 2, Color::transparent());
+  img.at(0, 0) = Color::rgb(0xff0000).premultiplied();
+  img.at(1, 0) = Color::rgb(0x3366cc, 0.5f).premultiplied();
+  img.at(2, 1) = Color::rgb(0x00ff00).premultiplied();
+  auto path = (temp_dir() / "roundtrip.png").string();
+  img.save_png(path);
+  Image back = Image::load_png(path);
+  ASSERT_EQ(back.width(), 3);
+  ASSERT_EQ(back.height(), 2);
+  EXPECT_EQ(back.at(0, 0), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(back.at(2, 1), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(back.at(0, 1).a, 0);
+  Color half = back.color(1, 0);
+  EXPECT_NEAR(half.a, 0.5f, 0.01f);
+  EXPECT_NEAR(half.r, 0x33 / 255.f, 0.02f);
+  EXPECT_NEAR(half.b, 0xcc / 255.f, 0.02f);
+}
+
+TEST(Image, BadPngDataIsAClearError) {
+  Image img(4, 4, Color::white());
+  std::vector<uint8_t> bytes = img.encode_png();
+  std::vector<uint8_t> truncated(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
+  EXPECT_THROW(Image::decode_png(truncated), ImageError);
+  std::vector<uint8_t> garbage{1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_THROW(Image::decode_png(garbage), ImageError);
+  EXPECT_THROW(Image::load_png((temp_dir() / "no-such-picture.png").string()), ImageError);
+  EXPECT_THROW(Image(-1, 3), ImageError);
+}
+
+TEST(Color, ParsesHexAndNames) {
+  EXPECT_EQ(Color::parse("#ff8000"), Color::rgb(0xff8000));
+  auto withAlpha = Color::parse("#00000080");
+  ASSERT_TRUE(withAlpha);
+  EXPECT_NEAR(withAlpha->a, 128 / 255.f, 1e-4);
+  EXPECT_EQ(Color::parse("Red"), Color::rgb(0xff0000));
+  EXPECT_FALSE(Color::parse("#12345"));
+  EXPECT_FALSE(Color::parse("#zzzzzz"));
+  EXPECT_FALSE(Color::parse("nocolour"));
+}
