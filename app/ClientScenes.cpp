@@ -10,9 +10,9 @@ namespace client {
 void register_client_scenes(engine::SceneManager& scenes) {
   engine::ui::register_ui_components();
   register_demo_components();
-  engine::gallery::register_gallery_scene(scenes);
+  engine::gallery::register_gallery_components();
   // The drawing board with the network's input and guesses, for trying the recognizer.
-  drawing::RegisterDrawDebugScene(scenes);
+  drawing::RegisterDrawDebugComponents();
 }
 
 }  // namespace client

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--screenshot") == 0) shot = argv[i + 1];
   engine::testing::Harness h;
-  engine::gallery::register_gallery_scene(h.scenes());
+  engine::gallery::register_gallery_components();
   h.load_scene(engine::gallery::kSceneName);
   h.step_frames(29);  // with the first, 30 frames warm the glyph and layout caches
   std::vector<double> ms;

@@ -6,7 +6,7 @@
 
 namespace drawing {
 
-void RegisterDrawDebugScene(engine::SceneManager&) {
+void RegisterDrawDebugComponents() {
     engine::ui::register_ui_components();
     RegisterComponents();
     engine::register_component<DrawDebugController>("DrawDebugController");

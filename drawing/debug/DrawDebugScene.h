@@ -3,13 +3,9 @@
 // the mouse (or a finger), the preview of the network input, and the three best guesses after
 // every stroke.
 
-namespace engine {
-class SceneManager;
-}  // namespace engine
-
 namespace drawing {
 
 // Registers the component types the scene's prefab names.
-void RegisterDrawDebugScene(engine::SceneManager& scenes);
+void RegisterDrawDebugComponents();
 
 }  // namespace drawing

@@ -6,7 +6,7 @@
 
 namespace engine::gallery {
 
-void register_gallery_scene(SceneManager&) {
+void register_gallery_components() {
   ui::register_ui_components();
   register_component<GalleryController>("GalleryController");
   register_component<RankRow>("RankRow");

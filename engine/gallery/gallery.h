@@ -3,13 +3,12 @@
 // game's own Persian texts (joined and mixed sentences, stored-shaped labels, rich text with
 // inline icons, a ranking list, input fields, toggles, a drop-down). The screen is the prefab
 // resources/Scenes/gallery.prefab.json; its behaviour is in GalleryController and RankingSource.
-#include "engine/core/scene_manager.h"
 
 namespace engine::gallery {
 
 inline constexpr const char* kSceneName = "gallery";
-// Registers the component types the gallery prefab names (the scene loads by name from
-// resources/Scenes like every other).
-void register_gallery_scene(SceneManager& scenes);
+// Registers the component types the gallery prefab names; the scene itself loads by name from
+// resources/Scenes like every other.
+void register_gallery_components();
 
 }  // namespace engine::gallery

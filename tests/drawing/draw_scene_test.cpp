@@ -20,7 +20,7 @@ namespace {
 TEST(DrawDebugScene, StrokeShowsTheNetworkInputAndThreeGuesses) {
     engine::testing::Harness h;
     drawing::DrawingManager::isMobile = false;
-    drawing::RegisterDrawDebugScene(h.scenes());
+    drawing::RegisterDrawDebugComponents();
     h.load_scene("draw");
     h.step_frames();
     engine::Scene* scene = h.scenes().active_scene();

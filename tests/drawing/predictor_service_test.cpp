@@ -14,8 +14,7 @@
 #include "drawing/InputGeneratorForAI.h"
 #include "drawing/debug/DrawDebugScene.h"
 #include "engine/core/core.h"
-#include "engine/input/input.h"
-#include "engine/ui/screen.h"
+#include "engine/testing/harness.h"
 #include "engine/ui/text.h"
 #include "platform/inference/inference_service.h"
 
@@ -83,9 +82,9 @@ class ScriptedDebugScene {
  public:
   void Open() {
     drawing::DrawingManager::isMobile = false;
-    drawing::RegisterDrawDebugScene(engine.scene_manager());
-    engine.scene_manager().load("draw");
-    scene = engine.scene_manager().active_scene();
+    drawing::RegisterDrawDebugComponents();
+    h.scenes().load("draw");  // no frame yet: the predictor has not started
+    scene = h.scenes().active_scene();
     ASSERT_NE(scene, nullptr);
     guesses = scene->find("Canvas/Guesses")->get_component<engine::ui::Text>();
     predictor = engine::find_component_in_scene<drawing::DrawingPredictor>(*scene);
@@ -102,11 +101,7 @@ class ScriptedDebugScene {
     Frame();
   }
 
-  void Frame() {
-    input.begin_frame();
-    clock.advance(16'667);
-    engine.step();
-  }
+  void Frame() { h.step_frames(); }
   // A finished stroke across the AI board, then frames until the predictor is idle again.
   void DrawAndPredict() {
     generator->OnNewLine();
@@ -122,10 +117,7 @@ class ScriptedDebugScene {
     return Tensor({1, static_cast<int>(scores.size())}, scores);
   }
 
-  engine::FakeClock clock{0}, wall{0};
-  engine::Engine engine{{&clock, &wall}};
-  engine::input::Input input;
-  engine::ui::Screen screen{engine, input, 1080, 1920};
+  engine::testing::Harness h;
   engine::Scene* scene = nullptr;
   engine::ui::Text* guesses = nullptr;
   drawing::DrawingPredictor* predictor = nullptr;
@@ -155,7 +147,7 @@ TEST(ScriptedPredictor, GuessesAreTheServicesBestThreeScoresWithTheirLabels) {
 
   // Leaving the scene disposes the service.
   EXPECT_EQ(script.disposed, 0);
-  s.engine.scene_manager().unload_async(*s.scene);
+  s.h.scenes().unload_async(*s.scene);
   s.Frame();
   EXPECT_EQ(script.disposed, 1);
 }

@@ -66,7 +66,7 @@ TEST(GalleryScreenshot, HeadlessRunWritesWhatAPlayerWouldSee) {
 class GalleryPlay : public engine::testing::HarnessTest {
  protected:
   void SetUp() override {
-    engine::gallery::register_gallery_scene(h_.scenes());
+    engine::gallery::register_gallery_components();
     h_.load_scene(engine::gallery::kSceneName);
     h_.step_frames(1);
   }
