@@ -1,5 +1,6 @@
 // Starts the real back end on an ephemeral loopback port with a fresh database: a
 // temporary SQLite file, or a new PostgreSQL database when TRAMZO_TEST_PG_URL names a server.
+import { spawn, type ChildProcess } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -109,4 +110,45 @@ export class TestServer {
   async coins(userId: number): Promise<number> {
     return Number((await this.db.one<{ coin: number }>('SELECT coin FROM users WHERE id = ?', [userId]))!.coin);
   }
+}
+
+/** A server process started by a test; `output` holds what it printed so far. */
+export interface ChildServer { child: ChildProcess; match: RegExpMatchArray; output: () => string }
+
+/**
+ * Starts a process and resolves with the first match of `ready` in its output (stdout and
+ * stderr); fails if it exits or prints nothing matching within `ms`.
+ */
+export function startProcess(cmd: string, args: string[], env: NodeJS.ProcessEnv, ready: RegExp, opts: { cwd?: string; ms?: number } = {}): Promise<ChildServer> {
+  return new Promise((resolve, reject) => {
+    const child = spawn(cmd, args, { cwd: opts.cwd, env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`${cmd} did not start:\n${out}`)); }, opts.ms ?? 30_000);
+    const seen = (chunk: Buffer) => {
+      out += chunk.toString();
+      const m = out.match(ready);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ child, match: m, output: () => out });
+      }
+    };
+    child.stdout!.on('data', seen);
+    child.stderr!.on('data', seen);
+    child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`${cmd} exited with ${code}:\n${out}`)); });
+  });
+}
+
+/** Resolves with the exit code (or signal) once the process has ended; at once if it already has. */
+export function exited(child: ChildProcess): Promise<number | string> {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode ?? child.signalCode!);
+  return new Promise((resolve) => child.once('exit', (code, signal) => resolve(code ?? signal!)));
+}
+
+/** Stops a test's process: SIGTERM, then SIGKILL if it is still there after `ms`. */
+export async function stopProcess(child: ChildProcess, ms = 10_000): Promise<void> {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  child.kill('SIGTERM');
+  const timer = setTimeout(() => child.kill('SIGKILL'), ms);
+  await exited(child);
+  clearTimeout(timer);
 }
