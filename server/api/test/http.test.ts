@@ -8,6 +8,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { runAdmin } from '../src/admin.ts';
 import { fixRequestLine } from '../src/rawTarget.ts';
+import { RateLimiter } from '../src/rateLimit.ts';
 import { TestServer } from './helpers.ts';
 
 let s: TestServer;
@@ -104,6 +105,19 @@ test('login, code and sign-up endpoints are rate limited per address', async () 
   } finally {
     await limited.stop();
   }
+});
+
+test('a rate-limit window lasts one minute, then reopens and counts anew', () => {
+  const limiter = new RateLimiter(3);
+  const t0 = 1_000_000;
+  const calls: [number, boolean][] = [
+    [t0, true], [t0, true], [t0, true], [t0, false],
+    [t0 + 59_999, false],
+    [t0 + 60_000, true], [t0 + 60_000, true], [t0 + 60_001, true], [t0 + 60_002, false],
+    [t0 + 119_999, false], [t0 + 120_000, true],
+  ];
+  for (const [at, allowed] of calls) assert.equal(limiter.allow('10.0.0.1 /login', at), allowed, `at t0 + ${at - t0} ms`);
+  assert.equal(limiter.allow('10.0.0.2 /login', t0 + 60_002), true, 'another address has its own window');
 });
 
 test('the operator reads the verification outbox', async () => {
