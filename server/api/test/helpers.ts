@@ -73,14 +73,16 @@ export class TestServer {
   post(p: string, form: Record<string, string | number>, token?: string) { return this.request('POST', p, { token, form }); }
   put(p: string, form: Record<string, string | number>, token?: string) { return this.request('PUT', p, { token, form }); }
 
-  /** Sends bytes exactly as given (for request targets that fetch would escape). */
-  raw(requestLine: string, headers: Record<string, string> = {}): Promise<Reply> {
+  /** Sends bytes exactly as given (request targets that fetch would escape, bodies fetch would not send); `eol` ends the head's lines. */
+  raw(requestLine: string, headers: Record<string, string> = {}, body: Buffer = Buffer.alloc(0), eol = '\r\n'): Promise<Reply> {
     return new Promise((resolve, reject) => {
       const s = net.connect(this.running.port, '127.0.0.1');
       const chunks: Buffer[] = [];
+      const timer = setTimeout(() => { s.destroy(); reject(new Error(`no answer to "${requestLine}" within 5 s`)); }, 5000);
       s.on('data', (c) => chunks.push(c));
-      s.on('error', reject);
+      s.on('error', (err) => { clearTimeout(timer); reject(err); });
       s.on('end', () => {
+        clearTimeout(timer);
         const all = Buffer.concat(chunks).toString('utf8');
         const [head, ...rest] = all.split('\r\n\r\n');
         const text = rest.join('\r\n\r\n');
@@ -89,7 +91,7 @@ export class TestServer {
         resolve({ status: Number(head.split(' ')[1]), body, text });
       });
       const lines = [requestLine, 'Host: 127.0.0.1', 'Connection: close', ...Object.entries(headers).map(([k, v]) => `${k}: ${v}`)];
-      s.write(Buffer.from(lines.join('\r\n') + '\r\n\r\n', 'utf8'));
+      s.write(Buffer.concat([Buffer.from(lines.join(eol) + eol + eol, 'utf8'), body]));
     });
   }
 
@@ -151,4 +153,24 @@ export async function stopProcess(child: ChildProcess, ms = 10_000): Promise<voi
   const timer = setTimeout(() => child.kill('SIGKILL'), ms);
   await exited(child);
   clearTimeout(timer);
+}
+
+/** Waits until `check` holds, polling; fails with `what` after `ms`. */
+export async function until(what: string, check: () => boolean | Promise<boolean>, ms = 10_000): Promise<void> {
+  const end = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 10));
+  }
+}
+
+
+/** A loopback port that was free a moment ago (for a process that must keep its port across restarts). */
+export function freePort(): Promise<number> {
+  return new Promise((resolve) => {
+    const s = net.createServer().listen(0, '127.0.0.1', () => {
+      const port = (s.address() as net.AddressInfo).port;
+      s.close(() => resolve(port));
+    });
+  });
 }

@@ -4,12 +4,11 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import type { ChildProcess } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
 import { createGuest, openReady, upsertRoomKind, type Db } from '@tramzo/db';
-import { freshDatabaseUrl, startProcess, stopProcess } from '@tramzo/api/test/helpers.ts';
+import { freePort, freshDatabaseUrl, startProcess, stopProcess } from '@tramzo/api/test/helpers.ts';
 import type * as ColyseusClient from '../../node_modules/colyseus.js/lib/index.js';
 import { GameStatus } from '../src/schema.ts';
 import { Player, markPlayed, quickKind, until } from './helpers.ts';
@@ -21,15 +20,6 @@ let db: Db;
 let drop: () => Promise<void>;
 let redisUrl = '';
 const urls: string[] = [];
-
-function freePort(): Promise<number> {
-  return new Promise((resolve) => {
-    const s = net.createServer().listen(0, '127.0.0.1', () => {
-      const port = (s.address() as net.AddressInfo).port;
-      s.close(() => resolve(port));
-    });
-  });
-}
 
 async function startChild(cmd: string, args: string[], env: NodeJS.ProcessEnv, ready: RegExp): Promise<RegExpMatchArray> {
   const started = await startProcess(cmd, args, env, ready);
