@@ -1,5 +1,6 @@
 // Room processes killed (SIGKILL) with charged matches: the entry fees come back once, from a
-// process that notices the dead one gone or from the restart, and a recorded match keeps its fees.
+// process that notices the dead one gone or from the restart; a process stopped cleanly gives
+// them back itself, and a recorded match keeps its fees.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import type { ChildProcess } from 'node:child_process';
@@ -59,7 +60,7 @@ async function killed(child: ChildProcess): Promise<void> {
   await exited(child);
 }
 
-test('entry fees of matches a dead process held are refunded once; a recorded match keeps them', async () => {
+test('fees of matches no process holds any more come back once (after a kill, at a restart, at a clean stop); a recorded match keeps them', async () => {
   const [a, b] = [await startRooms(), await startRooms()];
   const onA = [await charged(a.url), await charged(a.url)];
   const onB = await charged(b.url);
@@ -75,11 +76,16 @@ test('entry fees of matches a dead process held are refunded once; a recorded ma
 
   // The restart refunds what the last process held.
   await killed(b.child);
-  await startRooms();
+  const c = await startRooms();
   await until('the refund by the restarted process', async () => (await lines(onB.id, 'room_refund')).length === 1, 10_000);
   await new Promise((r) => setTimeout(r, 1000)); // several more sweeps: nothing is refunded twice
 
-  for (const x of [...onA, onB]) {
+  // A process stopped cleanly gives back the fees of the matches it stops.
+  const onC = await charged(c.url);
+  await stopProcess(c.child);
+  assert.deepEqual(await lines(onC.id, 'room_refund'), [FEE]);
+
+  for (const x of [...onA, onB, onC]) {
     assert.deepEqual([await lines(x.id, 'room_entry'), await lines(x.id, 'room_refund')], [[-FEE], [FEE]], `account ${x.id}`);
   }
   assert.deepEqual([await lines(played.id, 'room_entry'), await lines(played.id, 'room_refund')], [[-FEE], []]);
