@@ -7,10 +7,12 @@ import type { ChildProcess } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
-import { createGuest, openReady, upsertRoomKind, type Db } from '@tramzo/db';
+import os from 'node:os';
+import { beatRoomProcess, createGuest, enterRoom, openReady, upsertRoomKind, type Db } from '@tramzo/db';
 import { exited, freshDatabaseUrl, startProcess, stopProcess } from '@tramzo/api/test/helpers.ts';
 import type * as ColyseusClient from '../../node_modules/colyseus.js/lib/index.js';
 import { GameStatus } from '../src/schema.ts';
+import { HeldFees } from '../src/heldFees.ts';
 import { Player, quickKind, until } from './helpers.ts';
 
 const { Client } = createRequire(import.meta.url)('colyseus.js') as typeof ColyseusClient;
@@ -94,4 +96,28 @@ test('fees of matches no process holds any more come back once (after a kill, at
   assert.deepEqual(await db.all('SELECT room_ref FROM room_fees'), [], 'no fee is held any more');
   const unbalanced = await db.all(`SELECT u.id FROM users u WHERE u.coin <> (SELECT COALESCE(SUM(l.coin), 0) FROM ledger l WHERE l.user_id = u.id)`);
   assert.deepEqual(unbalanced, [], 'every balance equals its ledger');
+});
+
+test('a process counts as gone after six missed heartbeats, or when its process id is gone from this machine', async () => {
+  const beat = 1000, now = Date.now();
+  // A process id no process has here: the largest pid Linux hands out, plus one.
+  const noSuchPid = 4_194_305;
+  const cases = [
+    { name: 'beating elsewhere', host: 'elsewhere', pid: 1, beatAt: now - 6 * beat, refunded: false },
+    { name: 'silent elsewhere', host: 'elsewhere', pid: 1, beatAt: now - 6 * beat - 1, refunded: true },
+    { name: 'beating here', host: os.hostname(), pid: process.pid, beatAt: now, refunded: false },
+    { name: 'beating here, but its process is gone', host: os.hostname(), pid: noSuchPid, beatAt: now, refunded: true },
+    { name: 'no heartbeat row at all', host: undefined, pid: 0, beatAt: 0, refunded: true },
+  ];
+  const keeper = new HeldFees(db, 'the-sweeper', () => false, beat, () => undefined);
+  for (const [i, c] of cases.entries()) {
+    const g = await db.tx((q) => createGuest(q, `sweep-${i}`));
+    const id = Number(g.user.id);
+    const hold = { room: `sweep-room-${i}`, process: `holder-${i}` };
+    await db.tx((q) => enterRoom(q, id, 'crash', hold));
+    if (c.host !== undefined) await beatRoomProcess(db, hold.process, c.host, c.pid, c.beatAt);
+    await keeper.sweep(now);
+    assert.deepEqual(await lines(id, 'room_refund'), c.refunded ? [FEE] : [], c.name);
+    await db.run('DELETE FROM room_fees WHERE room_ref = ?', [hold.room]);
+  }
 });
