@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Db } from '@tramzo/db';
-import { authenticate, parsePairs, readBody, Reply, type Ctx, type Route } from './http.ts';
+import { authenticate, ClientGone, parsePairs, readBody, Reply, type Ctx, type Route } from './http.ts';
 import { RawTargetStream } from './rawTarget.ts';
 import { RateLimiter } from './rateLimit.ts';
 import { CatalogueCache } from './view.ts';
@@ -18,26 +18,41 @@ import { baseUrl, type Settings } from './settings.ts';
 export const MEDIA_DIR = fileURLToPath(new URL('../media/', import.meta.url));
 const TYPES: Record<string, string> = { '.png': 'image/png', '.jpg': 'image/jpeg', '.svg': 'image/svg+xml', '.webp': 'image/webp' };
 
-function send(res: http.ServerResponse, code: number, body: string | Buffer, type: string): void {
-  res.writeHead(code, { 'Content-Type': type, 'Content-Length': Buffer.byteLength(body) });
+function send(res: http.ServerResponse, code: number, body: string | Buffer, type: string, close = false): void {
+  const headers: http.OutgoingHttpHeaders = { 'Content-Type': type, 'Content-Length': Buffer.byteLength(body) };
+  if (close) headers.Connection = 'close';
+  res.writeHead(code, headers);
   res.end(body);
 }
 
 function sendError(res: http.ServerResponse, r: Reply): void {
   const body: Record<string, unknown> = { status: 'error', description: r.description, detail: r.detail };
   if (r.coin !== undefined) body.coin = r.coin;
-  send(res, r.code, JSON.stringify(body), 'application/json; charset=utf-8');
+  // The rest of a refused body is not worth reading: the connection ends after the answer.
+  send(res, r.code, JSON.stringify(body), 'application/json; charset=utf-8', r.code === 413);
+}
+
+/** How often Node looks for connections past their time-outs: often enough for short test settings. */
+function checkingInterval(s: Settings): number {
+  return Math.max(50, Math.min(30_000, Math.floor(Math.min(s.headersTimeoutMs, s.requestTimeoutMs) / 4)));
 }
 
 export interface RunningServer { server: http.Server; url: string; port: number; close(): Promise<void> }
 
 export async function startServer(settings: Settings, db: Db): Promise<RunningServer> {
   const limiter = new RateLimiter(settings.sensitiveRatePerMinute);
+  let stopping = false;
   let base = settings.publicUrl;
   const cache = new CatalogueCache(db, '');
   const routes = new Map<string, Route>();
   const paths = new Set<string>();
-  const server = http.createServer({ keepAliveTimeout: 30_000 });
+  const server = http.createServer({
+    keepAliveTimeout: 30_000, headersTimeout: Math.min(settings.headersTimeoutMs, settings.requestTimeoutMs),
+    requestTimeout: settings.requestTimeoutMs, connectionsCheckingInterval: checkingInterval(settings),
+  });
+  // Node tracks connections and enforces the head and request time-outs from the moment its server
+  // listens. This one is fed by the outer listener below, so it is told that listening begins.
+  server.emit('listening');
 
   server.on('request', (req, res) => { void handle(req, res); });
   // Every connection goes through the stream that escapes raw bytes in the request target.
@@ -55,6 +70,7 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
     const q = target.indexOf('?');
     const pathname = q < 0 ? target : target.slice(0, q);
     const queryText = q < 0 ? '' : target.slice(q + 1);
+    if (stopping) res.setHeader('Connection', 'close');
     try {
       if (pathname.startsWith('/media/') && (req.method === 'GET' || req.method === 'HEAD')) return serveMedia(pathname, res);
       const route = routes.get(`${req.method} ${pathname}`);
@@ -69,6 +85,7 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
       else send(res, out.code ?? 200, JSON.stringify(out.body), 'application/json; charset=utf-8');
     } catch (err) {
       if (err instanceof Reply) sendError(res, err);
+      else if (err instanceof ClientGone) console.error(`${req.method} ${pathname}: ${err.message}`);
       else {
         // The message only: request bodies and headers (passwords, tokens) never reach the log.
         console.error(`error on ${req.method} ${pathname}: ${(err as Error).stack ?? err}`);
@@ -104,9 +121,19 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
   }
   return {
     server, url: base, port,
-    close: () => new Promise<void>((resolve) => {
-      outer.close(() => resolve());
+    // Stops accepting, lets requests in flight finish (their answers end the connection) for
+    // up to the shutdown time, then cuts off whatever is left.
+    close: async () => {
+      stopping = true;
+      const listening = new Promise<void>((resolve) => outer.close(() => resolve()));
+      server.close();
+      const deadline = Date.now() + settings.shutdownMs;
+      while (sockets.size > 0 && Date.now() < deadline) {
+        server.closeIdleConnections();
+        await new Promise((r) => setTimeout(r, 20));
+      }
       for (const socket of sockets) socket.destroy();
-    }),
+      await listening;
+    },
   };
 }
