@@ -1,8 +1,10 @@
 #include "platform/net/io_pump.h"
 
+#include <boost/asio/steady_timer.hpp>
 #include <thread>
 
 #include "platform/net/io_pump_impl.h"
+#include "platform/net/timer.h"
 
 namespace platform::net {
 
@@ -38,6 +40,41 @@ bool IoPump::run_until(const std::function<bool()>& done, std::chrono::milliseco
 IoPump& IoPump::shared() {
   static IoPump pump;
   return pump;
+}
+
+namespace {
+
+class AsioTimer final : public Timer {
+ public:
+  AsioTimer(boost::asio::io_context& io, std::chrono::milliseconds delay, std::function<void()> fire)
+      : state_(std::make_shared<State>(io)) {
+    state_->fire = std::move(fire);
+    state_->timer.expires_after(delay);
+    state_->timer.async_wait([state = state_](const boost::system::error_code& ec) {
+      if (ec || !state->fire) return;
+      auto fire = std::move(state->fire);
+      state->fire = nullptr;
+      fire();
+    });
+  }
+  ~AsioTimer() override {
+    state_->fire = nullptr;
+    state_->timer.cancel();
+  }
+
+ private:
+  struct State {
+    explicit State(boost::asio::io_context& io) : timer(io) {}
+    boost::asio::steady_timer timer;
+    std::function<void()> fire;
+  };
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace
+
+std::unique_ptr<Timer> Timer::start(IoPump& pump, std::chrono::milliseconds delay, std::function<void()> fire) {
+  return std::make_unique<AsioTimer>(pump.impl().io, delay, std::move(fire));
 }
 
 }  // namespace platform::net
