@@ -1,6 +1,7 @@
 // The HTTP back end: routing, token checks, rate limits, pictures, error replies.
 import http from 'node:http';
 import type net from 'node:net';
+import tls from 'node:tls';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -40,14 +41,18 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
   const server = http.createServer({ keepAliveTimeout: 30_000 });
 
   server.on('request', (req, res) => { void handle(req, res); });
-  // Every connection goes through the stream that escapes raw bytes in the request target.
+  // Every connection goes through the stream that escapes raw bytes in the request target
+  // (after TLS when the settings give a certificate).
   const sockets = new Set<net.Socket>();
-  const outer = (await import('node:net')).createServer((socket: net.Socket) => {
+  const accept = (socket: net.Socket): void => {
     sockets.add(socket);
     socket.once('close', () => sockets.delete(socket));
     socket.setNoDelay(true);
     server.emit('connection', new RawTargetStream(socket));
-  });
+  };
+  const outer = settings.tlsCert
+    ? tls.createServer({ cert: fs.readFileSync(settings.tlsCert), key: fs.readFileSync(settings.tlsKey), minVersion: 'TLSv1.2' }, accept)
+    : (await import('node:net')).createServer(accept);
 
   async function handle(req: http.IncomingMessage, res: http.ServerResponse): Promise<void> {
     const started = Date.now();
