@@ -54,7 +54,7 @@ export function accountRoutes(cache: CatalogueCache): Route[] {
       },
     },
     {
-      method: 'PUT', path: '/user_management/set_username/', token: true,
+      method: 'PUT', path: '/user_management/set_username/', token: true, idempotent: true,
       handler: async (ctx) => {
         const name = (ctx.form.get('new_username') ?? ctx.form.get('username') ?? '').trim();
         if (name.length > 100) throw new Reply(400, 'نام کاربری معتبر نیست.');
@@ -180,7 +180,7 @@ export function accountRoutes(cache: CatalogueCache): Route[] {
       },
     },
     {
-      method: 'POST', path: '/api/set_inviter/', token: true,
+      method: 'POST', path: '/api/set_inviter/', token: true, idempotent: true,
       handler: async (ctx) => {
         const code = field(ctx, 'code', { max: 20 }).trim().toUpperCase();
         const me = ctx.user!;
