@@ -114,7 +114,7 @@ export function accountRoutes(cache: CatalogueCache): Route[] {
       },
     },
     {
-      method: 'POST', path: '/user_management/code/verify/', token: true, limited: true,
+      method: 'POST', path: '/user_management/code/verify/', token: true, limited: true, idempotent: true,
       handler: async (ctx) => {
         const code = field(ctx, 'code', { max: 10 });
         const userId = ctx.user!.id;

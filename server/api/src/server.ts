@@ -105,9 +105,10 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
         if (!res.headersSent) send(res, errorReply(new Reply(500, 'مشکلی در سرور پیش آمد؛ کمی بعد دوباره تلاش کنید.')));
       }
     } finally {
-      // Form field names, never their values (passwords and codes travel in them).
+      // Form field names and whether a token and a key came, never values (passwords and codes travel in them).
       if (settings.logRequests) {
-        console.log(`${req.method} ${pathname} ${res.statusCode} ${Date.now() - started}ms fields=${fields.map(encodeURIComponent).join(',')}${replayed ? ' replayed' : ''}`);
+        const marks = [req.headers.authorization !== undefined && 'token', req.headers[KEY_HEADER] !== undefined && 'key', replayed && 'replayed'];
+        console.log(`${req.method} ${pathname} ${res.statusCode} ${Date.now() - started}ms fields=${fields.map(encodeURIComponent).join(',')}${marks.filter(Boolean).map((m) => ` ${m}`).join('')}`);
       }
     }
   }
