@@ -27,7 +27,7 @@ using client::ImageCache;
 using engine::render::Image;
 
 std::filesystem::path fresh_folder(const std::string& name) {
-  const auto folder = test_support::temp_dir() / name;
+  const auto folder = test_support::own_temp_dir(name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;

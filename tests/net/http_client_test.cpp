@@ -164,7 +164,7 @@ TEST_F(HttpClientEcho, DestroyingTheClientDropsItsCallbacks) {
 // HTTPS against a server whose certificate a throw-away authority signed.
 class HttpsClient : public HttpClientTest {
  protected:
-  test_support::TestCertificates certificates_{test_support::temp_dir() / "net-https-certificates"};
+  test_support::TestCertificates certificates_{test_support::own_temp_dir("net-https-certificates")};
 };
 
 TEST_F(HttpsClient, AServerSignedByTheTrustedAuthorityAnswers) {
