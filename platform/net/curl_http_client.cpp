@@ -216,28 +216,23 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   void watch(const std::shared_ptr<Socket>& socket) {
-    if ((socket->wanted & CURL_POLL_IN) && !socket->reading) {
-      socket->reading = true;
-      socket->descriptor.async_wait(asio::posix::stream_descriptor::wait_read,
-                                    [weak = weak_from_this(), socket](const boost::system::error_code& ec) {
-                                      socket->reading = false;
-                                      auto alive = weak.lock();
-                                      if (ec || socket->gone || !alive) return;
-                                      alive->act(socket->fd, CURL_CSELECT_IN);
-                                      if (!socket->gone) alive->watch(socket);
-                                    });
-    }
-    if ((socket->wanted & CURL_POLL_OUT) && !socket->writing) {
-      socket->writing = true;
-      socket->descriptor.async_wait(asio::posix::stream_descriptor::wait_write,
-                                    [weak = weak_from_this(), socket](const boost::system::error_code& ec) {
-                                      socket->writing = false;
-                                      auto alive = weak.lock();
-                                      if (ec || socket->gone || !alive) return;
-                                      alive->act(socket->fd, CURL_CSELECT_OUT);
-                                      if (!socket->gone) alive->watch(socket);
-                                    });
-    }
+    arm(socket, CURL_POLL_IN, &Socket::reading, asio::posix::stream_descriptor::wait_read, CURL_CSELECT_IN);
+    arm(socket, CURL_POLL_OUT, &Socket::writing, asio::posix::stream_descriptor::wait_write, CURL_CSELECT_OUT);
+  }
+
+  // Waits once for the socket to be ready in one direction, if curl wants that and no wait is on.
+  void arm(const std::shared_ptr<Socket>& socket, int wanted, bool Socket::*waiting,
+           asio::posix::stream_descriptor::wait_type direction, int event) {
+    if (!(socket->wanted & wanted) || (*socket).*waiting) return;
+    (*socket).*waiting = true;
+    socket->descriptor.async_wait(
+        direction, [weak = weak_from_this(), socket, waiting, event](const boost::system::error_code& ec) {
+          (*socket).*waiting = false;
+          auto alive = weak.lock();
+          if (ec || socket->gone || !alive) return;
+          alive->act(socket->fd, event);
+          if (!socket->gone) alive->watch(socket);
+        });
   }
 
   void act(curl_socket_t fd, int events) {
