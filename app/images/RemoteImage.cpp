@@ -12,6 +12,7 @@ void RemoteImage::reflect(engine::Reflection<RemoteImage>& r) {
 
 void RemoteImage::start() {
   started_loading_ = true;
+  if (const auto* image = node().get_component<engine::ui::Image>()) shown_alpha_ = image->color.a;
   load();
 }
 
@@ -41,14 +42,14 @@ void RemoteImage::load() {
     if (!picture) {
       error_ = error;
       engine::Log::warning("picture not shown: " + error);
-      image->color.a = 1;
+      image->color.a = shown_alpha_;
       return;
     }
     auto sprite = std::make_shared<engine::ui::Sprite>();
     sprite->image = std::move(picture);
     image->sprite = std::move(sprite);
     loaded_ = true;
-    engine().tweens().fade(*image, 1, fade_seconds).link(*this);
+    engine().tweens().fade(*image, shown_alpha_, fade_seconds).link(*this);
   });
 }
 

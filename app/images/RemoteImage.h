@@ -32,6 +32,7 @@ class RemoteImage : public engine::Component {
   platform::net::DownloadTicket ticket_;
   std::string requested_;
   bool started_loading_ = false;
+  float shown_alpha_ = 1;  // the Image's alpha as the prefab made it
   bool loaded_ = false;
   std::string error_;
 };

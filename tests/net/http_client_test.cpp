@@ -159,6 +159,17 @@ TEST_F(HttpClientEcho, DestroyingTheClientDropsItsCallbacks) {
   client.reset();
   pump_.run_for(400ms);
   EXPECT_EQ(calls, 0);
+
+  // Destroyed from inside its own callback, as a screen that closes on a reply does.
+  client = platform::net::make_http_client(pump_);
+  client->send(request("GET", server_.url("/slow?ms=300")), [&](HttpResponse) { ++calls; });
+  client->send(request("GET", server_.url("/echo")), [&](HttpResponse) {
+    ++calls;
+    client.reset();
+  });
+  ASSERT_TRUE(pump_.run_until([&] { return client == nullptr; }, 10s));
+  pump_.run_for(500ms);
+  EXPECT_EQ(calls, 1);
 }
 
 // HTTPS against a server whose certificate a throw-away authority signed.
