@@ -22,12 +22,16 @@ export interface Settings {
   requestTimeoutMs: number;
   /** Milliseconds a stopping back end gives requests in flight (and its workers) before it cuts them off. */
   shutdownMs: number;
+  /** PEM certificate chain and private key files; with both, the back end serves only HTTPS. */
+  tlsCert: string;
+  tlsKey: string;
 }
 
 const FILE_KEYS: Record<string, keyof Settings> = {
   host: 'host', port: 'port', data_dir: 'dataDir', database_url: 'databaseUrl', public_url: 'publicUrl',
   rooms_url: 'roomsUrl', store_secrets: 'storeSecrets', sensitive_rate_per_minute: 'sensitiveRatePerMinute', log_requests: 'logRequests',
   headers_timeout_ms: 'headersTimeoutMs', request_timeout_ms: 'requestTimeoutMs', shutdown_ms: 'shutdownMs',
+  tls_cert: 'tlsCert', tls_key: 'tlsKey',
 };
 
 function milliseconds(name: string, value: unknown): number {
@@ -60,12 +64,15 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     headersTimeoutMs: milliseconds('TRAMZO_API_HEADERS_TIMEOUT_MS', env.TRAMZO_API_HEADERS_TIMEOUT_MS ?? fromFile.headersTimeoutMs ?? 60_000),
     requestTimeoutMs: milliseconds('TRAMZO_API_REQUEST_TIMEOUT_MS', env.TRAMZO_API_REQUEST_TIMEOUT_MS ?? fromFile.requestTimeoutMs ?? 300_000),
     shutdownMs: milliseconds('TRAMZO_API_SHUTDOWN_MS', env.TRAMZO_API_SHUTDOWN_MS ?? fromFile.shutdownMs ?? 5000),
+    tlsCert: env.TRAMZO_API_TLS_CERT ?? fromFile.tlsCert ?? '',
+    tlsKey: env.TRAMZO_API_TLS_KEY ?? fromFile.tlsKey ?? '',
     ...overrides,
   };
+  if (Boolean(s.tlsCert) !== Boolean(s.tlsKey)) throw new Error('TLS needs both a certificate (tls_cert) and a key (tls_key)');
   return s;
 }
 
 /** The base address pictures and the address list name: the setting, else the listening address. */
 export function baseUrl(s: Settings, boundPort: number): string {
-  return s.publicUrl || `http://${s.host.includes(':') ? `[${s.host}]` : s.host}:${boundPort}`;
+  return s.publicUrl || `${s.tlsCert ? 'https' : 'http'}://${s.host.includes(':') ? `[${s.host}]` : s.host}:${boundPort}`;
 }
