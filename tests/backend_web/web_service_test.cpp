@@ -43,6 +43,7 @@ TEST_F(WebService, AnErrorReplyGivesItsDescriptionAndIsNotSentAgain) {
   Outcome<Kavlo::Models::PrizeModel> prize;
   ServerApi::GetPrize(host, "NO-SUCH-CODE", prize.on_success(), prize.on_error());
   ASSERT_TRUE(run_until([&] { return prize.reported(); }));
+  servers().wait_for_request("PUT", "/app/get_prize/", before + 1);
   settle();
   EXPECT_EQ(prize.errors, 1);
   EXPECT_EQ(prize.code, 400);
@@ -126,13 +127,14 @@ TEST_F(WebService, ARequestStopsWhenItsHostIsDestroyed) {
 
 TEST_F(WebService, GetSendsNoFormAndAnEmptyTokenIsStillSent) {
   sign_up();
+  const std::string path = "/user_management/get_user_rank/";
+  const int before = count_requests("GET", path);
   auto call = WebServiceController<UserModel>::Create();
   call->data.AddField("ignored", "1");
   Outcome<UserModel> rank;
-  call->Request(host, "/user_management/get_user_rank/", "GET", true, rank.on_success(), rank.on_error());
+  call->Request(host, path, "GET", true, rank.on_success(), rank.on_error());
   ASSERT_TRUE(run_until([&] { return rank.reported(); }));
-  const std::string line = servers().wait_for_request("GET", "/user_management/get_user_rank/",
-                                                      count_requests("GET", "/user_management/get_user_rank/"));
+  const std::string line = servers().wait_for_request("GET", path, before + 1);
   EXPECT_TRUE(test_support::logged_fields(line).empty()) << line;
 
   DataManager::gameData().user.token = "";
@@ -140,9 +142,8 @@ TEST_F(WebService, GetSendsNoFormAndAnEmptyTokenIsStillSent) {
   ServerApi::GetUserRank(host, anonymous.on_success(), anonymous.on_error());
   ASSERT_TRUE(run_until([&] { return anonymous.reported(); }));
   EXPECT_EQ(anonymous.code, 401);
-  const std::string refused = servers().wait_for_request("GET", "/user_management/get_user_rank/",
-                                                         count_requests("GET", "/user_management/get_user_rank/"));
-  EXPECT_NE(refused.find(" 401 "), std::string::npos);
+  const std::string refused = servers().wait_for_request("GET", path, before + 2);
+  EXPECT_NE(refused.find(" 401 "), std::string::npos) << refused;
   EXPECT_NE(refused.find(" token"), std::string::npos) << "the header went, with nothing after \"Token \"";
 }
 
@@ -199,10 +200,11 @@ TEST_F(WebService, DeveloperModeFetchesNoAddressList) {
   sign_up();
   Kavlo::Controllers::DeveloperMode::SetSource([] { return true; });
   const int lists = count_requests("GET", "/tramzo/address.json");
+  const int prizes = count_requests("PUT", "/app/get_prize/");
   Outcome<Kavlo::Models::PrizeModel> prize;
   ServerApi::GetPrize(host, "NO-SUCH-CODE", prize.on_success(), prize.on_error());
   ASSERT_TRUE(run_until([&] { return prize.reported(); }));
-  servers().wait_for_request("PUT", "/app/get_prize/", count_requests("PUT", "/app/get_prize/"));
+  servers().wait_for_request("PUT", "/app/get_prize/", prizes + 1);
   settle();
   EXPECT_EQ(count_requests("GET", "/tramzo/address.json"), lists);
   EXPECT_FALSE(WebServiceController<Kavlo::Models::PrizeModel>::IsNewAddressGot);
