@@ -17,12 +17,24 @@ export interface Settings {
   /** Requests per minute and address on the login, code and guest endpoints. */
   sensitiveRatePerMinute: number;
   logRequests: boolean;
+  /** Milliseconds a client has for a request's head, and for the whole request; slower ones get 408 and are closed. */
+  headersTimeoutMs: number;
+  requestTimeoutMs: number;
+  /** Milliseconds a stopping back end gives requests in flight (and its workers) before it cuts them off. */
+  shutdownMs: number;
 }
 
 const FILE_KEYS: Record<string, keyof Settings> = {
   host: 'host', port: 'port', data_dir: 'dataDir', database_url: 'databaseUrl', public_url: 'publicUrl',
   rooms_url: 'roomsUrl', store_secrets: 'storeSecrets', sensitive_rate_per_minute: 'sensitiveRatePerMinute', log_requests: 'logRequests',
+  headers_timeout_ms: 'headersTimeoutMs', request_timeout_ms: 'requestTimeoutMs', shutdown_ms: 'shutdownMs',
 };
+
+function milliseconds(name: string, value: unknown): number {
+  const n = Number(value);
+  if (!Number.isInteger(n) || n <= 0) throw new Error(`${name} must be a whole number of milliseconds above 0, not "${String(value)}"`);
+  return n;
+}
 
 export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Partial<Settings> = {}): Settings {
   let file: Record<string, unknown> = {};
@@ -45,6 +57,9 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     },
     sensitiveRatePerMinute: Number(env.TRAMZO_SENSITIVE_RATE ?? fromFile.sensitiveRatePerMinute ?? 30),
     logRequests: (env.TRAMZO_LOG_REQUESTS ?? String(fromFile.logRequests ?? '0')) === '1',
+    headersTimeoutMs: milliseconds('TRAMZO_API_HEADERS_TIMEOUT_MS', env.TRAMZO_API_HEADERS_TIMEOUT_MS ?? fromFile.headersTimeoutMs ?? 60_000),
+    requestTimeoutMs: milliseconds('TRAMZO_API_REQUEST_TIMEOUT_MS', env.TRAMZO_API_REQUEST_TIMEOUT_MS ?? fromFile.requestTimeoutMs ?? 300_000),
+    shutdownMs: milliseconds('TRAMZO_API_SHUTDOWN_MS', env.TRAMZO_API_SHUTDOWN_MS ?? fromFile.shutdownMs ?? 5000),
     ...overrides,
   };
   return s;
