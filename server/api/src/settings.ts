@@ -22,6 +22,11 @@ export interface Settings {
   requestTimeoutMs: number;
   /** Milliseconds a stopping back end gives requests in flight (and its workers) before it cuts them off. */
   shutdownMs: number;
+  /**
+   * Tests only: the process exits as in a crash right after a keyed request to this path has
+   * finished its change ('change') or committed its change with its answer ('commit').
+   */
+  crashAfter?: { point: 'change' | 'commit'; path: string };
 }
 
 const FILE_KEYS: Record<string, keyof Settings> = {
@@ -34,6 +39,13 @@ function milliseconds(name: string, value: unknown): number {
   const n = Number(value);
   if (!Number.isInteger(n) || n <= 0) throw new Error(`${name} must be a whole number of milliseconds above 0, not "${String(value)}"`);
   return n;
+}
+
+function crashPoint(value: string | undefined): Settings['crashAfter'] {
+  if (!value) return undefined;
+  const m = /^(change|commit):(\/\S*)$/.exec(value);
+  if (!m) throw new Error(`TRAMZO_API_CRASH_AFTER must be "change:PATH" or "commit:PATH", not "${value}"`);
+  return { point: m[1] as 'change' | 'commit', path: m[2] };
 }
 
 export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Partial<Settings> = {}): Settings {
@@ -60,6 +72,7 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     headersTimeoutMs: milliseconds('TRAMZO_API_HEADERS_TIMEOUT_MS', env.TRAMZO_API_HEADERS_TIMEOUT_MS ?? fromFile.headersTimeoutMs ?? 60_000),
     requestTimeoutMs: milliseconds('TRAMZO_API_REQUEST_TIMEOUT_MS', env.TRAMZO_API_REQUEST_TIMEOUT_MS ?? fromFile.requestTimeoutMs ?? 300_000),
     shutdownMs: milliseconds('TRAMZO_API_SHUTDOWN_MS', env.TRAMZO_API_SHUTDOWN_MS ?? fromFile.shutdownMs ?? 5000),
+    crashAfter: crashPoint(env.TRAMZO_API_CRASH_AFTER),
     ...overrides,
   };
   return s;
