@@ -25,6 +25,11 @@ export interface Settings {
   /** PEM certificate chain and private key files; with both, the back end serves only HTTPS. */
   tlsCert: string;
   tlsKey: string;
+  /**
+   * Tests only: the process exits as in a crash right after a keyed request to this path has
+   * finished its change ('change') or committed its change with its answer ('commit').
+   */
+  crashAfter?: { point: 'change' | 'commit'; path: string };
 }
 
 const FILE_KEYS: Record<string, keyof Settings> = {
@@ -38,6 +43,13 @@ function milliseconds(name: string, value: unknown): number {
   const n = Number(value);
   if (!Number.isInteger(n) || n <= 0) throw new Error(`${name} must be a whole number of milliseconds above 0, not "${String(value)}"`);
   return n;
+}
+
+function crashPoint(value: string | undefined): Settings['crashAfter'] {
+  if (!value) return undefined;
+  const m = /^(change|commit):(\/\S*)$/.exec(value);
+  if (!m) throw new Error(`TRAMZO_API_CRASH_AFTER must be "change:PATH" or "commit:PATH", not "${value}"`);
+  return { point: m[1] as 'change' | 'commit', path: m[2] };
 }
 
 export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Partial<Settings> = {}): Settings {
@@ -66,6 +78,7 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     shutdownMs: milliseconds('TRAMZO_API_SHUTDOWN_MS', env.TRAMZO_API_SHUTDOWN_MS ?? fromFile.shutdownMs ?? 5000),
     tlsCert: env.TRAMZO_API_TLS_CERT ?? fromFile.tlsCert ?? '',
     tlsKey: env.TRAMZO_API_TLS_KEY ?? fromFile.tlsKey ?? '',
+    crashAfter: crashPoint(env.TRAMZO_API_CRASH_AFTER),
     ...overrides,
   };
   if (Boolean(s.tlsCert) !== Boolean(s.tlsKey)) throw new Error('TLS needs both a certificate (tls_cert) and a key (tls_key)');
