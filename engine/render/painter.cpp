@@ -116,7 +116,34 @@ inline Pixel bilinear(Pixel a, Pixel b, Pixel c, Pixel d, uint32_t fx, uint32_t 
 
 }  // namespace
 
+void PaintRecord::add_bytes(const void* data, std::size_t size) {
+  // FNV-1a: fast on the few words a call has, and good enough to tell calls apart.
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+}
+
+void PaintRecord::add(const Image& image) {
+  add(reinterpret_cast<std::uintptr_t>(&image));
+  add(image.width()), add(image.height());
+}
+
+void PaintRecord::touch(const RectI& r) {
+  if (r.empty()) return;
+  bounds = bounds.empty() ? r
+                          : RectI{std::min(bounds.x0, r.x0), std::min(bounds.y0, r.y0), std::max(bounds.x1, r.x1),
+                                  std::max(bounds.y1, r.y1)};
+}
+
 Painter::Painter(Image& target) : target_(target), clip_{0, 0, target.width(), target.height()} {}
+
+bool Painter::recorded(int op, const RectF& area) {
+  if (!record_) return false;
+  record_->add(op);
+  record_->add(clip_);
+  record_->add(opacity_);
+  record_->touch(RectI::covering(area).intersect(clip_));
+  return true;
+}
 
 void Painter::push_clip(const RectF& r) {
   clip_stack_.push_back(clip_);
@@ -130,6 +157,7 @@ void Painter::pop_clip() {
 }
 
 void Painter::clear(Color c) {
+  if (recorded(0, clip_.to_f())) return record_->add(c);
   Pixel p = c.premultiplied();
   for (int y = clip_.y0; y < clip_.y1; ++y) std::fill(target_.row(y) + clip_.x0, target_.row(y) + clip_.x1, p);
 }
@@ -209,12 +237,15 @@ struct HorizontalRow {
 }  // namespace
 
 void Painter::fill_rounded_rect(const RectF& r, float radius, Color c) {
+  if (recorded(1, r.inset(-1))) return record_->add(r), record_->add(radius), record_->add(c);
   Pixel p = apply_opacity(c, opacity_).premultiplied();
   if (p.a == 0) return;
   fill_shape(r, radius, [&](int) { return SolidRow{p}; });
 }
 
 void Painter::fill_rounded_rect(const RectF& r, float radius, Color c, float softness) {
+  if (recorded(2, r.inset(-softness - 1)))
+    return record_->add(r), record_->add(radius), record_->add(c), record_->add(softness);
   Pixel p = apply_opacity(c, opacity_).premultiplied();
   if (p.a == 0) return;
   // The soft edge is centred on the outline: half inside, half outside.
@@ -223,6 +254,8 @@ void Painter::fill_rounded_rect(const RectF& r, float radius, Color c, float sof
 }
 
 void Painter::fill_rounded_rect(const RectF& r, float radius, const Gradient& g) {
+  if (recorded(3, r.inset(-1)))
+    return record_->add(r), record_->add(radius), record_->add(g.from), record_->add(g.to), record_->add(g.horizontal);
   Color from = apply_opacity(g.from, opacity_), to = apply_opacity(g.to, opacity_);
   if (!g.horizontal) {
     fill_shape(r, radius, [&](int y) {
@@ -242,6 +275,8 @@ void Painter::fill_rounded_rect(const RectF& r, float radius, const Gradient& g)
 }
 
 void Painter::stroke_rounded_rect(const RectF& r, float radius, float thickness, Color c) {
+  if (recorded(4, r.inset(-1)))
+    return record_->add(r), record_->add(radius), record_->add(thickness), record_->add(c);
   if (r.empty() || clip_.empty() || thickness <= 0) return;
   Pixel p = apply_opacity(c, opacity_).premultiplied();
   float hw = r.w / 2, hh = r.h / 2;
@@ -279,6 +314,15 @@ void Painter::fill_circle(Vec2 centre, float radius, Color c) {
 }
 
 void Painter::stroke_polyline(std::span<const Vec2> points, const StrokeStyle& style) {
+  if (record_) {
+    RectF box = points.empty() ? RectF{} : RectF{points[0].x, points[0].y, 0, 0};
+    for (const Vec2& p : points) box = box.united({p.x, p.y, 0.001f, 0.001f});
+    recorded(5, box.inset(-std::max(style.start_width, style.end_width) / 2 - 2));
+    for (const Vec2& p : points) record_->add(p);
+    record_->add(style.start_width), record_->add(style.end_width);
+    record_->add(style.start_color), record_->add(style.end_color);
+    return;
+  }
   if (points.empty() || clip_.empty()) return;
   const size_t n = points.size();
   std::vector<float> along(n, 0.f);
@@ -406,6 +450,7 @@ void Painter::draw_image_masked(const Image& src, const RectF& source, const Rec
 }
 
 void Painter::draw_image(const Image& src, const RectF& source, const RectF& dst, Color tint) {
+  if (recorded(6, dst.inset(-1))) return record_->add(src), record_->add(source), record_->add(dst), record_->add(tint);
   draw_image_masked(src, source, dst, tint, [](int, int) { return 255u; });
 }
 
@@ -414,6 +459,10 @@ void Painter::draw_image(const Image& src, const RectF& dst, Color tint) {
 }
 
 void Painter::draw_sliced(const Image& src, const Insets& b, const RectF& dst, Color tint, float border_scale) {
+  if (recorded(7, dst.inset(-1))) {
+    record_->add(src), record_->add(dst), record_->add(tint), record_->add(border_scale);
+    return record_->add(b.left), record_->add(b.top), record_->add(b.right), record_->add(b.bottom);
+  }
   const float w = static_cast<float>(src.width()), h = static_cast<float>(src.height());
   // Corners shrink together when the target is smaller than the two borders.
   float s = border_scale;
@@ -433,6 +482,10 @@ void Painter::draw_sliced(const Image& src, const Insets& b, const RectF& dst, C
 }
 
 void Painter::draw_filled(const Image& src, const RectF& dst, const FillSpec& fill, Color tint) {
+  if (recorded(8, dst.inset(-1))) {
+    record_->add(src), record_->add(dst), record_->add(tint);
+    return record_->add(fill.method), record_->add(fill.amount), record_->add(fill.reversed);
+  }
   const float amount = std::clamp(fill.amount, 0.f, 1.f);
   if (amount <= 0) return;
   const float w = static_cast<float>(src.width()), h = static_cast<float>(src.height());
@@ -474,6 +527,8 @@ void Painter::draw_filled(const Image& src, const RectF& dst, const FillSpec& fi
 }
 
 void Painter::draw_image_transformed(const Image& src, const RectI& region, const Affine2& to_target, Color tint) {
+  if (recorded(9, region.to_f().mapped(to_target).inset(-1)))
+    return record_->add(src), record_->add(region), record_->add(to_target), record_->add(tint);
   const RectI from = region.intersect({0, 0, src.width(), src.height()});
   if (from.empty() || clip_.empty()) return;
   const RectI to = RectI::covering(from.to_f().mapped(to_target)).intersect(clip_);
@@ -556,6 +611,11 @@ void Painter::draw_image_transformed(const Image& src, const RectI& region, cons
 }
 
 void Painter::draw_mask(const uint8_t* mask, int width, int height, int stride, int x, int y, Color c) {
+  if (recorded(10, RectF{float(x), float(y), float(width), float(height)})) {
+    record_->add(reinterpret_cast<std::uintptr_t>(mask));
+    return record_->add(width), record_->add(height), record_->add(stride), record_->add(x), record_->add(y),
+           record_->add(c);
+  }
   Pixel p = apply_opacity(c, opacity_).premultiplied();
   if (p.a == 0) return;
   int x0 = std::max(clip_.x0, x), y0 = std::max(clip_.y0, y);
