@@ -531,6 +531,9 @@ void Painter::draw_image_transformed(const Image& src, const RectI& region, cons
     return record_->add(src), record_->add(region), record_->add(to_target), record_->add(tint);
   const RectI from = region.intersect({0, 0, src.width(), src.height()});
   if (from.empty() || clip_.empty()) return;
+  // Texel coordinates are reckoned from the row's column 0, whatever the clip and the region,
+  // so that a pixel comes out the same however much around it is painted (a repainted region
+  // matches a full repaint).
   const RectI to = RectI::covering(from.to_f().mapped(to_target)).intersect(clip_);
   if (to.empty()) return;
   Color t = apply_opacity(tint, opacity_);
@@ -538,7 +541,7 @@ void Painter::draw_image_transformed(const Image& src, const RectI& region, cons
   const TexelTint tinted(t);
   const Affine2 back = to_target.inverse();
   const Vec2 step = back.apply_vector({1, 0});
-  // The columns (offsets from to.x0) where lo <= f0 + k·t < hi, as a range of whole pixels,
+  // The columns where lo <= f0 + k·t < hi, as a range of whole pixels,
   // grown or shrunk by a pixel or two to stay on the safe side of rounding.
   auto columns = [&](float f0, float k, float lo, float hi, bool grow, int& a, int& b) {
     float t0 = -1e9f, t1 = 1e9f;
@@ -548,16 +551,17 @@ void Painter::draw_image_transformed(const Image& src, const RectI& region, cons
     } else if (f0 < lo || f0 >= hi) {
       t0 = 1, t1 = 0;
     }
-    const int n = to.x1 - to.x0;
+    const int n = to.x1;
     a = std::clamp(static_cast<int>(std::floor(t0)) + (grow ? -1 : 2), 0, n);
     b = std::clamp(static_cast<int>(std::ceil(t1)) + (grow ? 1 : -2), a, n);
   };
   const float u0 = static_cast<float>(from.x0), u1 = static_cast<float>(from.x1);
   const float v0 = static_cast<float>(from.y0), v1 = static_cast<float>(from.y1);
+  const int lo = to.x0, hi = to.x1;
   for (int y = to.y0; y < to.y1; ++y) {
-    Pixel* out = target_.row(y) + to.x0;
+    Pixel* out = target_.row(y);
     // Texel coordinates of the pixel centres step by a constant along the row.
-    const Vec2 s0 = back.apply({to.x0 + 0.5f, y + 0.5f}) - Vec2{0.5f, 0.5f};
+    const Vec2 s0 = back.apply({0.5f, y + 0.5f}) - Vec2{0.5f, 0.5f};
     // Where any of a pixel's four texels lies in the region, and where all of them do.
     int ua, ub, va, vb, ia, ib, ja, jb;
     columns(s0.x, step.x, u0 - 1, u1, true, ua, ub);
@@ -582,18 +586,23 @@ void Painter::draw_image_transformed(const Image& src, const RectI& region, cons
       const uint32_t fx = static_cast<uint32_t>((s.x - fu) * 256.f), fy = static_cast<uint32_t>((s.y - fv) * 256.f);
       put(t, bilinear(texel(u, v), texel(u + 1, v), texel(u, v + 1), texel(u + 1, v + 1), fx, fy));
     };
-    for (int t = outer_a; t < inner_a; ++t) edge(t);
-    if (inner_b > inner_a) {
+    for (int t = std::max(outer_a, lo); t < std::min(inner_a, hi); ++t) edge(t);
+    const int inner_start = std::max(inner_a, lo), inner_end = std::min(inner_b, hi);
+    if (inner_end > inner_start) {
       // Inside, all four texels exist: 16.16 fixed point steps, packed arithmetic, no checks
       // but a clamp that only guards against rounding at the ends.
-      const Vec2 first = s0 + step * static_cast<float>(inner_a);
-      int32_t us = static_cast<int32_t>(first.x * 65536.f), vs = static_cast<int32_t>(first.y * 65536.f);
       const int32_t du = static_cast<int32_t>(step.x * 65536.f), dv = static_cast<int32_t>(step.y * 65536.f);
+      // Whole steps from column 0 (in unsigned arithmetic, which wraps where it must).
+      const auto steps = static_cast<uint32_t>(inner_start);
+      int32_t us = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(s0.x * 65536.f)) +
+                                        static_cast<uint32_t>(du) * steps);
+      int32_t vs = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(s0.y * 65536.f)) +
+                                        static_cast<uint32_t>(dv) * steps);
       const int32_t u_min = from.x0 << 16, u_max = ((from.x1 - 1) << 16) - 1;
       const int32_t v_min = from.y0 << 16, v_max = ((from.y1 - 1) << 16) - 1;
       const int stride = src.width();
       const Pixel* base = src.row(0);
-      for (int t = inner_a; t < inner_b; ++t, us += du, vs += dv) {
+      for (int t = inner_start; t < inner_end; ++t, us += du, vs += dv) {
         const int32_t uc = std::clamp(us, u_min, u_max), vc = std::clamp(vs, v_min, v_max);
         const Pixel* r0 = base + static_cast<std::ptrdiff_t>(vc >> 16) * stride + (uc >> 16);
         const uint32_t fx = (static_cast<uint32_t>(uc) >> 8) & 255u, fy = (static_cast<uint32_t>(vc) >> 8) & 255u;
@@ -606,7 +615,7 @@ void Painter::draw_image_transformed(const Image& src, const RectI& region, cons
           put(t, pixel(w));
       }
     }
-    for (int t = std::max(inner_b, outer_a); t < outer_b; ++t) edge(t);
+    for (int t = std::max({inner_b, outer_a, lo}); t < std::min(outer_b, hi); ++t) edge(t);
   }
 }
 
