@@ -152,7 +152,14 @@ void SceneManager::advance_operations() {
 void SceneManager::activate(SceneOperation& op) {
   std::unique_ptr<Scene> owned = std::move(op.pending_scene_);
   if (op.mode_ == LoadMode::Single) {
-    while (!loaded_.empty()) unload_now(*loaded_.front());
+    replacing_ = true;
+    try {
+      while (!loaded_.empty()) unload_now(*loaded_.front());
+    } catch (...) {
+      replacing_ = false;
+      throw;
+    }
+    replacing_ = false;
   }
   loaded_.push_back(std::move(owned));
   Scene& scene = *loaded_.back();

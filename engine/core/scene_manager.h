@@ -111,6 +111,10 @@ class SceneManager {
   // "Root/Child" in any loaded scene (the persistent one included).
   Node* find_node(std::string_view path) const;
 
+  // True while a single load unloads the scenes it replaces (their unload notices can tell a
+  // scene closed on its own from one swept away with all the others).
+  bool replacing_scenes() const { return replacing_; }
+
   // --- notices ---
   base::Signal<Scene&, LoadMode> scene_loaded;        // after the scene's awake/enable, before start
   base::Signal<Scene&> scene_unloaded;                // after its nodes are destroyed
@@ -140,6 +144,7 @@ class SceneManager {
   std::deque<std::shared_ptr<SceneOperation>> operations_;
   std::vector<std::pair<std::string, LoadMode>> deferred_loads_;
   std::vector<std::pair<Weak<Node>, Weak<Node>>> ancestor_copies_;  // original, its persistent copy
+  bool replacing_ = false;
 };
 
 // In a routine, `co_await operation` waits until a scene load or unload is done (the routine
