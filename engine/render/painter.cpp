@@ -275,8 +275,7 @@ void Painter::fill_rounded_rect(const RectF& r, float radius, const Gradient& g)
 }
 
 void Painter::stroke_rounded_rect(const RectF& r, float radius, float thickness, Color c) {
-  if (recorded(4, r.inset(-1)))
-    return record_->add(r), record_->add(radius), record_->add(thickness), record_->add(c);
+  if (recorded(4, r.inset(-1))) return record_->add(r), record_->add(radius), record_->add(thickness), record_->add(c);
   if (r.empty() || clip_.empty() || thickness <= 0) return;
   Pixel p = apply_opacity(c, opacity_).premultiplied();
   float hw = r.w / 2, hh = r.h / 2;

@@ -236,31 +236,22 @@ void Screen::draw_layer(const RectTransform& rt, Node* n, render::Painter& p, Dr
   render::Image& image = *layer_images_[static_cast<std::size_t>(layer_depth_)];
   render::Painter lp(image);
   lp.push_clip(region.to_f());
-  if (!describing_) {
-    lp.clear(Color::transparent());
-    const Node* saved_node = layer_node_;
-    layer_node_ = n ? n : layer_node_;
-    ++layer_depth_;
-    DrawContext lctx{lp, ctx.services, ctx.alpha};
-    content(lp, lctx);
-    --layer_depth_;
-    layer_node_ = saved_node;
-    p.draw_image_transformed(image, region, to_parent);
-    return;
-  }
-
-  Layer layer;
-  layer.parent = current_layer_;
-  layer.to_screen =
-      current_layer_ < 0 ? to_parent : layers_[static_cast<std::size_t>(current_layer_)].to_screen * to_parent;
-  layer.from_screen = layer.to_screen.inverse();
-  layer.clip = p.clip();
-  layer.region = region;
-  layers_.push_back(layer);
-
+  // Describing, the layer is noted for hit-testing and its content is described, not painted.
   const int saved_layer = current_layer_;
+  if (describing_) {
+    Layer layer;
+    layer.parent = current_layer_;
+    layer.to_screen =
+        current_layer_ < 0 ? to_parent : layers_[static_cast<std::size_t>(current_layer_)].to_screen * to_parent;
+    layer.from_screen = layer.to_screen.inverse();
+    layer.clip = p.clip();
+    layer.region = region;
+    layers_.push_back(layer);
+    current_layer_ = static_cast<int>(layers_.size()) - 1;
+  } else {
+    lp.clear(Color::transparent());
+  }
   const Node* saved_node = layer_node_;
-  current_layer_ = static_cast<int>(layers_.size()) - 1;
   layer_node_ = n ? n : layer_node_;
   ++layer_depth_;
   DrawContext lctx{lp, ctx.services, ctx.alpha};
@@ -268,7 +259,10 @@ void Screen::draw_layer(const RectTransform& rt, Node* n, render::Painter& p, Dr
   --layer_depth_;
   layer_node_ = saved_node;
   current_layer_ = saved_layer;
-  describe(&rt, p, [&] { p.draw_image_transformed(image, region, to_parent); });
+  if (describing_)
+    describe(&rt, p, [&] { p.draw_image_transformed(image, region, to_parent); });
+  else
+    p.draw_image_transformed(image, region, to_parent);
 }
 
 void Screen::describe(const void* id, render::Painter& p, const std::function<void()>& paint) {
@@ -285,10 +279,11 @@ void Screen::describe(const void* id, render::Painter& p, const std::function<vo
 }
 
 namespace {
-// Adds `r` to a short list of regions, merging it with those it overlaps; many small regions
-// become their union (each region costs a walk over the canvases).
+// Beyond this many regions a frame paints their union (each region costs a walk over the canvases).
+constexpr std::size_t kMostRegions = 6;
+
+// Adds `r` to a short list of regions, merging it with those it overlaps.
 void add_region(std::vector<render::RectI>& regions, render::RectI r) {
-  constexpr std::size_t kMostRegions = 6;
   if (r.empty()) return;
   auto unite = [](const render::RectI& a, const render::RectI& b) {
     return render::RectI{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
