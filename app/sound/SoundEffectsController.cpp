@@ -54,7 +54,10 @@ engine::audio::AudioPlayer* SoundEffectsController::Play(const std::shared_ptr<c
 }
 
 engine::Routine SoundEffectsController::DestroyWhenStopped(engine::Weak<engine::audio::AudioPlayer> player) {
-    co_await engine::wait_until([player] { return !player || !player->is_playing(); });
+    // The wait looks through a pointer into this frame: with g++ 12 a copy of the reference
+    // captured in the co_await operand lost its liveness flag early (AddressSanitizer caught it).
+    const engine::Weak<engine::audio::AudioPlayer>* watched = &player;
+    co_await engine::wait_until([watched] { return !*watched || !(*watched)->is_playing(); });
     if (engine::audio::AudioPlayer* p = player.get()) p->node().destroy();
 }
 

@@ -156,6 +156,26 @@ TEST_F(Scenes, AKeptChildSurvivesUnderACopyOfItsAncestorsThatCarriesOnlyWhatPlac
   EXPECT_EQ(manager().find_node("Canvas/Bars/Home"), nullptr);
 }
 
+// Keeps its own node across loads as soon as it wakes, as persistent components do.
+class KeepsItself : public engine::Component {
+ public:
+  void awake() override { engine().scene_manager().keep_across_loads(node()); }
+};
+
+TEST_F(Scenes, ANodeKeptFromItsAwakeMakesNoLaterNodeMissItsWaking) {
+  manager().register_scene("kept", [this](engine::Scene& s) {
+    s.create_node("first root").add_component<KeepsItself>();
+    s.create_node("second root").add_component<Recorder>("second root", &events);
+    engine::Node& holder = s.create_node("holder");
+    holder.create_child("first child").add_component<KeepsItself>();
+    holder.create_child("second child").add_component<Recorder>("second child", &events);
+  });
+  manager().load("kept");
+  EXPECT_NE(std::find(events.begin(), events.end(), "second root:awake"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "second child:awake"), events.end());
+  EXPECT_EQ(manager().persistent_scene().root_count(), 2u);  // the first root, and the holder's copy
+}
+
 // Routines that wait for scene operations, on a host kept across loads.
 engine::Routine load_and_note(engine::SceneManager* scenes, std::vector<std::string>* notes) {
   engine::Scene* game = co_await scenes->load_async("game");
