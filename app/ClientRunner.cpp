@@ -111,7 +111,7 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
     if (window) {
       window->set_text_input(screen.text_input_wanted());
       if (screen.text_input_wanted()) window->set_text_input_rect(screen.text_input_rect());
-      window->present(screen.frame());
+      window->present(screen.frame(), screen.repainted_regions());
     }
     if (engine.quit_requested()) break;
   }

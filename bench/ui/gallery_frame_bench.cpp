@@ -1,5 +1,6 @@
 // gallery-frame: the median time of one offscreen frame of the widget gallery at 1080 × 1920
-// (layout, world, every canvas drawn into the frame picture), on one core.
+// (layout, world, every canvas drawn into the frame picture, all of it painted again rather than
+// only what changed), on one core.
 // `gallery-frame --screenshot FILE` also writes the last frame.
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   h.step_frames(29);  // with the first, 30 frames warm the glyph and layout caches
   std::vector<double> ms;
   for (int i = 0; i < 200; ++i) {
+    h.screen().repaint_all();
     auto t0 = std::chrono::steady_clock::now();
     h.step_frames();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());

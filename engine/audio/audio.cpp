@@ -70,9 +70,22 @@ AudioSystem* g_current = nullptr;
 
 AudioSystem* AudioSystem::current() { return g_current; }
 
+namespace {
+std::vector<const AudioSystem*>& live_systems() {
+  static std::vector<const AudioSystem*> systems;
+  return systems;
+}
+}  // namespace
+
+bool AudioSystem::is_alive(const AudioSystem* system) {
+  const auto& live = live_systems();
+  return system && std::find(live.begin(), live.end(), system) != live.end();
+}
+
 AudioSystem::AudioSystem(bool silent) {
   previous_ = g_current;
   g_current = this;
+  live_systems().push_back(this);
   for (int c = kSourceChannels - 1; c >= 0; --c) free_channels_.push_back(c);
   if (silent) return;
   // Without a sound card the libraries fill standard error while they search; one line says it.
@@ -103,6 +116,7 @@ AudioSystem::AudioSystem(bool silent) {
 
 AudioSystem::~AudioSystem() {
   if (g_current == this) g_current = previous_;
+  std::erase(live_systems(), this);
   if (!open_) return;
   Mix_HaltChannel(-1);
   // Clips may outlive the system; their mixer copies must go while the mixer is open.
@@ -185,7 +199,10 @@ void AudioSystem::release_channel(int channel) {
 
 AudioSource::AudioSource(AudioSystem& system) : system_(system), channel_(system.reserve_channel()) {}
 
-AudioSource::~AudioSource() { system_.release_channel(channel_); }
+AudioSource::~AudioSource() {
+  // A component's source may outlive the system (a client tears sound down before its scenes).
+  if (AudioSystem::is_alive(&system_)) system_.release_channel(channel_);
+}
 
 void AudioSource::set_volume(float v) {
   volume_ = std::clamp(v, 0.f, 1.f);

@@ -89,6 +89,8 @@ class AudioSystem {
 
   // The audio system made most recently that is still alive (components reach sound through it).
   static AudioSystem* current();
+  // Whether `system` is an audio system that has not been destroyed.
+  static bool is_alive(const AudioSystem* system);
   bool silent() const { return !open_; }
   // Why no device opened (empty when one did, or when silent was asked for).
   const std::string& open_error() const { return open_error_; }

@@ -25,6 +25,10 @@ const MethodInfo* ComponentType::method(std::string_view name) const {
   return nullptr;
 }
 
+bool ComponentType::is_a(const ComponentType& other) const {
+  return this == &other || std::find(bases_.begin(), bases_.end(), &other) != bases_.end();
+}
+
 ComponentRegistry& ComponentRegistry::instance() {
   static ComponentRegistry registry;
   return registry;

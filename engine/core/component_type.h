@@ -69,6 +69,11 @@ class ComponentType {
   const FieldInfo* field(std::string_view name) const;
   const MethodInfo* method(std::string_view name) const;
   const std::vector<std::unique_ptr<MethodInfo>>& methods() const { return methods_; }
+  // True for this class and for every class whose reflection inherits it (directly or not).
+  bool is_a(const ComponentType& other) const;
+  // Whether a copy of it comes along on the ancestors of a node kept across scene loads (what
+  // places and draws a subtree: a canvas, a rectangle), rather than staying behind.
+  bool kept_with_descendants() const { return kept_with_descendants_; }
 
  private:
   template <class T>
@@ -81,6 +86,8 @@ class ComponentType {
   Factory factory_ = nullptr;
   std::vector<std::unique_ptr<FieldInfo>> fields_;
   std::vector<std::unique_ptr<MethodInfo>> methods_;
+  std::vector<const ComponentType*> bases_;  // every class it inherits, nearest first
+  bool kept_with_descendants_ = false;
 };
 
 // Component classes known to prefabs by name.

@@ -80,9 +80,15 @@ void Node::refresh_activity() {
     else
       engine_->deactivate_component(c, true);
   }
-  for (std::size_t i = 0; i < children_.size(); ++i) {
+  // Over the children as they were: one kept across loads from its awake leaves the list, and
+  // the siblings after it must not be skipped.
+  if (children_.empty()) return;
+  std::vector<Weak<Node>> children;
+  children.reserve(children_.size());
+  for (const auto& c : children_) children.emplace_back(c.get());
+  for (const Weak<Node>& child : children) {
     if (active_in_hierarchy_ != now) return;
-    children_[i]->refresh_activity();
+    if (Node* c = child.get(); c && c->parent_ == this) c->refresh_activity();
   }
 }
 

@@ -255,11 +255,20 @@ class Reflection {
     return *this;
   }
 
-  // Brings in the fields and methods a base class declares in its own `reflect`.
+  // Brings in the fields and methods a base class declares in its own `reflect`, and makes the
+  // class count as one (a scene listener naming the base finds it).
   template <class Base>
   requires std::is_base_of_v<Base, T> Reflection& inherit() {
+    type_.bases_.push_back(&component_type_of<Base>());
     Reflection<Base> base(type_);  // fields and methods land in this class's table
     Base::reflect(base);
+    return *this;
+  }
+
+  // A copy comes along on the ancestors of a node kept across loads (see
+  // SceneManager::keep_across_loads).
+  Reflection& kept_with_descendants() {
+    type_.kept_with_descendants_ = true;
     return *this;
   }
 

@@ -51,7 +51,13 @@ std::size_t Scene::node_count() const {
 void Scene::set_live(bool live) {
   if (live_ == live) return;
   live_ = live;
-  for (std::size_t i = 0; i < roots_.size(); ++i) roots_[i]->refresh_activity();
+  // Over the roots as they were: one kept across loads from its awake moves to another scene,
+  // and the roots after it must not be skipped.
+  std::vector<Weak<Node>> roots;
+  roots.reserve(roots_.size());
+  for (const auto& r : roots_) roots.emplace_back(r.get());
+  for (const Weak<Node>& root : roots)
+    if (Node* r = root.get(); r && &r->scene() == this && !r->parent()) r->refresh_activity();
 }
 
 }  // namespace engine

@@ -49,7 +49,7 @@ void FieldValue<SceneEvent>::read(SceneEvent& out, const PrefabValue& v, PrefabR
     reader.resolve_node(path, [&out, type, method_name, path, type_name](Node* target) {
       for (std::size_t c = 0; c < target->component_count(); ++c) {
         Component& candidate = target->component(c);
-        if (&candidate.type() == type) {
+        if (candidate.type().is_a(*type)) {
           out.add_scene_listener(candidate, method_name);
           return;
         }

@@ -4,6 +4,8 @@
 //
 //   "on_exit": [ { "node": "Pages/Home", "component": "PageController", "method": "Load" } ]
 //
+// The component named is the first on the node that is of that class or inherits it (through
+// its reflection), so a listener may name a base class and reach the subclass's override.
 // invoke() calls the scene listeners in order, then the code listeners; a listener that
 // throws is logged and the others still run. Scene listeners whose component is gone are
 // skipped. Instantiating a node copies the scene listeners (pointing into the copy where the

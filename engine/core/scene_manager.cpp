@@ -152,7 +152,14 @@ void SceneManager::advance_operations() {
 void SceneManager::activate(SceneOperation& op) {
   std::unique_ptr<Scene> owned = std::move(op.pending_scene_);
   if (op.mode_ == LoadMode::Single) {
-    while (!loaded_.empty()) unload_now(*loaded_.front());
+    replacing_ = true;
+    try {
+      while (!loaded_.empty()) unload_now(*loaded_.front());
+    } catch (...) {
+      replacing_ = false;
+      throw;
+    }
+    replacing_ = false;
   }
   loaded_.push_back(std::move(owned));
   Scene& scene = *loaded_.back();
@@ -235,12 +242,44 @@ Node* SceneManager::find_node(std::string_view path) const {
   return nullptr;
 }
 
-void SceneManager::keep_across_loads(Node& root) {
-  if (root.parent()) {
-    Log::warning("keep_across_loads: '" + root.path() + "' is not a root node; only root nodes survive loads");
-    return;
+void SceneManager::keep_across_loads(Node& node) {
+  if (!node.parent()) return move_to_scene(node, *persistent_);
+  if (&node.scene() == persistent_.get()) return;
+  std::vector<Node*> ancestors;
+  for (Node* a = node.parent(); a; a = a->parent()) ancestors.insert(ancestors.begin(), a);
+  Node* holder = nullptr;
+  for (Node* a : ancestors) holder = &ancestor_copy(*a, holder);
+  node.set_parent(holder, false);
+}
+
+Node& SceneManager::ancestor_copy(Node& original, Node* holder) {
+  std::erase_if(ancestor_copies_, [](const auto& pair) { return !pair.first || !pair.second; });
+  for (const auto& [from, copy] : ancestor_copies_)
+    if (from.get() == &original) return *copy.get();
+  Node& copy = holder ? holder->create_child(original.name()) : persistent_->create_node(original.name());
+  copy.set_tag(original.tag());
+  copy.set_layer(original.layer());
+  copy.transform().set_local_position(original.transform().local_position());
+  copy.transform().set_local_rotation(original.transform().local_rotation());
+  copy.transform().set_local_scale(original.transform().local_scale());
+  CloneMap map;
+  map.add(&original, &copy);
+  for (std::size_t i = 0; i < original.component_count(); ++i) {
+    const Component& from = original.component(i);
+    const ComponentType& type = from.type();
+    if (!type.kept_with_descendants() || !type.can_create()) continue;
+    std::unique_ptr<Component> made = type.create();
+    for (const auto& field : type.fields()) field->copy(from, *made, map);
+    copy.add_component(std::move(made), type).set_enabled(from.enabled());
   }
-  move_to_scene(root, *persistent_);
+  copy.set_active(original.active_self());
+  ancestor_copies_.emplace_back(Weak<Node>(&original), Weak<Node>(&copy));
+  return copy;
+}
+
+Scene* SceneOperationAwaiter::await_resume() const {
+  if (operation->failed()) throw std::runtime_error(operation->error());
+  return operation->scene();
 }
 
 void SceneManager::move_to_scene(Node& root, Scene& scene) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/signal.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/core/scene.h"
 
 namespace engine {
@@ -93,8 +95,11 @@ class SceneManager {
   Scene* find_scene(std::string_view name) const;
   // Holds the nodes that survive scene loads; always loaded, not among loaded_scenes().
   Scene& persistent_scene() { return *persistent_; }
-  // Moves a root node (with everything under it) into the persistent scene.
-  void keep_across_loads(Node& root);
+  // Moves a node (with everything under it) into the persistent scene. A node that is not a
+  // root keeps its place under copies of its ancestors, each carrying only the components
+  // that place and draw what is under it (a canvas, a rectangle: those whose class is
+  // kept_with_descendants); nodes kept from under the same ancestor share its copy.
+  void keep_across_loads(Node& node);
   // Moves a root node into another scene.
   void move_to_scene(Node& root, Scene& scene);
 
@@ -105,6 +110,10 @@ class SceneManager {
   std::vector<T*> find_components(bool include_inactive = false) const;
   // "Root/Child" in any loaded scene (the persistent one included).
   Node* find_node(std::string_view path) const;
+
+  // True while a single load unloads the scenes it replaces (their unload notices can tell a
+  // scene closed on its own from one swept away with all the others).
+  bool replacing_scenes() const { return replacing_; }
 
   // --- notices ---
   base::Signal<Scene&, LoadMode> scene_loaded;        // after the scene's awake/enable, before start
@@ -124,6 +133,8 @@ class SceneManager {
   void unload_now(Scene& scene);
   void complete(SceneOperation& op);
   void load_now(const std::string& name, LoadMode mode);
+  // The persistent copy of `original` (an ancestor of a kept node) under `holder`.
+  Node& ancestor_copy(Node& original, Node* holder);
 
   Engine& engine_;
   std::unordered_map<std::string, SceneBuilder> builders_;
@@ -132,7 +143,33 @@ class SceneManager {
   Scene* active_ = nullptr;
   std::deque<std::shared_ptr<SceneOperation>> operations_;
   std::vector<std::pair<std::string, LoadMode>> deferred_loads_;
+  std::vector<std::pair<Weak<Node>, Weak<Node>>> ancestor_copies_;  // original, its persistent copy
+  bool replacing_ = false;
 };
+
+// In a routine, `co_await operation` waits until a scene load or unload is done (the routine
+// then runs in the frame it finished, after the components' updates) and gives the loaded
+// scene (null for an unload); a failed operation throws its error into the routine.
+// `co_await wait_for_progress(op, 0.89f)` waits until a held load comes that far instead.
+struct SceneOperationAwaiter {
+  std::shared_ptr<SceneOperation> operation;
+  float progress = 1;  // 1: until done
+
+  bool reached() const { return operation->is_done() || operation->progress() >= progress; }
+  bool await_ready() const noexcept { return reached(); }
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    WaitAwaiter{RoutineWait::Until, 0, [op = operation, p = progress] { return op->is_done() || op->progress() >= p; }}
+        .await_suspend(h);
+  }
+  Scene* await_resume() const;
+};
+
+inline SceneOperationAwaiter operator co_await(std::shared_ptr<SceneOperation> operation) {
+  return {std::move(operation)};
+}
+inline SceneOperationAwaiter wait_for_progress(std::shared_ptr<SceneOperation> operation, float progress) {
+  return {std::move(operation), progress};
+}
 
 template <class T>
 T* SceneManager::find_component(bool include_inactive) const {

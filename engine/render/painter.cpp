@@ -116,7 +116,34 @@ inline Pixel bilinear(Pixel a, Pixel b, Pixel c, Pixel d, uint32_t fx, uint32_t 
 
 }  // namespace
 
+void PaintRecord::add_bytes(const void* data, std::size_t size) {
+  // FNV-1a: fast on the few words a call has, and good enough to tell calls apart.
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+}
+
+void PaintRecord::add(const Image& image) {
+  add(reinterpret_cast<std::uintptr_t>(&image));
+  add(image.width()), add(image.height());
+}
+
+void PaintRecord::touch(const RectI& r) {
+  if (r.empty()) return;
+  bounds = bounds.empty() ? r
+                          : RectI{std::min(bounds.x0, r.x0), std::min(bounds.y0, r.y0), std::max(bounds.x1, r.x1),
+                                  std::max(bounds.y1, r.y1)};
+}
+
 Painter::Painter(Image& target) : target_(target), clip_{0, 0, target.width(), target.height()} {}
+
+bool Painter::recorded(int op, const RectF& area) {
+  if (!record_) return false;
+  record_->add(op);
+  record_->add(clip_);
+  record_->add(opacity_);
+  record_->touch(RectI::covering(area).intersect(clip_));
+  return true;
+}
 
 void Painter::push_clip(const RectF& r) {
   clip_stack_.push_back(clip_);
@@ -130,6 +157,7 @@ void Painter::pop_clip() {
 }
 
 void Painter::clear(Color c) {
+  if (recorded(0, clip_.to_f())) return record_->add(c);
   Pixel p = c.premultiplied();
   for (int y = clip_.y0; y < clip_.y1; ++y) std::fill(target_.row(y) + clip_.x0, target_.row(y) + clip_.x1, p);
 }
@@ -209,12 +237,15 @@ struct HorizontalRow {
 }  // namespace
 
 void Painter::fill_rounded_rect(const RectF& r, float radius, Color c) {
+  if (recorded(1, r.inset(-1))) return record_->add(r), record_->add(radius), record_->add(c);
   Pixel p = apply_opacity(c, opacity_).premultiplied();
   if (p.a == 0) return;
   fill_shape(r, radius, [&](int) { return SolidRow{p}; });
 }
 
 void Painter::fill_rounded_rect(const RectF& r, float radius, Color c, float softness) {
+  if (recorded(2, r.inset(-softness - 1)))
+    return record_->add(r), record_->add(radius), record_->add(c), record_->add(softness);
   Pixel p = apply_opacity(c, opacity_).premultiplied();
   if (p.a == 0) return;
   // The soft edge is centred on the outline: half inside, half outside.
@@ -223,6 +254,8 @@ void Painter::fill_rounded_rect(const RectF& r, float radius, Color c, float sof
 }
 
 void Painter::fill_rounded_rect(const RectF& r, float radius, const Gradient& g) {
+  if (recorded(3, r.inset(-1)))
+    return record_->add(r), record_->add(radius), record_->add(g.from), record_->add(g.to), record_->add(g.horizontal);
   Color from = apply_opacity(g.from, opacity_), to = apply_opacity(g.to, opacity_);
   if (!g.horizontal) {
     fill_shape(r, radius, [&](int y) {
@@ -242,6 +275,7 @@ void Painter::fill_rounded_rect(const RectF& r, float radius, const Gradient& g)
 }
 
 void Painter::stroke_rounded_rect(const RectF& r, float radius, float thickness, Color c) {
+  if (recorded(4, r.inset(-1))) return record_->add(r), record_->add(radius), record_->add(thickness), record_->add(c);
   if (r.empty() || clip_.empty() || thickness <= 0) return;
   Pixel p = apply_opacity(c, opacity_).premultiplied();
   float hw = r.w / 2, hh = r.h / 2;
@@ -279,6 +313,15 @@ void Painter::fill_circle(Vec2 centre, float radius, Color c) {
 }
 
 void Painter::stroke_polyline(std::span<const Vec2> points, const StrokeStyle& style) {
+  if (record_) {
+    RectF box = points.empty() ? RectF{} : RectF{points[0].x, points[0].y, 0, 0};
+    for (const Vec2& p : points) box = box.united({p.x, p.y, 0.001f, 0.001f});
+    recorded(5, box.inset(-std::max(style.start_width, style.end_width) / 2 - 2));
+    for (const Vec2& p : points) record_->add(p);
+    record_->add(style.start_width), record_->add(style.end_width);
+    record_->add(style.start_color), record_->add(style.end_color);
+    return;
+  }
   if (points.empty() || clip_.empty()) return;
   const size_t n = points.size();
   std::vector<float> along(n, 0.f);
@@ -406,6 +449,7 @@ void Painter::draw_image_masked(const Image& src, const RectF& source, const Rec
 }
 
 void Painter::draw_image(const Image& src, const RectF& source, const RectF& dst, Color tint) {
+  if (recorded(6, dst.inset(-1))) return record_->add(src), record_->add(source), record_->add(dst), record_->add(tint);
   draw_image_masked(src, source, dst, tint, [](int, int) { return 255u; });
 }
 
@@ -414,6 +458,10 @@ void Painter::draw_image(const Image& src, const RectF& dst, Color tint) {
 }
 
 void Painter::draw_sliced(const Image& src, const Insets& b, const RectF& dst, Color tint, float border_scale) {
+  if (recorded(7, dst.inset(-1))) {
+    record_->add(src), record_->add(dst), record_->add(tint), record_->add(border_scale);
+    return record_->add(b.left), record_->add(b.top), record_->add(b.right), record_->add(b.bottom);
+  }
   const float w = static_cast<float>(src.width()), h = static_cast<float>(src.height());
   // Corners shrink together when the target is smaller than the two borders.
   float s = border_scale;
@@ -433,6 +481,10 @@ void Painter::draw_sliced(const Image& src, const Insets& b, const RectF& dst, C
 }
 
 void Painter::draw_filled(const Image& src, const RectF& dst, const FillSpec& fill, Color tint) {
+  if (recorded(8, dst.inset(-1))) {
+    record_->add(src), record_->add(dst), record_->add(tint);
+    return record_->add(fill.method), record_->add(fill.amount), record_->add(fill.reversed);
+  }
   const float amount = std::clamp(fill.amount, 0.f, 1.f);
   if (amount <= 0) return;
   const float w = static_cast<float>(src.width()), h = static_cast<float>(src.height());
@@ -474,8 +526,13 @@ void Painter::draw_filled(const Image& src, const RectF& dst, const FillSpec& fi
 }
 
 void Painter::draw_image_transformed(const Image& src, const RectI& region, const Affine2& to_target, Color tint) {
+  if (recorded(9, region.to_f().mapped(to_target).inset(-1)))
+    return record_->add(src), record_->add(region), record_->add(to_target), record_->add(tint);
   const RectI from = region.intersect({0, 0, src.width(), src.height()});
   if (from.empty() || clip_.empty()) return;
+  // Texel coordinates are reckoned from the row's column 0, whatever the clip and the region,
+  // so that a pixel comes out the same however much around it is painted (a repainted region
+  // matches a full repaint).
   const RectI to = RectI::covering(from.to_f().mapped(to_target)).intersect(clip_);
   if (to.empty()) return;
   Color t = apply_opacity(tint, opacity_);
@@ -483,7 +540,7 @@ void Painter::draw_image_transformed(const Image& src, const RectI& region, cons
   const TexelTint tinted(t);
   const Affine2 back = to_target.inverse();
   const Vec2 step = back.apply_vector({1, 0});
-  // The columns (offsets from to.x0) where lo <= f0 + k·t < hi, as a range of whole pixels,
+  // The columns where lo <= f0 + k·t < hi, as a range of whole pixels,
   // grown or shrunk by a pixel or two to stay on the safe side of rounding.
   auto columns = [&](float f0, float k, float lo, float hi, bool grow, int& a, int& b) {
     float t0 = -1e9f, t1 = 1e9f;
@@ -493,16 +550,17 @@ void Painter::draw_image_transformed(const Image& src, const RectI& region, cons
     } else if (f0 < lo || f0 >= hi) {
       t0 = 1, t1 = 0;
     }
-    const int n = to.x1 - to.x0;
+    const int n = to.x1;
     a = std::clamp(static_cast<int>(std::floor(t0)) + (grow ? -1 : 2), 0, n);
     b = std::clamp(static_cast<int>(std::ceil(t1)) + (grow ? 1 : -2), a, n);
   };
   const float u0 = static_cast<float>(from.x0), u1 = static_cast<float>(from.x1);
   const float v0 = static_cast<float>(from.y0), v1 = static_cast<float>(from.y1);
+  const int lo = to.x0, hi = to.x1;
   for (int y = to.y0; y < to.y1; ++y) {
-    Pixel* out = target_.row(y) + to.x0;
+    Pixel* out = target_.row(y);
     // Texel coordinates of the pixel centres step by a constant along the row.
-    const Vec2 s0 = back.apply({to.x0 + 0.5f, y + 0.5f}) - Vec2{0.5f, 0.5f};
+    const Vec2 s0 = back.apply({0.5f, y + 0.5f}) - Vec2{0.5f, 0.5f};
     // Where any of a pixel's four texels lies in the region, and where all of them do.
     int ua, ub, va, vb, ia, ib, ja, jb;
     columns(s0.x, step.x, u0 - 1, u1, true, ua, ub);
@@ -527,18 +585,23 @@ void Painter::draw_image_transformed(const Image& src, const RectI& region, cons
       const uint32_t fx = static_cast<uint32_t>((s.x - fu) * 256.f), fy = static_cast<uint32_t>((s.y - fv) * 256.f);
       put(t, bilinear(texel(u, v), texel(u + 1, v), texel(u, v + 1), texel(u + 1, v + 1), fx, fy));
     };
-    for (int t = outer_a; t < inner_a; ++t) edge(t);
-    if (inner_b > inner_a) {
+    for (int t = std::max(outer_a, lo); t < std::min(inner_a, hi); ++t) edge(t);
+    const int inner_start = std::max(inner_a, lo), inner_end = std::min(inner_b, hi);
+    if (inner_end > inner_start) {
       // Inside, all four texels exist: 16.16 fixed point steps, packed arithmetic, no checks
       // but a clamp that only guards against rounding at the ends.
-      const Vec2 first = s0 + step * static_cast<float>(inner_a);
-      int32_t us = static_cast<int32_t>(first.x * 65536.f), vs = static_cast<int32_t>(first.y * 65536.f);
       const int32_t du = static_cast<int32_t>(step.x * 65536.f), dv = static_cast<int32_t>(step.y * 65536.f);
+      // Whole steps from column 0 (in unsigned arithmetic, which wraps where it must).
+      const auto steps = static_cast<uint32_t>(inner_start);
+      int32_t us = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(s0.x * 65536.f)) +
+                                        static_cast<uint32_t>(du) * steps);
+      int32_t vs = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(s0.y * 65536.f)) +
+                                        static_cast<uint32_t>(dv) * steps);
       const int32_t u_min = from.x0 << 16, u_max = ((from.x1 - 1) << 16) - 1;
       const int32_t v_min = from.y0 << 16, v_max = ((from.y1 - 1) << 16) - 1;
       const int stride = src.width();
       const Pixel* base = src.row(0);
-      for (int t = inner_a; t < inner_b; ++t, us += du, vs += dv) {
+      for (int t = inner_start; t < inner_end; ++t, us += du, vs += dv) {
         const int32_t uc = std::clamp(us, u_min, u_max), vc = std::clamp(vs, v_min, v_max);
         const Pixel* r0 = base + static_cast<std::ptrdiff_t>(vc >> 16) * stride + (uc >> 16);
         const uint32_t fx = (static_cast<uint32_t>(uc) >> 8) & 255u, fy = (static_cast<uint32_t>(vc) >> 8) & 255u;
@@ -551,11 +614,16 @@ void Painter::draw_image_transformed(const Image& src, const RectI& region, cons
           put(t, pixel(w));
       }
     }
-    for (int t = std::max(inner_b, outer_a); t < outer_b; ++t) edge(t);
+    for (int t = std::max({inner_b, outer_a, lo}); t < std::min(outer_b, hi); ++t) edge(t);
   }
 }
 
 void Painter::draw_mask(const uint8_t* mask, int width, int height, int stride, int x, int y, Color c) {
+  if (recorded(10, RectF{float(x), float(y), float(width), float(height)})) {
+    record_->add(reinterpret_cast<std::uintptr_t>(mask));
+    return record_->add(width), record_->add(height), record_->add(stride), record_->add(x), record_->add(y),
+           record_->add(c);
+  }
   Pixel p = apply_opacity(c, opacity_).premultiplied();
   if (p.a == 0) return;
   int x0 = std::max(clip_.x0, x), y0 = std::max(clip_.y0, y);

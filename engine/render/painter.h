@@ -1,7 +1,10 @@
 #pragma once
 // The software rasterizer: draws anti-aliased shapes, strokes and pictures into an Image.
 // Every call respects the current clip rectangle and the painter's opacity.
+#include <cstddef>
+#include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -37,6 +40,30 @@ struct FillSpec {
   FillMethod method = FillMethod::Horizontal;
   float amount = 1;       // 0..1
   bool reversed = false;  // fill from the right / top / anticlockwise
+};
+
+// What a run of drawing calls would paint, gathered instead of painting: a fingerprint of every
+// call (its arguments, the pictures it reads by identity, the clip and the opacity) and the
+// pixels the calls can touch. Two runs with equal fingerprints paint the same pixels, as long as
+// no picture they read was changed in place.
+struct PaintRecord {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  RectI bounds;  // empty: nothing would be painted
+
+  void add_bytes(const void* data, std::size_t size);
+  template <class T>
+  void add(const T& value) {
+    static_assert(std::has_unique_object_representations_v<T> || std::is_floating_point_v<T>);
+    add_bytes(&value, sizeof value);
+  }
+  void add(Vec2 v) { add(v.x), add(v.y); }
+  void add(const RectF& r) { add(r.x), add(r.y), add(r.w), add(r.h); }
+  void add(const RectI& r) { add(r.x0), add(r.y0), add(r.x1), add(r.y1); }
+  void add(const Color& c) { add(c.r), add(c.g), add(c.b), add(c.a); }
+  void add(const Affine2& m) { add(m.a), add(m.b), add(m.c), add(m.d), add(m.tx), add(m.ty); }
+  void add(const Image& image);
+  // Unites `r` with the pixels touched.
+  void touch(const RectI& r);
 };
 
 class Painter {
@@ -80,7 +107,14 @@ class Painter {
   // An 8-bit coverage mask (a glyph) in one colour, its top-left corner at whole pixel (x, y).
   void draw_mask(const uint8_t* mask, int width, int height, int stride, int x, int y, Color c);
 
+  // While a record is set the calls paint nothing and are described in it instead (the screen
+  // finds what changed since the last frame this way).
+  void record_into(PaintRecord* record) { record_ = record; }
+  bool recording() const { return record_ != nullptr; }
+
  private:
+  // With a record set: describes call `op` touching `area` (clipped) and returns true.
+  bool recorded(int op, const RectF& area);
   template <class RowPaint>
   void fill_shape(const RectF& r, float radius, RowPaint&& paint, float softness = 1);
   template <class Mask>
@@ -90,6 +124,7 @@ class Painter {
   RectI clip_;
   std::vector<RectI> clip_stack_;
   float opacity_ = 1;
+  PaintRecord* record_ = nullptr;
   std::vector<float> stroke_coverage_, stroke_param_;  // scratch kept between strokes
 };
 

@@ -305,7 +305,17 @@ bool Window::pump_events(input::Input& in) {
 }
 
 void Window::present(const Image& canvas) {
-  SDL_UpdateTexture(impl_->texture, nullptr, canvas.row(0), canvas.width() * 4);
+  const RectI all{0, 0, canvas.width(), canvas.height()};
+  present(canvas, std::span<const RectI>(&all, 1));
+}
+
+void Window::present(const Image& canvas, std::span<const RectI> changed) {
+  for (const RectI& r : changed) {
+    const RectI c = r.intersect({0, 0, canvas.width(), canvas.height()});
+    if (c.empty()) continue;
+    const SDL_Rect area{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
+    SDL_UpdateTexture(impl_->texture, &area, canvas.row(c.y0) + c.x0, canvas.width() * 4);
+  }
   SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(impl_->renderer);
   SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);

@@ -3,9 +3,11 @@
 // the canvas picture scaled to fit, letterboxed, and turns SDL events into Input. The canvas has
 // the portrait reference resolution; window pixels are mapped back to canvas pixels.
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/input/input.h"
+#include "engine/render/geometry.h"
 #include "engine/render/image.h"
 
 namespace engine::render {
@@ -25,6 +27,9 @@ class Window {
   // closed the window.
   bool pump_events(input::Input& input);
   void present(const Image& canvas);
+  // Shows the picture again, uploading only the regions that changed since the last present
+  // (none: the last picture is shown as it was).
+  void present(const Image& canvas, std::span<const RectI> changed);
   // Text input (the on-screen keyboard on a phone) while an input field has the focus.
   void set_text_input(bool on);
   // Where the caret is (canvas pixels), so that an input method puts its candidate list beside it.

@@ -21,7 +21,9 @@ class Canvas : public Component {
   // True when this canvas is drawn on its own rather than as part of a canvas above it.
   bool sorts_on_its_own() const;
   static void reflect(Reflection<Canvas>& r) {
-    r.field("sorting_order", &Canvas::sorting_order).field("override_sorting", &Canvas::override_sorting);
+    r.kept_with_descendants()
+        .field("sorting_order", &Canvas::sorting_order)
+        .field("override_sorting", &Canvas::override_sorting);
   }
 };
 
@@ -33,7 +35,8 @@ class CanvasScaler : public Component {
   float match_width_or_height = 0.5f;
   float scale_for(Vec2 screen) const;
   static void reflect(Reflection<CanvasScaler>& r) {
-    r.field("reference_resolution", &CanvasScaler::reference_resolution)
+    r.kept_with_descendants()
+        .field("reference_resolution", &CanvasScaler::reference_resolution)
         .field("match_width_or_height", &CanvasScaler::match_width_or_height);
   }
 };
@@ -47,7 +50,8 @@ class CanvasGroup : public Component, public Fadeable {
   bool interactable = true;
   bool blocks_raycasts = true;
   static void reflect(Reflection<CanvasGroup>& r) {
-    r.field("alpha", &CanvasGroup::alpha)
+    r.kept_with_descendants()
+        .field("alpha", &CanvasGroup::alpha)
         .field("interactable", &CanvasGroup::interactable)
         .field("blocks_raycasts", &CanvasGroup::blocks_raycasts);
   }
@@ -56,7 +60,7 @@ class CanvasGroup : public Component, public Fadeable {
 // Clips the node's children (drawing and pointer hits) to its rectangle.
 class Mask : public Component {
  public:
-  static void reflect(Reflection<Mask>&) {}
+  static void reflect(Reflection<Mask>& r) { r.kept_with_descendants(); }
 };
 
 }  // namespace engine::ui

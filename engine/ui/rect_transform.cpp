@@ -44,7 +44,8 @@ bool RectTransform::contains_screen_point(Vec2 screen) const {
 }
 
 void RectTransform::reflect(Reflection<RectTransform>& r) {
-  r.field("anchor_min", &RectTransform::anchor_min)
+  r.kept_with_descendants()
+      .field("anchor_min", &RectTransform::anchor_min)
       .field("anchor_max", &RectTransform::anchor_max)
       .field("pivot", &RectTransform::pivot)
       .field("size_delta", &RectTransform::size_delta)

@@ -11,6 +11,9 @@
 namespace engine::ui {
 namespace {
 Screen* g_current = nullptr;
+// How far past a repainted region a rotated layer is drawn, in pixels: the filtering that puts
+// the layer down reads its neighbours.
+constexpr float kLayerMargin = 8;
 
 // The screen rectangle (y down) of a rect [lo, hi] (y up) mapped through `m`.
 render::RectF bounds_of(const Affine2& m, Vec2 lo, Vec2 hi, float screen_h) {
@@ -179,8 +182,16 @@ void Screen::draw_node(Node& n, render::Painter& p, DrawContext& ctx, bool block
     for (std::size_t i = 0; i < n.component_count(); ++i) {
       auto* g = dynamic_cast<Graphic*>(&n.component(i));
       if (!g || !g->is_active_and_enabled()) continue;
-      if (ctx.alpha > 0) g->draw(ctx, *rt);
-      if (blocks && g->raycast_target) hits_.push_back({Weak<Graphic>(g), rt->screen_rect(), p.clip(), current_layer_});
+      if (describing_) {
+        describe(g, p, [&] {
+          if (ctx.alpha > 0) g->draw(ctx, *rt);
+        });
+        if (blocks && g->raycast_target)
+          hits_.push_back({Weak<Graphic>(g), rt->screen_rect(), p.clip(), current_layer_});
+      } else if (ctx.alpha > 0) {
+        auto it = local_bounds_.find(g);
+        if (it == local_bounds_.end() || !it->second.intersect(p.clip()).empty()) g->draw(ctx, *rt);
+      }
     }
   }
   bool masked = false;
@@ -214,8 +225,9 @@ void Screen::draw_layer(const RectTransform& rt, Node* n, render::Painter& p, Dr
                         const std::function<void(render::Painter&, DrawContext&)>& content) {
   const Affine2& to_parent = rt.layer_to_parent();
   // Only the part of the layer that can show through the parent's clip is drawn, and of that
-  // only what the subtree covers (a pixel of margin for the smoothing at the edges).
-  render::RectF visible = p.clip().to_f().mapped(to_parent.inverse());
+  // only what the subtree covers (a pixel of margin for the smoothing at the edges). Repainting
+  // a region, the layer reaches a little past it, for the filtering at the region's edge.
+  render::RectF visible = p.clip().to_f().inset(describing_ ? 0.f : -kLayerMargin).mapped(to_parent.inverse());
   render::RectF area = n ? subtree_bounds(*n, ctx).inset(-2).intersect(visible) : visible;
   render::RectI region = render::RectI::covering(area).intersect({0, 0, width_, height_});
   if (region.empty()) return;
@@ -224,20 +236,22 @@ void Screen::draw_layer(const RectTransform& rt, Node* n, render::Painter& p, Dr
   render::Image& image = *layer_images_[static_cast<std::size_t>(layer_depth_)];
   render::Painter lp(image);
   lp.push_clip(region.to_f());
-  lp.clear(Color::transparent());
-
-  Layer layer;
-  layer.parent = current_layer_;
-  layer.to_screen =
-      current_layer_ < 0 ? to_parent : layers_[static_cast<std::size_t>(current_layer_)].to_screen * to_parent;
-  layer.from_screen = layer.to_screen.inverse();
-  layer.clip = p.clip();
-  layer.region = region;
-  layers_.push_back(layer);
-
+  // Describing, the layer is noted for hit-testing and its content is described, not painted.
   const int saved_layer = current_layer_;
+  if (describing_) {
+    Layer layer;
+    layer.parent = current_layer_;
+    layer.to_screen =
+        current_layer_ < 0 ? to_parent : layers_[static_cast<std::size_t>(current_layer_)].to_screen * to_parent;
+    layer.from_screen = layer.to_screen.inverse();
+    layer.clip = p.clip();
+    layer.region = region;
+    layers_.push_back(layer);
+    current_layer_ = static_cast<int>(layers_.size()) - 1;
+  } else {
+    lp.clear(Color::transparent());
+  }
   const Node* saved_node = layer_node_;
-  current_layer_ = static_cast<int>(layers_.size()) - 1;
   layer_node_ = n ? n : layer_node_;
   ++layer_depth_;
   DrawContext lctx{lp, ctx.services, ctx.alpha};
@@ -245,7 +259,84 @@ void Screen::draw_layer(const RectTransform& rt, Node* n, render::Painter& p, Dr
   --layer_depth_;
   layer_node_ = saved_node;
   current_layer_ = saved_layer;
-  p.draw_image_transformed(image, region, to_parent);
+  if (describing_)
+    describe(&rt, p, [&] { p.draw_image_transformed(image, region, to_parent); });
+  else
+    p.draw_image_transformed(image, region, to_parent);
+}
+
+void Screen::describe(const void* id, render::Painter& p, const std::function<void()>& paint) {
+  render::PaintRecord record;
+  p.record_into(&record);
+  paint();
+  p.record_into(nullptr);
+  local_bounds_[id] = record.bounds;
+  render::RectI bounds = record.bounds;
+  if (current_layer_ >= 0 && !bounds.empty())
+    bounds = render::RectI::covering(
+        bounds.to_f().mapped(layers_[static_cast<std::size_t>(current_layer_)].to_screen).inset(-1));
+  drawn_.push_back({id, record.hash, bounds.intersect({0, 0, width_, height_})});
+}
+
+namespace {
+// Beyond this many regions a frame paints their union (each region costs a walk over the canvases).
+constexpr std::size_t kMostRegions = 6;
+
+// Adds `r` to a short list of regions, merging it with those it overlaps.
+void add_region(std::vector<render::RectI>& regions, render::RectI r) {
+  if (r.empty()) return;
+  auto unite = [](const render::RectI& a, const render::RectI& b) {
+    return render::RectI{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+  };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (auto it = regions.begin(); it != regions.end(); ++it)
+      if (!it->intersect(r).empty()) {
+        r = unite(r, *it);
+        regions.erase(it);
+        merged = true;
+        break;
+      }
+  }
+  regions.push_back(r);
+  if (regions.size() > kMostRegions) {
+    render::RectI all = regions.front();
+    for (const render::RectI& each : regions) all = unite(all, each);
+    regions = {all};
+  }
+}
+}  // namespace
+
+std::vector<render::RectI> Screen::changed_regions(bool everything) const {
+  std::vector<render::RectI> regions;
+  if (everything) {
+    regions.push_back({0, 0, width_, height_});
+    return regions;
+  }
+  std::unordered_map<const void*, std::size_t> before;
+  for (std::size_t i = 0; i < previous_drawn_.size(); ++i) before[previous_drawn_[i].id] = i;
+  std::vector<bool> still_drawn(previous_drawn_.size(), false);
+  for (std::size_t i = 0; i < drawn_.size(); ++i) {
+    const Drawn& now = drawn_[i];
+    auto it = before.find(now.id);
+    if (it == before.end()) {
+      add_region(regions, now.bounds);
+      continue;
+    }
+    const std::size_t j = it->second;
+    still_drawn[j] = true;
+    const Drawn& then = previous_drawn_[j];
+    // Drawn after a different neighbour: it moved in the drawing order.
+    const void* below_now = i ? drawn_[i - 1].id : nullptr;
+    const void* below_then = j ? previous_drawn_[j - 1].id : nullptr;
+    if (now.hash != then.hash || !(now.bounds == then.bounds) || below_now != below_then) {
+      add_region(regions, then.bounds);
+      add_region(regions, now.bounds);
+    }
+  }
+  for (std::size_t j = 0; j < previous_drawn_.size(); ++j)
+    if (!still_drawn[j]) add_region(regions, previous_drawn_[j].bounds);
+  return regions;
 }
 
 bool Screen::layer_shows(int index, Vec2 screen, Vec2& local) const {
@@ -300,8 +391,6 @@ void Screen::draw_canvas(Canvas& c, render::Painter& p, DrawContext& ctx) {
 }
 
 void Screen::draw() {
-  render::Painter painter(frame_);
-  DrawContext ctx{painter, *services_, 1};
   const auto roots = root_canvases();
   for (Canvas* c : roots) layout_canvas(*c);
   bool relayout = false;
@@ -316,11 +405,31 @@ void Screen::draw() {
     if (Graphic* g = first_graphic(canvases.front()->node()); g && g->rect_transform())
       covered =
           g->covers_opaquely(*g->rect_transform(), {0, 0, static_cast<float>(width_), static_cast<float>(height_)});
-  if (!covered) frame_.fill(clear_color);
-  draw_world(engine_, ctx, static_cast<float>(width_), static_cast<float>(height_));
   hits_.clear();
   layers_.clear();
-  for (Canvas* c : canvases) draw_canvas(*c, painter, ctx);
+  drawn_.clear();
+  local_bounds_.clear();
+  {
+    render::Painter describer(frame_);
+    DrawContext ctx{describer, *services_, 1};
+    describing_ = true;
+    for (Canvas* c : canvases) draw_canvas(*c, describer, ctx);
+    describing_ = false;
+  }
+  // The world layer is not described: while there is one, every frame is painted whole.
+  const bool world = !engine_.scene_manager().find_components<WorldRenderer>().empty();
+  repainted_ = changed_regions(repaint_all_ || world || !(clear_color == painted_clear_color_));
+  for (const render::RectI& region : repainted_) {
+    render::Painter painter(frame_);
+    DrawContext ctx{painter, *services_, 1};
+    painter.push_clip(region.to_f());
+    if (!covered) painter.clear(clear_color);
+    draw_world(engine_, ctx, static_cast<float>(width_), static_cast<float>(height_));
+    for (Canvas* c : canvases) draw_canvas(*c, painter, ctx);
+  }
+  previous_drawn_.swap(drawn_);
+  repaint_all_ = false;
+  painted_clear_color_ = clear_color;
   ++frames_;
 }
 

@@ -3,9 +3,18 @@
 // loaded scenes into one picture (the window shows it, a headless run saves it), and turns the
 // pointers of Input into UI events, hit-testing from the top (canvas sorting order, then draw
 // order) through masks and canvas groups.
+//
+// A menu stands still most of the time, so a frame first describes what every graphic would
+// paint (a fingerprint and the pixels it covers, without painting) and compares that with the
+// last frame: only the regions where something appeared, went, changed or moved in the drawing
+// order are painted again, and a frame in which nothing changed paints nothing. The picture is
+// the same as painting everything. Graphics are compared by what they ask the painter to do, so
+// a new kind of graphic needs no change here; one that changes a picture in place must hand the
+// painter a new picture (or call repaint_all()).
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -63,6 +72,10 @@ class Screen {
   render::RectF text_input_rect() const;
   // Drawing time of the last frame, for the benchmark and the log.
   int frames_drawn() const { return frames_; }
+  // Makes the next frame paint the whole screen.
+  void repaint_all() { repaint_all_ = true; }
+  // The screen regions the last frame painted (none when nothing on the screen changed).
+  const std::vector<render::RectI>& repainted_regions() const { return repainted_; }
 
  private:
   struct Hit {
@@ -89,6 +102,12 @@ class Screen {
   };
   // Canvases that are roots of a UI tree (laid out from the screen), and every canvas drawn on
   // its own (those and the nested ones that override sorting) in drawing order.
+  // What one graphic (or a rotated layer put down) painted in the last frame, in screen pixels.
+  struct Drawn {
+    const void* id;
+    std::uint64_t hash;
+    render::RectI bounds;
+  };
   std::vector<Canvas*> root_canvases() const;
   std::vector<Canvas*> drawing_order() const;
   void layout_canvas(Canvas& c);
@@ -104,6 +123,11 @@ class Screen {
   // pixel in that layer's space.
   bool layer_shows(int index, Vec2 screen, Vec2& local) const;
   void handle_pointer(const input::Pointer& ptr);
+  // Runs `paint` with `p` recording, as one entry of the frame's list (its pixels kept in the
+  // layer's space too, so that the painting pass can skip what lies outside its region).
+  void describe(const void* id, render::Painter& p, const std::function<void()>& paint);
+  // The screen regions that differ between the last frame's list and this one's.
+  std::vector<render::RectI> changed_regions(bool everything) const;
 
   Engine& engine_;
   input::Input& input_;
@@ -119,6 +143,12 @@ class Screen {
   std::map<int, PointerState> pointers_;
   Weak<Component> focus_;
   int frames_ = 0;
+  bool describing_ = false;  // the pass that describes the frame rather than painting it
+  bool repaint_all_ = true;
+  Color painted_clear_color_;
+  std::vector<Drawn> drawn_, previous_drawn_;
+  std::unordered_map<const void*, render::RectI> local_bounds_;  // in the pixels of its layer
+  std::vector<render::RectI> repainted_;
   Screen* previous_ = nullptr;
   base::ListenerId before_update_ = 0, render_ = 0;
 };

@@ -76,7 +76,8 @@ TEST(Audio, EverySoundRecipeBuildsALoadableClip) {
     auto clip = engine::Resources::instance().load<AudioClip>(path);
     EXPECT_EQ(clip->channels(), 1);
     EXPECT_GT(clip->duration(), 0.01f);
-    EXPECT_LT(clip->duration(), 3.f);
+    // Effects are short; music loops are longer.
+    EXPECT_LT(clip->duration(), path.starts_with("Sounds/Music/") ? 30.f : 3.f);
     int peak = 0;
     for (int16_t v : clip->samples()) peak = std::max(peak, std::abs(int{v}));
     EXPECT_GT(peak, 3000) << "nearly silent";

@@ -326,6 +326,51 @@ TEST_F(SceneEvents, ACopyCallsItsOwnTargets) {
   EXPECT_EQ(rings(hall, "Left"), 0);
 }
 
+// A stack entry and a page that opens its own way: listeners may name either class.
+class Entry : public engine::Component {
+ public:
+  std::vector<std::string>* calls = nullptr;
+  virtual void load() { calls->push_back("Entry.load on " + node().name()); }
+  static void reflect(engine::Reflection<Entry>& r) { r.method("Load", &Entry::load); }
+};
+
+class Page : public Entry {
+ public:
+  void load() override { calls->push_back("Page.load on " + node().name()); }
+  static void reflect(engine::Reflection<Page>& r) { r.inherit<Entry>(); }
+};
+
+class Outsider : public engine::Component {
+ public:
+  void load() {}
+  static void reflect(engine::Reflection<Outsider>& r) { r.method("Load", &Outsider::load); }
+};
+
+TEST_F(SceneEvents, AListenerNamingABaseClassReachesTheSubclassAndItsOverride) {
+  engine::register_component<Entry>("Entry");
+  engine::register_component<Page>("Page");
+  engine::register_component<Outsider>("Outsider");
+  const char* const json = R"({"name": "Hall",
+    "components": [ {"type": "Door", "fields": {"on_open": [
+        {"node": "Home", "component": "Entry", "method": "Load"},
+        {"node": "Shop", "component": "Page", "method": "Load"},
+        {"node": "Plain", "component": "Entry", "method": "Load"} ]}} ],
+    "children": [ {"name": "Home", "components": [ {"type": "Outsider"}, {"type": "Page"} ]},
+                  {"name": "Shop", "components": [ {"type": "Page"} ]},
+                  {"name": "Plain", "components": [ {"type": "Entry"} ]} ]})";
+  engine::Node& hall = engine::Prefab::parse(json, "Hall")->instantiate(&h.scene().create_node("root"));
+  std::vector<std::string> calls;
+  for (Entry* e : hall.get_components_in_children<Entry>()) e->calls = &calls;
+  hall.get_component<Door>()->on_open.invoke();
+  EXPECT_EQ(calls, (std::vector<std::string>{"Page.load on Home", "Page.load on Shop", "Entry.load on Plain"}));
+
+  // A base never matches by name alone: the subclass's type must inherit it.
+  const char* const wrong = R"({"name": "Hall",
+    "components": [ {"type": "Door", "fields": {"on_open": [ {"node": "Plain", "component": "Page", "method": "Load"} ]}} ],
+    "children": [ {"name": "Plain", "components": [ {"type": "Entry"}, {"type": "Outsider"} ]} ]})";
+  EXPECT_THROW(engine::Prefab::parse(wrong, "Hall")->instantiate(&h.scene().create_node("root2")), engine::PrefabError);
+}
+
 TEST_F(SceneEvents, UnknownMethodsAndTargetsAreNamed) {
   const std::pair<const char*, const char*> cases[] = {
       {R"([{"node": "", "component": "Bell", "method": "Ding"}])", "Bell has no method \"Ding\""},

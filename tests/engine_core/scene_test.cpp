@@ -116,6 +116,100 @@ TEST_F(Scenes, PersistentNodesSurviveASingleLoad) {
   EXPECT_EQ(manager().find_component<Recorder>(), manager().find_node("game-root")->get_component<Recorder>());
 }
 
+// What places a kept node (comes along on its ancestors' copies), with a value to copy.
+class Frame : public engine::Component {
+ public:
+  int width = 0;
+  static void reflect(engine::Reflection<Frame>& r) { r.kept_with_descendants().field("width", &Frame::width); }
+};
+
+TEST_F(Scenes, AKeptChildSurvivesUnderACopyOfItsAncestorsThatCarriesOnlyWhatPlacesIt) {
+  manager().load("menu");
+  engine::Scene& menu = *manager().active_scene();
+  engine::Node& canvas = menu.create_node("Canvas");
+  canvas.add_component<Frame>().width = 1080;
+  canvas.add_component<Recorder>("menu-canvas", &events);  // the menu's own controller stays behind
+  engine::Node& bars = canvas.create_child("Bars");
+  bars.transform().set_local_position({0, 320});
+  engine::Node& navigation = bars.create_child("Navigation");
+  navigation.add_component<Recorder>("navigation", &events);
+  engine::Node& loading = bars.create_child("Loading");
+  bars.create_child("Home");
+
+  manager().keep_across_loads(navigation);
+  manager().keep_across_loads(loading);
+  EXPECT_EQ(&navigation.scene(), &manager().persistent_scene());
+  EXPECT_EQ(navigation.parent(), loading.parent());  // one copy of the ancestors for both
+  EXPECT_EQ(canvas.find("Bars/Home")->parent(), &bars);
+  engine::Node& copy = *manager().persistent_scene().find("Canvas");
+  ASSERT_EQ(navigation.parent(), copy.find("Bars"));
+  EXPECT_EQ(copy.get_component<Frame>()->width, 1080);
+  EXPECT_EQ(copy.get_component<Recorder>(), nullptr);
+  EXPECT_EQ(navigation.transform().position(), (engine::Vec2{0, 320}));
+
+  manager().load("game");
+  h.step_frames();
+  EXPECT_EQ(manager().find_node("Canvas/Bars/Navigation"), &navigation);
+  EXPECT_TRUE(navigation.active_in_hierarchy());
+  EXPECT_EQ(std::count(events.begin(), events.end(), "navigation:disable"), 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "menu-canvas:destroy"), 1);
+  EXPECT_EQ(manager().find_node("Canvas/Bars/Home"), nullptr);
+}
+
+// Keeps its own node across loads as soon as it wakes, as persistent components do.
+class KeepsItself : public engine::Component {
+ public:
+  void awake() override { engine().scene_manager().keep_across_loads(node()); }
+};
+
+TEST_F(Scenes, ANodeKeptFromItsAwakeMakesNoLaterNodeMissItsWaking) {
+  manager().register_scene("kept", [this](engine::Scene& s) {
+    s.create_node("first root").add_component<KeepsItself>();
+    s.create_node("second root").add_component<Recorder>("second root", &events);
+    engine::Node& holder = s.create_node("holder");
+    holder.create_child("first child").add_component<KeepsItself>();
+    holder.create_child("second child").add_component<Recorder>("second child", &events);
+  });
+  manager().load("kept");
+  EXPECT_NE(std::find(events.begin(), events.end(), "second root:awake"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "second child:awake"), events.end());
+  EXPECT_EQ(manager().persistent_scene().root_count(), 2u);  // the first root, and the holder's copy
+}
+
+// Routines that wait for scene operations, on a host kept across loads.
+engine::Routine load_and_note(engine::SceneManager* scenes, std::vector<std::string>* notes) {
+  engine::Scene* game = co_await scenes->load_async("game");
+  notes->push_back("loaded " + game->name() + " with " + std::to_string(game->root_count()) + " root");
+  auto held = scenes->load_async("tutorial", LoadMode::Additive);
+  held->set_allow_activation(false);
+  co_await engine::wait_for_progress(held, 0.89f);
+  notes->push_back("held at " + std::to_string(static_cast<int>(held->progress() * 100)) + "%");
+  held->set_allow_activation(true);
+  engine::Scene* tutorial = co_await held;
+  notes->push_back("activated " + tutorial->name());
+  try {
+    co_await scenes->load_async("nowhere");
+  } catch (const std::exception& e) {
+    notes->push_back(std::string("failed: ") + e.what());
+  }
+}
+
+TEST_F(Scenes, ARoutineOnAKeptHostAwaitsLoadsThroughASingleLoadAndAHeldOne) {
+  manager().load("menu");
+  engine::Node& host = manager().active_scene()->create_node("host");
+  host.add_component<Recorder>("host", &events);
+  manager().keep_across_loads(host);
+  std::vector<std::string> notes;
+  host.get_component<Recorder>()->start_routine(load_and_note(&manager(), &notes));
+  h.step_frames(12);
+  ASSERT_EQ(notes.size(), 4u);
+  EXPECT_EQ(notes[0], "loaded game with 1 root");
+  EXPECT_EQ(notes[1], "held at 89%");
+  EXPECT_EQ(notes[2], "activated tutorial");
+  EXPECT_NE(notes[3].find("failed: loading scene 'nowhere'"), std::string::npos) << notes[3];
+  EXPECT_EQ(loaded_names(), (std::vector<std::string>{"game", "tutorial"}));
+}
+
 TEST_F(Scenes, LoadAskedForDuringAFrameHappensAtItsEnd) {
   manager().load("menu");
   auto* menu_recorder = manager().find_node("menu-root")->get_component<Recorder>();
