@@ -43,6 +43,11 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
         throw OptionError("--size wants each side between 64 and 8192 pixels, not '" + text + "'");
     } else if (arg == "--data") {
       options.data_folder = value();
+    } else if (arg == "--setting") {
+      const std::string& pair = value();
+      if (pair.find('=') == std::string::npos || pair.front() == '=')
+        throw OptionError("--setting wants KEY=VALUE, not '" + pair + "'");
+      options.settings.push_back(pair);
     } else if (arg == "--list-scenes") {
       options.list_scenes = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -56,14 +61,15 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
 
 std::string client_usage() {
   return "usage: tramzo-client [--scene NAME] [--frames N] [--headless] [--screenshot FILE] [--size WxH]\n"
-         "                     [--data DIR] [--list-scenes] [--help]\n"
+         "                     [--data DIR] [--setting KEY=VALUE]... [--list-scenes] [--help]\n"
          "  --scene NAME    first scene to load (default: demo)\n"
          "  --frames N      stop after N frames (default: run until the game quits)\n"
          "  --headless      no window; every frame advances the clock by 1/60 s\n"
          "  --screenshot F  after the last frame write the screen to the PNG file F\n"
          "                  (headless without --frames: after one frame)\n"
          "  --size WxH      screen size in pixels (default 1080x1920)\n"
-         "  --data DIR      persistent data folder (preferences, session file)\n"
+         "  --data DIR      persistent data folder (preferences, session file, settings.json)\n"
+         "  --setting K=V   replaces one setting of settings.json, e.g. backend_url=https://…\n"
          "  --list-scenes   print the scenes the client knows and exit\n"
          "  --help, -h      print this and exit\n";
 }
