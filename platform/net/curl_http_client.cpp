@@ -310,7 +310,8 @@ bool Transfer::prepare(const TlsTrust& trust, std::string& fault) {
   };
   set(CURLOPT_URL, request_.url.c_str());
   set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A secure request is never redirected into the clear.
+  set(CURLOPT_REDIR_PROTOCOLS_STR, request_.url.rfind("https://", 0) == 0 ? "https" : "http,https");
   set(CURLOPT_FOLLOWLOCATION, 1L);
   set(CURLOPT_MAXREDIRS, 5L);
   set(CURLOPT_NOSIGNAL, 1L);

@@ -210,4 +210,17 @@ TEST_F(HttpsClient, AnUntrustedOrMisnamedCertificateIsRefused) {
   }
 }
 
+TEST_F(HttpsClient, RedirectsAreFollowedButNeverFromSecureIntoTheClear) {
+  net_test::EchoServer secure(&certificates_.this_host());
+  net_test::EchoServer plain;
+  auto client = platform::net::make_http_client(pump_, {certificates_.authority().string()});
+  const HttpResponse followed = exchange(*client, request("GET", plain.url("/redirect?to=/echo")));
+  EXPECT_EQ(followed.status, 200) << followed.error;
+  EXPECT_NE(followed.body.find("\"target\":\"/echo\""), std::string::npos);
+
+  const HttpResponse downgraded = exchange(*client, request("GET", secure.url("/redirect?to=" + plain.url("/echo"))));
+  EXPECT_EQ(downgraded.status, 0);
+  EXPECT_FALSE(downgraded.error.empty());
+}
+
 }  // namespace

@@ -3,23 +3,20 @@
 // loopback port and stops it again.
 
 #include <string>
-#include <sys/types.h>
+
+#include "tests/support/test_servers.h"
 
 namespace tramzo::test {
 
 class FixtureServer {
  public:
   FixtureServer();
-  ~FixtureServer();
-  FixtureServer(const FixtureServer&) = delete;
-  FixtureServer& operator=(const FixtureServer&) = delete;
 
   int Port() const { return port_; }
   std::string Address() const { return "ws://127.0.0.1:" + std::to_string(port_); }
 
  private:
-  pid_t pid_ = -1;
-  int stdinFd_ = -1;
+  test_support::ServerProcess process_;
   int port_ = 0;
 };
 
