@@ -1,6 +1,7 @@
 #include "backend/settings/ClientSettings.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -128,7 +129,7 @@ ClientSettings ClientSettings::Load(const std::filesystem::path& file, const std
   }
   ClientSettings settings;
   try {
-    tramzo::serialization::read_json(document, settings);
+    tramzo::serialization::read_json_text(document.dump(), settings);
   } catch (const tramzo::serialization::ParseError& error) {
     throw SettingsError(file.string() + ": " + error.what());
   }

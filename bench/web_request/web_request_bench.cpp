@@ -1,11 +1,14 @@
 // web-request: the initial-data reply through the web service client (a routine on a harness
 // component, the shared pump polled between frames) against libcurl's easy interface fetching
-// the same address with the same headers, both from the real back end on loopback.
+// the same address with the same headers, both from the real back end on loopback, both over a
+// connection kept open from round to round. Between frames the loop sleeps until the network
+// has something (as the client sleeps until its next frame); curl_easy_perform sleeps in poll.
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "backend/api/ServerApi.h"
@@ -50,10 +53,13 @@ int main() {
   engine::testing::Harness h({.width = 64, .height = 64});  // the picture is not what is measured
   Host* host = &h.scene().create_node("host").add_component<Host>();
   auto& pump = platform::net::IoPump::shared();
-  // Frames as fast as they go: the network completes between them, as in the client's loop.
+  // A frame, then a sleep until the network has something for the pump (a millisecond at most).
+  // Spinning frames instead would take the processor from the back end on a busy machine.
   auto frame = [&] {
     pump.poll();
     h.step_frames(1);
+    bool woke = false;
+    pump.run_until([&] { return std::exchange(woke, true); }, std::chrono::milliseconds(1));
   };
 
   bool signed_up = false;

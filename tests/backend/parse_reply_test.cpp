@@ -197,11 +197,17 @@ TEST(ParseReply, WrongKindsAreClearErrors) {
     return body;
   };
   EXPECT_EQ(ParseReply<ProductModel>(nested(20)).itemsInPack.at(0).itemsInPack.at(0).id, 1);
-  try {
-    ParseReply<ProductModel>(nested(100000));
-    ADD_FAILURE();
-  } catch (const ParseError& error) {
-    EXPECT_NE(std::string(error.what()).find("nested more than 64 deep"), std::string::npos);
+  struct Hostile {
+    int depth;
+    std::string refusal;  // records past their limit, or JSON past the reader's
+  };
+  for (const Hostile& c : {Hostile{100, "nested more than 64 deep"}, Hostile{100000, "nested more than 1024 deep"}}) {
+    try {
+      ParseReply<ProductModel>(nested(c.depth));
+      ADD_FAILURE() << c.depth;
+    } catch (const ParseError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+    }
   }
   EXPECT_THROW(ParseReply<EventHistoryModel>(R"({"date": "yesterday"})"), ParseError);
   EXPECT_THROW(ParseReply<::Models::AvatarModel>(R"({"brain": "3a"})"), ParseError);

@@ -171,6 +171,26 @@ TEST_F(WebService, ARequestStopsWhenItsHostIsDestroyed) {
   EXPECT_EQ(call.use_count(), 1) << "the stopped routine let go of the request";
 }
 
+TEST_F(WebService, AnyMethodButGetAndPostIsSentAsPutWithTheForm) {
+  const UserModel me = sign_up();
+  const std::string path = "/user_management/change_user_info_old/";
+  for (const char* method : {"PUT", "PATCH"}) {
+    SCOPED_TRACE(method);
+    const int before = count_requests("PUT", path);
+    auto call = WebServiceController<UserModel>::Create();
+    for (const char* field : {"gender", "education", "province", "age_range"}) call->data.AddField(field, "2");
+    Outcome<UserModel> changed;
+    call->Request(host, path, method, true, changed.on_success(), changed.on_error());
+    ASSERT_TRUE(run_until([&] { return changed.reported(); }));
+    ASSERT_EQ(changed.successes, 1) << changed.error;
+    EXPECT_EQ(changed.result->id, me.id);
+    const std::string line = servers().wait_for_request("PUT", path, before + 1);
+    EXPECT_EQ(test_support::logged_fields(line),
+              (std::vector<std::string>{"gender", "education", "province", "age_range"}))
+        << line;
+  }
+}
+
 TEST_F(WebService, GetSendsNoFormAndAnEmptyTokenIsStillSent) {
   sign_up();
   const std::string path = "/user_management/get_user_rank/";
