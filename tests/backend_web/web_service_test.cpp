@@ -239,6 +239,8 @@ TEST_F(WebService, ANewAddressListSwitchesTheBaseAndSendsTheFailedRequestOnceMor
   ASSERT_TRUE(run_until([&] { return rank.successes == 1 && rank.errors == 1; }));
   settle();
   EXPECT_EQ(rank.successes, 1);
+  // The log line is written after the answer has gone: wait for it before counting.
+  servers().wait_for_request("GET", "/user_management/get_user_rank/", before + 1);
   EXPECT_EQ(count_requests("GET", "/user_management/get_user_rank/"), before + 1);
   EXPECT_EQ(WebServiceController<UserModel>::BASE_URL, servers().api_url());
   EXPECT_TRUE(WebServiceController<UserModel>::IsNewAddressGot);
@@ -258,6 +260,8 @@ TEST_F(WebService, AnEqualAddressListSavesNothingAndSendsNothingAgain) {
   ASSERT_TRUE(run_until([&] { return count_requests("GET", "/tramzo/address.json") == lists + 1; }));
   settle();
   EXPECT_EQ(prize.errors, 1);
+  // The log line is written after the answer has gone: wait for it before counting.
+  servers().wait_for_request("PUT", "/app/get_prize/", prizes + 1);
   EXPECT_EQ(count_requests("PUT", "/app/get_prize/"), prizes + 1);
   EXPECT_EQ(file_text(Kavlo::Helpers::GameData::path), saved);
 }
