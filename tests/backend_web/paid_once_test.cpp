@@ -46,6 +46,8 @@ class PaidOnce : public WebTest {
     EXPECT_EQ(bought.result->status, "ok");
     const int sent = refreshAddresses ? 3 : 2;  // the lost one, the retry, and the resend to the listed address
     EXPECT_EQ(call->numberOfTrying, sent);
+    // The log line is written after the answer has gone: wait for the last before counting.
+    servers().wait_for_request("POST", "/item/buy_item/", before + sent);
     EXPECT_EQ(logged("POST /item/buy_item/", "") - before, sent);
     EXPECT_EQ(logged("POST /item/buy_item/", " replayed") - replayed, sent - 1);
     Kavlo::Controllers::DeveloperMode::SetSource({});
