@@ -1,6 +1,7 @@
 #include "app/ClientOptions.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace client {
 namespace {
@@ -43,6 +44,11 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
         throw OptionError("--size wants each side between 64 and 8192 pixels, not '" + text + "'");
     } else if (arg == "--data") {
       options.data_folder = value();
+    } else if (arg == "--from-notification") {
+      const std::string& text = value();
+      const std::int64_t id = parse_count(arg, text);
+      if (id < 1 || id > INT32_MAX) throw OptionError("--from-notification wants a notification id, not '" + text + "'");
+      options.from_notification = static_cast<int>(id);
     } else if (arg == "--list-scenes") {
       options.list_scenes = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -56,7 +62,7 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
 
 std::string client_usage() {
   return "usage: tramzo-client [--scene NAME] [--frames N] [--headless] [--screenshot FILE] [--size WxH]\n"
-         "                     [--data DIR] [--list-scenes] [--help]\n"
+         "                     [--data DIR] [--from-notification ID] [--list-scenes] [--help]\n"
          "  --scene NAME    first scene to load (default: demo)\n"
          "  --frames N      stop after N frames (default: run until the game quits)\n"
          "  --headless      no window; every frame advances the clock by 1/60 s\n"
@@ -64,6 +70,8 @@ std::string client_usage() {
          "                  (headless without --frames: after one frame)\n"
          "  --size WxH      screen size in pixels (default 1080x1920)\n"
          "  --data DIR      persistent data folder (preferences, session file)\n"
+         "  --from-notification ID\n"
+         "                  start as if the shown notification ID had been tapped\n"
          "  --list-scenes   print the scenes the client knows and exit\n"
          "  --help, -h      print this and exit\n";
 }

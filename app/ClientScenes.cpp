@@ -1,6 +1,7 @@
 #include "app/ClientScenes.h"
 
 #include "app/DemoComponents.h"
+#include "app/services/AppServiceComponents.h"
 #include "drawing/debug/DrawDebugScene.h"
 #include "engine/gallery/gallery.h"
 #include "engine/ui/ui_components.h"
@@ -10,6 +11,7 @@ namespace client {
 void register_client_scenes(engine::SceneManager& scenes) {
   engine::ui::register_ui_components();
   register_demo_components();
+  RegisterAppServiceComponents();
   engine::gallery::register_gallery_components();
   // The drawing board with the network's input and guesses, for trying the recognizer.
   drawing::RegisterDrawDebugComponents();

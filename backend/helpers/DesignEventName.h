@@ -10,9 +10,9 @@ namespace Kavlo::Helpers {
 // the area, then the screen or action and an outcome; a count goes after "_" in the last part
 // or is a part of its own.
 struct DesignEventName {
-  static constexpr std::array<std::string_view, 11> Areas = {"Welcome", "Game",  "Settings", "Shop",
-                                                              "Avatar",  "Challenge", "FinishGame",
-                                                              "GuiClick", "Click", "Tutorial", "Tutorial2"};
+  static constexpr std::array<std::string_view, 11> Areas = {"Welcome", "Game",      "Settings",   "Shop",
+                                                             "Avatar",  "Challenge", "FinishGame", "GuiClick",
+                                                             "Click",   "Tutorial",  "Tutorial2"};
   static constexpr int FewestParts = 2;
   static constexpr int MostParts = 5;
 

@@ -13,11 +13,6 @@ namespace analytics = platform::analytics;
 namespace notifications = platform::notifications;
 namespace openers = platform::openers;
 
-std::int64_t utc_now() {
-  engine::Engine* running = engine::Engine::current();
-  return running ? running->utc_now() : engine::system_clock().now();
-}
-
 // One service of the process: the emulation made on first use, or the one put in place.
 template <class Service, class Emulation>
 class Held {
@@ -56,14 +51,15 @@ std::unique_ptr<analytics::EmulatedAnalytics> make_analytics() {
   } catch (const std::exception& e) {
     engine::Log::error(std::string(e.what()) + "; remote configuration starts empty");
   }
-  auto sink = std::make_shared<analytics::JsonLinesSink>(analytics::run_log_path(data / "analytics", utc_now()));
+  auto sink = std::make_shared<analytics::JsonLinesSink>(
+      analytics::run_log_path(data / "analytics", PlatformServices::UtcNow()));
   engine::Log::info("analytics events go to " + sink->file().string());
-  return std::make_unique<analytics::EmulatedAnalytics>(std::move(sink), utc_now, std::move(remote));
+  return std::make_unique<analytics::EmulatedAnalytics>(std::move(sink), PlatformServices::UtcNow, std::move(remote));
 }
 
 std::unique_ptr<notifications::DesktopNotifications> make_notifications() {
   auto made = std::make_unique<notifications::DesktopNotifications>(
-      engine::persistent_data_path() / "notifications.json", utc_now);
+      engine::persistent_data_path() / "notifications.json", PlatformServices::UtcNow);
   if (!made->load_problem().empty()) engine::Log::error(made->load_problem());
   made->shown.connect([](const notifications::ScheduledNotification& shown) {
     engine::Log::info("notification shown: " + shown.notification.title + " — " + shown.notification.text);
@@ -93,6 +89,11 @@ Held<openers::OpenerService, openers::DesktopOpeners>& openers_held() {
 }
 
 }  // namespace
+
+std::int64_t PlatformServices::UtcNow() {
+  engine::Engine* running = engine::Engine::current();
+  return running ? running->utc_now() : engine::system_clock().now();
+}
 
 analytics::AnalyticsService& PlatformServices::Analytics() { return analytics_held().get(); }
 notifications::NotificationService& PlatformServices::Notifications() { return notifications_held().get(); }

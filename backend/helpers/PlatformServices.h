@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "platform/analytics/analytics_service.h"
@@ -26,6 +27,10 @@ struct PlatformServices {
   // what they hand over.
   static platform::notifications::DesktopNotifications* DesktopNotifications();
   static platform::openers::DesktopOpeners* DesktopOpeners();
+
+  // Now, UTC, in microseconds since the Unix epoch: the running engine's wall clock (a test's
+  // fake one), else the system's.
+  static std::int64_t UtcNow();
 
   // Once per frame on the desktop: answers notification permission requests and shows the
   // notifications that are due (nothing when no emulation is in use).
