@@ -14,8 +14,8 @@ namespace Kavlo::Helpers {
 // Formatting and look-ups shared by many screens.
 struct Helper {
   // Persian ordinal words, first to tenth.
-  static constexpr std::array<std::string_view, 10> nums = {"اول", "دوم",  "سوم",  "چهارم", "پنجم",
-                                                            "ششم", "هفتم", "هشتم", "نهم",   "دهم"};
+  static constexpr std::array<std::string_view, 10> nums = {
+      "اول", "دوم", "سوم", "چهارم", "پنجم", "ششم", "هفتم", "هشتم", "نهم", "دهم"};
 
   // `color` is an HTML hex colour without "#" (RGB, RGBA, RRGGBB or RRGGBBAA); anything
   // else, null included, gives opaque white.
