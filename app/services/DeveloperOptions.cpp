@@ -61,7 +61,21 @@ std::vector<std::string> DeveloperOptions::RemoteKeyOptions() {
 
 void DeveloperOptions::start() {
   _instance = this;
-  if (devBtn) devBtn->set_active(developerMode);
+  // The widgets may outlive this component (or go first when the panel is destroyed), so
+  // their listeners hold it weakly.
+  const auto on_click = [self = engine::Weak<DeveloperOptions>(this)](engine::ui::Button* button,
+                                                                       void (DeveloperOptions::*action)()) {
+    if (button) button->on_click.connect([self, action] {
+      if (auto* options = self.get()) (options->*action)();
+    });
+  };
+  if (devBtn) {
+    devBtn->set_active(developerMode);
+    on_click(devBtn->get_component<engine::ui::Button>(), &DeveloperOptions::TogglePanel);
+  }
+  on_click(submitButton, &DeveloperOptions::Submit);
+  on_click(deleteHintsButton, &DeveloperOptions::deleteAllTutorialHintKeys);
+  on_click(closeButton, &DeveloperOptions::CloseApplication);
   const auto& localData = DataManager::gameData().localData;
   if (djangoAddress) djangoAddress->set_text_without_notify(shown(localData.DjangoServerAddress));
   if (nodeJsAddress) nodeJsAddress->set_text_without_notify(shown(localData.NodeJsServerAddress));
@@ -70,13 +84,18 @@ void DeveloperOptions::start() {
     remoteKey->options = RemoteKeyOptions();
     remoteKey->set_value(0, false);
     remoteKey->refresh_caption();
-    remoteKey->on_value_changed.connect([this](int) { UpdateRemoteValue(); }, this);
+    remoteKey->on_value_changed.connect([self = engine::Weak<DeveloperOptions>(this)](int) {
+      if (auto* options = self.get()) options->UpdateRemoteValue();
+    });
   }
   UpdateRemoteValue();
 }
 
+void DeveloperOptions::TogglePanel() {
+  if (panel) panel->set_active(!panel->active_self());
+}
+
 void DeveloperOptions::on_destroy() {
-  if (remoteKey) remoteKey->on_value_changed.disconnect_owner(this);
   if (_instance == this) _instance = nullptr;
 }
 
@@ -153,11 +172,15 @@ void DeveloperOptions::CloseApplication() { engine().quit(); }
 void DeveloperOptions::reflect(engine::Reflection<DeveloperOptions>& r) {
   r.field("developerMode", &DeveloperOptions::developerMode)
       .field("devBtn", &DeveloperOptions::devBtn)
+      .field("panel", &DeveloperOptions::panel)
       .field("djangoAddress", &DeveloperOptions::djangoAddress)
       .field("nodeJsAddress", &DeveloperOptions::nodeJsAddress)
       .field("readFromRemoteConfig", &DeveloperOptions::readFromRemoteConfig)
       .field("remoteKey", &DeveloperOptions::remoteKey)
       .field("remoteValue", &DeveloperOptions::remoteValue)
+      .field("submitButton", &DeveloperOptions::submitButton)
+      .field("deleteHintsButton", &DeveloperOptions::deleteHintsButton)
+      .field("closeButton", &DeveloperOptions::closeButton)
       .method("Submit", &DeveloperOptions::Submit)
       .method("deleteAllTutorialHintKeys", &DeveloperOptions::deleteAllTutorialHintKeys)
       .method("CloseApplication", &DeveloperOptions::CloseApplication)

@@ -14,12 +14,17 @@ class DeveloperOptions : public engine::Component {
   static constexpr float RestartDelaySeconds = 3;
 
   bool developerMode = false;
+  // Shown only in developer mode; a tap opens or closes `panel`.
   engine::Node* devBtn = nullptr;
+  engine::Node* panel = nullptr;
   engine::ui::InputField* djangoAddress = nullptr;
   engine::ui::InputField* nodeJsAddress = nullptr;
   engine::ui::Toggle* readFromRemoteConfig = nullptr;
   engine::ui::Dropdown* remoteKey = nullptr;
   engine::ui::InputField* remoteValue = nullptr;
+  engine::ui::Button* submitButton = nullptr;
+  engine::ui::Button* deleteHintsButton = nullptr;
+  engine::ui::Button* closeButton = nullptr;
 
   static DeveloperOptions* _instance;
 
@@ -37,6 +42,7 @@ class DeveloperOptions : public engine::Component {
   void deleteAllTutorialHintKeys();
   void CloseApplication();
   void UpdateRemoteValue();
+  void TogglePanel();
 
   static void reflect(engine::Reflection<DeveloperOptions>& r);
 

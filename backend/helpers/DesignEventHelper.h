@@ -6,8 +6,8 @@
 
 namespace Kavlo::Helpers {
 
-// Put on a button's node: its click listener in the scene calls "ButtonDesignEvent", which
-// sends "Click:" + the identifier the scene sets here.
+// Put on a button's node: each tap of that button sends "Click:" + the identifier the scene
+// sets here. Scene events may also call "ButtonDesignEvent".
 class DesignEventHelper : public engine::Component {
  public:
   // The identifier the scene binds to this button's event.
@@ -16,6 +16,8 @@ class DesignEventHelper : public engine::Component {
   // Sends the design event "Click:" + `designEventID`.
   static void ButtonDesignEvent(std::string_view designEventID);
   void ButtonDesignEvent() { ButtonDesignEvent(designEventID); }
+
+  void start() override;
 
   static void reflect(engine::Reflection<DesignEventHelper>& r);
 };
