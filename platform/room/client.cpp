@@ -30,11 +30,14 @@ std::string options_json(const JoinOptions& options) {
 
 class JoinOperation : public JoinCompletion, public std::enable_shared_from_this<JoinOperation> {
  public:
-  JoinOperation(IoLoop& loop, Endpoint endpoint, std::chrono::milliseconds timeout, const SchemaDefinition& state,
-                Client::Callback done, CancellationToken cancel)
+  JoinOperation(net::IoPump& pump, net::HttpClient& http, net::Endpoint endpoint, net::TlsTrust trust,
+                std::chrono::milliseconds timeout, const SchemaDefinition& state, Client::Callback done,
+                CancellationToken cancel)
       : JoinCompletion(std::move(done)),
-        loop_(loop),
+        pump_(pump),
+        http_(http),
         endpoint_(std::move(endpoint)),
+        trust_(std::move(trust)),
         timeout_(timeout),
         state_(state),
         cancel_(std::move(cancel)) {}
@@ -43,18 +46,22 @@ class JoinOperation : public JoinCompletion, public std::enable_shared_from_this
     if (!is_plain_id(method) || !is_plain_id(name)) {
       return finish(JoinResult(std::make_exception_ptr(std::invalid_argument("invalid room name or id: " + name))));
     }
-    std::weak_ptr<JoinOperation> weak = weak_from_this();
-    auto self = shared_from_this();
-    request_ = HttpRequest::post(loop_, endpoint_, endpoint_.path_prefix + "/matchmake/" + method + "/" + name,
-                                 options_json(options), timeout_, [self](std::exception_ptr error, HttpResponse reply) {
-                                   self->on_reservation(std::move(error), std::move(reply));
-                                 });
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint_.http_base() + "/matchmake/" + method + "/" + name;
+    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    request.body = options_json(options);
+    request.timeout = timeout_;
+    request_ = http_.send(std::move(request), [self = shared_from_this()](net::HttpResponse reply) {
+      self->on_reservation(std::move(reply));
+    });
   }
 
  private:
-  void on_reservation(std::exception_ptr error, HttpResponse reply) {
-    request_.reset();
-    if (error) return finish(JoinResult(std::move(error)));
+  void on_reservation(net::HttpResponse reply) {
+    if (reply.status == 0) {
+      return finish(JoinResult(network_error("matchmaking failed: " + reply.error, reply.timed_out)));
+    }
     if (reply.status != 200) {
       return finish(JoinResult(std::make_exception_ptr(
           TransportError("matchmaking answered with HTTP status " + std::to_string(reply.status)))));
@@ -86,8 +93,8 @@ class JoinOperation : public JoinCompletion, public std::enable_shared_from_this
     }
     room_ = std::shared_ptr<Room>(new Room(name, room_id, session_id, state_));
     auto self = shared_from_this();
-    room_->open(loop_, endpoint_, endpoint_.path_prefix + "/" + process_id + "/" + room_id + "?sessionId=" + session_id,
-                timeout_, [self](std::exception_ptr join_error) { self->on_joined(std::move(join_error)); });
+    room_->open(pump_, endpoint_, endpoint_.path_prefix + "/" + process_id + "/" + room_id + "?sessionId=" + session_id,
+                trust_, timeout_, [self](std::exception_ptr join_error) { self->on_joined(std::move(join_error)); });
   }
 
   void on_joined(std::exception_ptr error) {
@@ -103,21 +110,25 @@ class JoinOperation : public JoinCompletion, public std::enable_shared_from_this
     finish(JoinResult(std::move(room)));
   }
 
-  IoLoop& loop_;
-  Endpoint endpoint_;
+  net::IoPump& pump_;
+  net::HttpClient& http_;
+  net::Endpoint endpoint_;
+  net::TlsTrust trust_;
   std::chrono::milliseconds timeout_;
   const SchemaDefinition& state_;
   CancellationToken cancel_;
-  std::shared_ptr<HttpRequest> request_;
+  net::HttpHandle request_;
   std::shared_ptr<Room> room_;
   std::shared_ptr<Room> lingering_;
 };
 
-Client::Client(IoLoop& loop, const std::string& address) : loop_(loop), endpoint_(Endpoint::parse(address)) {}
+Client::Client(net::IoPump& pump, net::HttpClient& http, const std::string& address, net::TlsTrust trust)
+    : pump_(pump), http_(http), endpoint_(net::Endpoint::parse(address)), trust_(std::move(trust)) {}
 
 JoinHandle Client::request(const std::string& method, const std::string& name, const JoinOptions& options,
                            const SchemaDefinition& state, Callback done, CancellationToken cancel) {
-  auto op = std::make_shared<JoinOperation>(loop_, endpoint_, timeout_, state, std::move(done), std::move(cancel));
+  auto op = std::make_shared<JoinOperation>(pump_, http_, endpoint_, trust_, timeout_, state, std::move(done),
+                                            std::move(cancel));
   op->start(method, name, options);
   return JoinHandle(op);
 }

@@ -1,13 +1,17 @@
 #pragma once
-// The real room service: matchmaking with the room server asks for a seat over HTTP, then opens
-// the room's WebSocket with that seat. Results arrive on the thread that polls the IoLoop.
+// The real room service: matchmaking with the room server asks for a seat over HTTP (the
+// process's one HTTP client), then opens the room's WebSocket with that seat. Results arrive on
+// the thread that polls the IoPump.
 
 #include <chrono>
 #include <string>
 
+#include "platform/net/endpoint.h"
+#include "platform/net/http_client.h"
+#include "platform/net/io_pump.h"
+#include "platform/net/tls_trust.h"
 #include "platform/room/room.h"
 #include "platform/room/room_service.h"
-#include "platform/room/transport.h"
 
 namespace platform::room {
 
@@ -17,8 +21,10 @@ class Client final : public RoomService {
   using RoomService::join_or_create;
   using RoomService::reconnect;
 
-  // `address` is the room server's WebSocket address, e.g. "ws://127.0.0.1:2567".
-  Client(IoLoop& loop, const std::string& address);
+  // `address` is the room server's WebSocket address, "ws://127.0.0.1:2567" or "wss://…"; throws
+  // std::invalid_argument for anything else. `trust` is for the WebSocket; the HTTP client has
+  // its own.
+  Client(net::IoPump& pump, net::HttpClient& http, const std::string& address, net::TlsTrust trust = {});
 
   // Time limit of each step: the seat request, and the WebSocket until the join is confirmed.
   void set_step_timeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
@@ -39,8 +45,10 @@ class Client final : public RoomService {
   JoinHandle request(const std::string& method, const std::string& name, const JoinOptions& options,
                      const SchemaDefinition& state, Callback done, CancellationToken cancel);
 
-  IoLoop& loop_;
-  Endpoint endpoint_;
+  net::IoPump& pump_;
+  net::HttpClient& http_;
+  net::Endpoint endpoint_;
+  net::TlsTrust trust_;
   std::chrono::milliseconds timeout_{10000};
 };
 

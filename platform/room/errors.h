@@ -2,6 +2,7 @@
 // The room client's failures, one type per cause so that callers can tell a refusal by the
 // server from a broken connection or a time-out.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -52,5 +53,11 @@ class SchemaMismatchError : public ProtocolError {
  public:
   using ProtocolError::ProtocolError;
 };
+
+// A failed connection as the matching error: TimeoutError or TransportError.
+inline std::exception_ptr network_error(const std::string& message, bool timed_out) {
+  if (timed_out) return std::make_exception_ptr(TimeoutError(message));
+  return std::make_exception_ptr(TransportError(message));
+}
 
 }  // namespace platform::room

@@ -1,9 +1,9 @@
 #include "platform/room/room.h"
 
+#include "platform/net/timer.h"
 #include "platform/room/errors.h"
 #include "platform/room/handshake.h"
 #include "platform/room/protocol.h"
-#include "platform/room/transport.h"
 
 namespace platform::room {
 
@@ -20,21 +20,21 @@ Room::~Room() {
 
 bool Room::is_connected() const { return has_joined_ && !left_ && channel_ && channel_->is_open(); }
 
-void Room::open(IoLoop& loop, const Endpoint& endpoint, std::string target, std::chrono::milliseconds timeout,
-                std::function<void(std::exception_ptr)> joined) {
+void Room::open(net::IoPump& pump, const net::Endpoint& endpoint, std::string target, const net::TlsTrust& trust,
+                std::chrono::milliseconds timeout, std::function<void(std::exception_ptr)> joined) {
   joined_ = std::move(joined);
-  loop_ = &loop;
+  pump_ = &pump;
   std::weak_ptr<Room> weak = weak_from_this();
-  WebSocketChannel::Handlers handlers;
+  net::WebSocketChannel::Handlers handlers;
   handlers.message = [weak](const std::uint8_t* data, std::size_t size) {
     if (auto self = weak.lock()) self->on_frame(data, size);
   };
-  handlers.closed = [weak](int code, std::exception_ptr error) {
-    if (auto self = weak.lock()) self->on_closed(code, std::move(error));
+  handlers.closed = [weak](int code, std::optional<net::NetworkFailure> failure) {
+    if (auto self = weak.lock()) self->on_closed(code, std::move(failure));
   };
-  channel_ = WebSocketChannel::connect(loop, endpoint, std::move(target), timeout, std::move(handlers));
+  channel_ = net::WebSocketChannel::connect(pump, endpoint, std::move(target), trust, timeout, std::move(handlers));
   // The server confirms the join after its own checks; give up if that does not come in time.
-  join_timer_ = Timer::start(loop, timeout, [weak, timeout] {
+  join_timer_ = net::Timer::start(pump, timeout, [weak, timeout] {
     auto self = weak.lock();
     if (!self || self->has_joined_) return;
     self->left_ = true;
@@ -111,15 +111,16 @@ void Room::fail(const std::string& message) {
   if (channel_) channel_->close(close_code::kWithError);
 }
 
-void Room::on_closed(int code, std::exception_ptr error) {
+void Room::on_closed(int code, std::optional<net::NetworkFailure> failure) {
   const bool was_left = left_;
   left_ = true;
   if (!has_joined_) {
-    if (!error) {
-      error = std::make_exception_ptr(
-          TransportError("the room server closed the connection before the join (code " + std::to_string(code) + ")"));
+    if (failure) {
+      complete_join(network_error(failure->message, failure->timed_out));
+    } else {
+      complete_join(std::make_exception_ptr(
+          TransportError("the room server closed the connection before the join (code " + std::to_string(code) + ")")));
     }
-    complete_join(std::move(error));
     return;
   }
   if (!was_left) on_leave_.emit(local_close_code_ != 0 ? local_close_code_ : code);
@@ -136,7 +137,7 @@ void Room::leave(bool consented) {
   if (consented && has_joined_) {
     channel_->send(encode_leave_request());  // the server answers by closing with 1000
     std::weak_ptr<Room> weak = weak_from_this();
-    leave_timer_ = Timer::start(*loop_, kLeaveGrace, [weak] {
+    leave_timer_ = net::Timer::start(*pump_, kLeaveGrace, [weak] {
       if (auto self = weak.lock(); self && !self->left_) self->channel_->close(close_code::kConsented);
     });
   } else {

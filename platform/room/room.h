@@ -1,7 +1,7 @@
 #pragma once
 // One room joined through the real room service (Client): its synchronised state, typed messages
 // in both directions, and the events of its connection. Everything runs on the thread that polls
-// the IoLoop.
+// the IoPump.
 
 #include <chrono>
 #include <cstdint>
@@ -13,17 +13,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/net/endpoint.h"
+#include "platform/net/timer.h"
+#include "platform/net/tls_trust.h"
+#include "platform/net/websocket_channel.h"
 #include "platform/room/message_value.h"
 #include "platform/room/room_service.h"
 #include "platform/room/schema.h"
 #include "platform/room/state_decoder.h"
 
 namespace platform::room {
-
-class WebSocketChannel;
-class Timer;
-class IoLoop;
-struct Endpoint;
 
 class Room final : public JoinedRoom, public std::enable_shared_from_this<Room> {
  public:
@@ -59,21 +58,21 @@ class Room final : public JoinedRoom, public std::enable_shared_from_this<Room> 
   friend class JoinOperation;
   Room(std::string name, std::string room_id, std::string session_id, const SchemaDefinition& state);
 
-  void open(IoLoop& loop, const Endpoint& endpoint, std::string target, std::chrono::milliseconds timeout,
-            std::function<void(std::exception_ptr)> joined);
+  void open(net::IoPump& pump, const net::Endpoint& endpoint, std::string target, const net::TlsTrust& trust,
+            std::chrono::milliseconds timeout, std::function<void(std::exception_ptr)> joined);
   void complete_join(std::exception_ptr error);
   void on_frame(const std::uint8_t* data, std::size_t size);
-  void on_closed(int code, std::exception_ptr error);
+  void on_closed(int code, std::optional<net::NetworkFailure> failure);
   void fail(const std::string& message);
   void deliver(const std::string& type, const MessageValue& payload);
 
   std::string name_, room_id_, session_id_;
   const SchemaDefinition& state_definition_;
   StateDecoder decoder_;
-  std::unique_ptr<WebSocketChannel> channel_;
-  std::unique_ptr<Timer> join_timer_;
-  std::unique_ptr<Timer> leave_timer_;
-  IoLoop* loop_ = nullptr;
+  std::unique_ptr<net::WebSocketChannel> channel_;
+  std::unique_ptr<net::Timer> join_timer_;
+  std::unique_ptr<net::Timer> leave_timer_;
+  net::IoPump* pump_ = nullptr;
   std::function<void(std::exception_ptr)> joined_;
   bool has_joined_ = false;
   bool leaving_ = false;

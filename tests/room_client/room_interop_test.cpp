@@ -6,6 +6,8 @@
 
 #include "match/GameState.h"
 #include "match/RoomMessages.h"
+#include "platform/net/http_client.h"
+#include "platform/net/io_pump.h"
 #include "platform/room/client.h"
 #include "platform/room/errors.h"
 #include "tests/room_client/fixture_server.h"
@@ -57,8 +59,9 @@ class RoomInterop : public ::testing::Test {
   }
 
   tramzo::test::FixtureServer server_;
-  platform::room::IoLoop loop_;
-  Client client_{loop_, server_.Address()};
+  platform::net::IoPump loop_;
+  std::unique_ptr<platform::net::HttpClient> http_ = platform::net::make_http_client(loop_);
+  Client client_{loop_, *http_, server_.Address()};
 };
 
 TEST_F(RoomInterop, JoinDeliversFullStateAndJoinMessages) {
@@ -371,7 +374,7 @@ TEST_F(RoomInterop, AJoinTheServerDoesNotConfirmInTimeIsATimeout) {
 }
 
 TEST_F(RoomInterop, NoServerIsATransportError) {
-  Client nowhere(loop_, "ws://127.0.0.1:1");
+  Client nowhere(loop_, *http_, "ws://127.0.0.1:1");
   const JoinResult result = Await(nowhere.join_or_create<GameState>(kGameRoomName, {}, nullptr));
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error_as<platform::room::TransportError>(), nullptr) << result.error_message();

@@ -1,8 +1,8 @@
 // The operator command: `./tramzo server admin COMMAND [--name value …]`.
 import fs from 'node:fs';
 import {
-  addAdminMessage, addChallenge, addPrizeCode, closeWeek, openReady, readOutbox, upsertProduct, upsertRoomKind,
-  type Db, type ProductInput, type RoomKind,
+  addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox,
+  upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow,
 } from '@tramzo/db';
 import { loadSettings } from './settings.ts';
 
@@ -12,6 +12,9 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
   challenge --file CHALLENGE.json [--days N]       a challenge record as in the seed file
   product --file PRODUCT.json                       adds or replaces a product (seed format)
   room --file ROOM.json                             adds or replaces a room kind (seed format)
+  version --current V [--minimum V]                 the newest app version; older than the minimum must update
+  player (--id N | --username U) [--level N] [--coins N] [--xp N]
+                                                    sets a player's level, coins and experience
   outbox [--address A] [--limit N]                  codes sent by e-mail and SMS, newest first
   close-week                                        closes the weekly league and pays its prizes`;
 
@@ -32,6 +35,18 @@ function need(o: Map<string, string[]>, name: string): string {
   const v = o.get(name)?.[0];
   if (v === undefined) throw new Error(`missing --${name}`);
   return v;
+}
+
+const VERSION = /^\d+(\.\d+){0,3}$/;
+
+async function findPlayer(db: Db, o: Map<string, string[]>): Promise<UserRow> {
+  const id = o.get('id')?.[0], name = o.get('username')?.[0];
+  if ((id === undefined) === (name === undefined)) throw new Error('name the player with either --id or --username');
+  const user = id !== undefined
+    ? (/^\d+$/.test(id) ? await userById(db, Number(id)) : undefined)
+    : await db.one<UserRow>('SELECT * FROM users WHERE username_lower = ?', [name!.toLowerCase()]);
+  if (!user) throw new Error(`no player ${id !== undefined ? `with id ${id}` : `named "${name}"`}`);
+  return user;
 }
 
 function whole(o: Map<string, string[]>, name: string, fallback: number): number {
@@ -81,6 +96,32 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
       if (!r.room_id || !r.rules) throw new Error('a room kind needs room_id and rules');
       await db.tx((q) => upsertRoomKind(q, r));
       print(`room kind ${r.room_id} saved`);
+      return;
+    }
+    case 'version': {
+      const current = need(o, 'current');
+      const minimum = o.get('minimum')?.[0];
+      for (const v of [current, minimum]) if (v !== undefined && !VERSION.test(v)) throw new Error(`"${v}" is not a version such as 1.2.0`);
+      const versions = await contentList<Record<string, unknown> & { id: number }>(db, 'version');
+      const last = versions[versions.length - 1] ?? { id: 1, description: '', app_link: '', app_link2: '', mandatory: false };
+      const record = { ...last, version_number: current, ...(minimum !== undefined ? { minimum_version: minimum } : {}) };
+      await db.tx((q) => putContent(q, 'version', Number(last.id), record));
+      print(`version ${current}${minimum !== undefined ? `, minimum ${minimum}` : ''}`);
+      return;
+    }
+    case 'player': {
+      const user = await findPlayer(db, o);
+      const level = whole(o, 'level', Number(user.level));
+      if (level < 1 || level > MAX_LEVEL) throw new Error(`--level must be between 1 and ${MAX_LEVEL}`);
+      const coins = whole(o, 'coins', Number(user.coin));
+      const xp = whole(o, 'xp', Number(user.xp));
+      if (coins < 0 || xp < 0) throw new Error('--coins and --xp must not be negative');
+      await db.tx(async (q) => {
+        // Through the ledger, so that the change is accounted like every other.
+        await applyChange(q, user.id, { coin: coins - Number(user.coin), xp: xp - Number(user.xp) }, 'operator');
+        await q.run('UPDATE users SET level = ? WHERE id = ?', [level, user.id]);
+      });
+      print(`player ${user.id} (${user.username}): level ${level}, ${coins} coins, ${xp} xp`);
       return;
     }
     case 'outbox': {

@@ -24,7 +24,15 @@ export interface Ctx {
 }
 
 export type Handler = (ctx: Ctx) => Promise<{ code?: number; body: unknown } | { code?: number; raw: string | Buffer; type: string }>;
-export interface Route { method: 'GET' | 'POST' | 'PUT'; path: string; token: boolean; handler: Handler; limited?: boolean }
+export interface Route {
+  method: 'GET' | 'POST' | 'PUT';
+  path: string;
+  token: boolean;
+  handler: Handler;
+  limited?: boolean;
+  /** Changes the economy: a repeat of its idempotency key is answered with the first answer. */
+  idempotent?: boolean;
+}
 
 /** Percent-decoding that leaves a stray "%" and invalid sequences as typed. */
 export function lenientDecode(text: string): string {

@@ -54,7 +54,7 @@ export function accountRoutes(cache: CatalogueCache): Route[] {
       },
     },
     {
-      method: 'PUT', path: '/user_management/set_username/', token: true,
+      method: 'PUT', path: '/user_management/set_username/', token: true, idempotent: true,
       handler: async (ctx) => {
         const name = (ctx.form.get('new_username') ?? ctx.form.get('username') ?? '').trim();
         if (name.length > 100) throw new Reply(400, 'نام کاربری معتبر نیست.');
@@ -114,7 +114,7 @@ export function accountRoutes(cache: CatalogueCache): Route[] {
       },
     },
     {
-      method: 'POST', path: '/user_management/code/verify/', token: true, limited: true,
+      method: 'POST', path: '/user_management/code/verify/', token: true, limited: true, idempotent: true,
       handler: async (ctx) => {
         const code = field(ctx, 'code', { max: 10 });
         const userId = ctx.user!.id;
@@ -180,7 +180,7 @@ export function accountRoutes(cache: CatalogueCache): Route[] {
       },
     },
     {
-      method: 'POST', path: '/api/set_inviter/', token: true,
+      method: 'POST', path: '/api/set_inviter/', token: true, idempotent: true,
       handler: async (ctx) => {
         const code = field(ctx, 'code', { max: 20 }).trim().toUpperCase();
         const me = ctx.user!;

@@ -7,6 +7,16 @@ import { challengeModel } from './routes-social.ts';
 import type { CatalogueCache } from './view.ts';
 import type { Settings } from './settings.ts';
 
+/** Compares dotted version texts part by part as numbers ("1.10" is above "1.9"); a missing part is 0. */
+export function compareVersions(a: string, b: string): number {
+  const pa = a.split('.').map((p) => parseInt(p, 10) || 0), pb = b.split('.').map((p) => parseInt(p, 10) || 0);
+  for (let i = 0; i < Math.max(pa.length, pb.length); i++) {
+    const d = (pa[i] ?? 0) - (pb[i] ?? 0);
+    if (d !== 0) return Math.sign(d);
+  }
+  return 0;
+}
+
 function escapeHtml(s: string): string {
   return s.replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!);
 }
@@ -59,7 +69,11 @@ export function appRoutes(cache: CatalogueCache, settings: Settings): Route[] {
       handler: async (ctx) => {
         const versions = await contentList<Record<string, unknown>>(ctx.db, 'version');
         if (!versions.length) throw new Reply(404, 'نسخه‌ای ثبت نشده است.');
-        return ok(versions[versions.length - 1]);
+        const { minimum_version: minimum, ...newest } = versions[versions.length - 1];
+        // An app older than the minimum must update, whatever the record says.
+        const current = ctx.query.get('current_version') ?? '';
+        if (typeof minimum === 'string' && minimum && compareVersions(current, minimum) < 0) newest.mandatory = true;
+        return ok(newest);
       },
     },
     {

@@ -79,7 +79,7 @@ export function economyRoutes(cache: CatalogueCache, settings: Settings): Route[
   const view = () => cache.get();
   return [
     {
-      method: 'GET', path: '/user_management/level_up/', token: true,
+      method: 'GET', path: '/user_management/level_up/', token: true, idempotent: true,
       handler: async (ctx) => {
         const r = await ctx.db.tx((q) => levelUp(q, ctx.user!.id));
         return ok({
@@ -91,7 +91,7 @@ export function economyRoutes(cache: CatalogueCache, settings: Settings): Route[
       },
     },
     {
-      method: 'PUT', path: '/app/get_prize/', token: true,
+      method: 'PUT', path: '/app/get_prize/', token: true, idempotent: true,
       handler: async (ctx) => {
         const code = field(ctx, 'code', { max: 64 });
         const userId = ctx.user!.id;
@@ -113,21 +113,21 @@ export function economyRoutes(cache: CatalogueCache, settings: Settings): Route[
       },
     },
     {
-      method: 'PUT', path: '/user_management/earn_free_coin/', token: true,
+      method: 'PUT', path: '/user_management/earn_free_coin/', token: true, idempotent: true,
       handler: async (ctx) => {
         const c = await clientConfig(ctx.db);
         return timedCoins(ctx, 'last_free_coin_at', Number(c.free_coin_earning), Number(c.free_coin_earning_amount), 'free_coin');
       },
     },
     {
-      method: 'PUT', path: '/user_management/earn_coin_with_video/', token: true,
+      method: 'PUT', path: '/user_management/earn_coin_with_video/', token: true, idempotent: true,
       handler: async (ctx) => {
         const c = await clientConfig(ctx.db);
         return timedCoins(ctx, 'last_video_coin_at', Number(c.coin_earning_with_video_time), Number(c.coin_earning_with_video_amount), 'video_coin');
       },
     },
     {
-      method: 'POST', path: '/item/buy_item/', token: true,
+      method: 'POST', path: '/item/buy_item/', token: true, idempotent: true,
       handler: async (ctx) => {
         const itemId = intField(ctx, 'item_id');
         const token = field(ctx, 'purchase_token', { required: false, max: 300 });
@@ -171,7 +171,7 @@ export function economyRoutes(cache: CatalogueCache, settings: Settings): Route[
       },
     },
     {
-      method: 'POST', path: '/item/charge_pencil/', token: true,
+      method: 'POST', path: '/item/charge_pencil/', token: true, idempotent: true,
       handler: async (ctx) => {
         const itemId = intField(ctx, 'item_id');
         const userId = ctx.user!.id;
@@ -220,7 +220,7 @@ export function economyRoutes(cache: CatalogueCache, settings: Settings): Route[
       },
     },
     {
-      method: 'POST', path: '/avatar/buy_item/', token: true,
+      method: 'POST', path: '/avatar/buy_item/', token: true, idempotent: true,
       handler: async (ctx) => {
         const partId = intField(ctx, 'item');
         const userId = ctx.user!.id;

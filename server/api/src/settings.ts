@@ -17,11 +17,15 @@ export interface Settings {
   /** Requests per minute and address on the login, code and guest endpoints. */
   sensitiveRatePerMinute: number;
   logRequests: boolean;
+  /** PEM certificate chain and private key files; with both, the back end serves only HTTPS. */
+  tlsCert: string;
+  tlsKey: string;
 }
 
 const FILE_KEYS: Record<string, keyof Settings> = {
   host: 'host', port: 'port', data_dir: 'dataDir', database_url: 'databaseUrl', public_url: 'publicUrl',
   rooms_url: 'roomsUrl', store_secrets: 'storeSecrets', sensitive_rate_per_minute: 'sensitiveRatePerMinute', log_requests: 'logRequests',
+  tls_cert: 'tlsCert', tls_key: 'tlsKey',
 };
 
 export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Partial<Settings> = {}): Settings {
@@ -45,12 +49,15 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     },
     sensitiveRatePerMinute: Number(env.TRAMZO_SENSITIVE_RATE ?? fromFile.sensitiveRatePerMinute ?? 30),
     logRequests: (env.TRAMZO_LOG_REQUESTS ?? String(fromFile.logRequests ?? '0')) === '1',
+    tlsCert: env.TRAMZO_API_TLS_CERT ?? fromFile.tlsCert ?? '',
+    tlsKey: env.TRAMZO_API_TLS_KEY ?? fromFile.tlsKey ?? '',
     ...overrides,
   };
+  if (Boolean(s.tlsCert) !== Boolean(s.tlsKey)) throw new Error('TLS needs both a certificate (tls_cert) and a key (tls_key)');
   return s;
 }
 
 /** The base address pictures and the address list name: the setting, else the listening address. */
 export function baseUrl(s: Settings, boundPort: number): string {
-  return s.publicUrl || `http://${s.host.includes(':') ? `[${s.host}]` : s.host}:${boundPort}`;
+  return s.publicUrl || `${s.tlsCert ? 'https' : 'http'}://${s.host.includes(':') ? `[${s.host}]` : s.host}:${boundPort}`;
 }

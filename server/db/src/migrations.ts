@@ -263,6 +263,22 @@ CREATE TABLE behaviour_events (
     name: 'index of invited players',
     sql: `CREATE INDEX users_inviter ON users (inviter_id)`,
   },
+  {
+    id: 3,
+    name: 'first answers of economy requests by idempotency key',
+    sql: `
+CREATE TABLE idempotent_replies (
+  user_id BIGINT NOT NULL REFERENCES users(id),
+  request_key TEXT NOT NULL,
+  route TEXT NOT NULL,
+  status INTEGER NOT NULL,
+  content_type TEXT NOT NULL DEFAULT '',
+  body TEXT NOT NULL DEFAULT '',
+  created_at BIGINT NOT NULL,
+  PRIMARY KEY (user_id, request_key)
+);
+CREATE INDEX idempotent_replies_age ON idempotent_replies (created_at)`,
+  },
 ];
 
 function forDialect(sql: string, dialect: Db['dialect']): string {

@@ -2,8 +2,12 @@
 // the "game_room" room grouped by room kind, and, with a Redis URL, presence and the room
 // listing shared with other room processes. A client may reach any process: a room's socket
 // is passed on to the process that holds it.
+import crypto from 'node:crypto';
+import fs from 'node:fs';
 import http from 'node:http';
+import https from 'node:https';
 import net from 'node:net';
+import tls from 'node:tls';
 import { Server, matchMaker, type Presence } from 'colyseus';
 import { WebSocketTransport } from '@colyseus/ws-transport';
 import { RedisPresence } from '@colyseus/redis-presence';
@@ -56,10 +60,30 @@ function roomPath(url: string | undefined): { processId: string; roomId: string 
   return m ? { processId: m[1], roomId: m[2] } : undefined;
 }
 
+interface Certificate { cert: Buffer; key: Buffer }
+
+/**
+ * A connection to another room process. Over TLS that process must present this deployment's
+ * own certificate (compared by fingerprint: it is reached by address, not by the name it
+ * carries) before anything is sent.
+ */
+function connectProcess(host: string, port: number, certificate: Certificate | undefined, ready: () => void): net.Socket {
+  if (!certificate) return net.connect(port, host, ready);
+  const own = new crypto.X509Certificate(certificate.cert).fingerprint256;
+  const socket = tls.connect({ host, port, rejectUnauthorized: false, minVersion: 'TLSv1.2' }, () => {
+    if (socket.getPeerX509Certificate()?.fingerprint256 !== own) {
+      socket.destroy(new Error(`room process ${host}:${port} presented another certificate`));
+      return;
+    }
+    ready();
+  });
+  return socket;
+}
+
 /** Replays the upgrade request to the process holding the room and joins the two sockets. */
-function passOn(req: http.IncomingMessage, socket: net.Socket, head: Buffer, target: string): void {
+function passOn(req: http.IncomingMessage, socket: net.Socket, head: Buffer, target: string, certificate: Certificate | undefined): void {
   const i = target.lastIndexOf(':');
-  const upstream = net.connect(Number(target.slice(i + 1)), target.slice(0, i), () => {
+  const upstream = connectProcess(target.slice(0, i), Number(target.slice(i + 1)), certificate, () => {
     let text = `${req.method} ${req.url} HTTP/1.1\r\n`;
     for (let k = 0; k < req.rawHeaders.length; k += 2) text += `${req.rawHeaders[k]}: ${req.rawHeaders[k + 1]}\r\n`;
     upstream.write(text + '\r\n');
@@ -84,7 +108,8 @@ export async function startRoomServer(settings: RoomSettings, given?: { db?: Db 
   const accounts = await AccountRecords.load(db, settings.publicUrl);
   const services: RoomServices = { settings, db, words, recognizer, doodles, accounts };
 
-  const httpServer = http.createServer();
+  const certificate = settings.tlsCert ? { cert: fs.readFileSync(settings.tlsCert), key: fs.readFileSync(settings.tlsKey) } : undefined;
+  const httpServer = certificate ? https.createServer({ ...certificate, minVersion: 'TLSv1.2' }) : http.createServer();
   const transport = new WebSocketTransport({ server: httpServer, maxPayload: settings.maxMessageBytes, pingInterval: 3000, pingMaxRetries: 3 });
   let presence: Presence | undefined;
   let driver: RedisDriver | undefined;
@@ -104,7 +129,7 @@ export async function startRoomServer(settings: RoomSettings, given?: { db?: Db 
     const local = (): void => wss.handleUpgrade(req, socket, head, (ws) => wss.emit('connection', ws, req));
     if (!presence || !where || where.processId === processId || matchMaker.getRoomById(where.roomId)) return local();
     void Promise.resolve(presence.hget(PROCESSES_KEY, where.processId)).then((target) => {
-      if (target) passOn(req, socket, head, target);
+      if (target) passOn(req, socket, head, target, certificate);
       else local();
     }, () => local());
   });
@@ -121,7 +146,7 @@ export async function startRoomServer(settings: RoomSettings, given?: { db?: Db 
 
   return {
     port: address.port,
-    url: `ws://${host}:${address.port}`,
+    url: `${certificate ? 'wss' : 'ws'}://${host}:${address.port}`,
     processId,
     services,
     async close() {

@@ -49,6 +49,9 @@ export interface RoomSettings {
   botSkillMax: number;
   /** A whole number (32-bit) sent to every joining client as "test"; unset sends nothing. */
   testValue?: number;
+  /** PEM certificate chain and private key files; with both, the server speaks only wss:// (and HTTPS matchmaking). */
+  tlsCert: string;
+  tlsKey: string;
   log: (line: string) => void;
 }
 
@@ -70,7 +73,7 @@ function int32(env: NodeJS.ProcessEnv, name: string): number | undefined {
 
 export function loadRoomSettings(env: NodeJS.ProcessEnv = process.env, overrides: Partial<RoomSettings> = {}): RoomSettings {
   const dataDir = env.TRAMZO_DATA_DIR ?? path.join(REPOSITORY, 'data');
-  return {
+  const settings: RoomSettings = {
     host: env.TRAMZO_ROOMS_HOST ?? '127.0.0.1',
     port: num(env, 'TRAMZO_ROOMS_PORT', 2567),
     databaseUrl: env.TRAMZO_DATABASE_URL ?? `sqlite:${path.join(dataDir, 'tramzo.sqlite')}`,
@@ -95,7 +98,13 @@ export function loadRoomSettings(env: NodeJS.ProcessEnv = process.env, overrides
     botSkillMin: 0.45,
     botSkillMax: 0.85,
     testValue: int32(env, 'TRAMZO_ROOMS_TEST_VALUE'),
+    tlsCert: env.TRAMZO_ROOMS_TLS_CERT ?? '',
+    tlsKey: env.TRAMZO_ROOMS_TLS_KEY ?? '',
     log: (line) => console.log(line),
     ...overrides,
   };
+  if (Boolean(settings.tlsCert) !== Boolean(settings.tlsKey)) {
+    throw new Error('TLS needs both TRAMZO_ROOMS_TLS_CERT and TRAMZO_ROOMS_TLS_KEY');
+  }
+  return settings;
 }
