@@ -23,12 +23,18 @@ DesktopShell::DesktopShell(engine::Engine& engine) : engine_(engine) {
   if (auto* notifications = PlatformServices::DesktopNotifications()) {
     notifications->shown.connect(
         [](const platform::notifications::ScheduledNotification& shown) {
+          engine::Log::info("notification shown: " + shown.notification.title + " — " + shown.notification.text);
           banner(shown.notification.title + "\n" + shown.notification.text);
         },
         this);
   }
   if (auto* openers = PlatformServices::DesktopOpeners()) {
-    openers->handed_over.connect([](const platform::openers::Intent& intent) { banner(intent.describe()); }, this);
+    openers->handed_over.connect(
+        [](const platform::openers::Intent& intent) {
+          engine::Log::info("intent: " + intent.describe());
+          banner(intent.describe());
+        },
+        this);
   }
 }
 

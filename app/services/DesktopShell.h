@@ -3,8 +3,9 @@
 #include "engine/core/engine.h"
 
 // What the phone's system shows around the game, drawn on the desktop: every frame the
-// emulated notifications are polled, and each notification shown or intent handed over
-// appears as a banner at the top of the screen for a few seconds (the log has them too).
+// emulated notifications are polled, and each notification shown or intent handed over is
+// logged and appears as a banner at the top of the screen for a few seconds. The services in
+// use when it is made are the ones it shows.
 class DesktopShell {
  public:
   static constexpr const char* BannerTemplate = "Common/DesktopBanner";

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "backend/controllers/DeveloperMode.h"
 #include "backend/helpers/PreferenceKeys.h"
 #include "backend/session/DataManager.h"
 #include "engine/core/preferences.h"
@@ -61,13 +62,16 @@ std::vector<std::string> DeveloperOptions::RemoteKeyOptions() {
 
 void DeveloperOptions::start() {
   _instance = this;
+  // The address refresh of the web client asks through this.
+  Kavlo::Controllers::DeveloperMode::SetSource(&DeveloperOptions::IsDeveloperMode);
   // The widgets may outlive this component (or go first when the panel is destroyed), so
   // their listeners hold it weakly.
   const auto on_click = [self = engine::Weak<DeveloperOptions>(this)](engine::ui::Button* button,
-                                                                       void (DeveloperOptions::*action)()) {
-    if (button) button->on_click.connect([self, action] {
-      if (auto* options = self.get()) (options->*action)();
-    });
+                                                                      void (DeveloperOptions::*action)()) {
+    if (button)
+      button->on_click.connect([self, action] {
+        if (auto* options = self.get()) (options->*action)();
+      });
   };
   if (devBtn) {
     devBtn->set_active(developerMode);
@@ -96,7 +100,9 @@ void DeveloperOptions::TogglePanel() {
 }
 
 void DeveloperOptions::on_destroy() {
-  if (_instance == this) _instance = nullptr;
+  if (_instance != this) return;
+  _instance = nullptr;
+  Kavlo::Controllers::DeveloperMode::SetSource({});
 }
 
 void DeveloperOptions::UpdateRemoteValue() {

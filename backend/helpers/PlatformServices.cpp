@@ -61,16 +61,11 @@ std::unique_ptr<notifications::DesktopNotifications> make_notifications() {
   auto made = std::make_unique<notifications::DesktopNotifications>(
       engine::persistent_data_path() / "notifications.json", PlatformServices::UtcNow);
   if (!made->load_problem().empty()) engine::Log::error(made->load_problem());
-  made->shown.connect([](const notifications::ScheduledNotification& shown) {
-    engine::Log::info("notification shown: " + shown.notification.title + " — " + shown.notification.text);
-  });
   return made;
 }
 
 std::unique_ptr<openers::DesktopOpeners> make_openers() {
-  auto made = std::make_unique<openers::DesktopOpeners>(openers::find_desktop_opener());
-  made->handed_over.connect([](const openers::Intent& intent) { engine::Log::info("intent: " + intent.describe()); });
-  return made;
+  return std::make_unique<openers::DesktopOpeners>(openers::find_desktop_opener());
 }
 
 Held<analytics::AnalyticsService, analytics::EmulatedAnalytics>& analytics_held() {
