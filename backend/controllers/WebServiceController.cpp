@@ -1,6 +1,8 @@
 #include "backend/controllers/WebServiceController.h"
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -46,7 +48,9 @@ engine::Routine Transfer(HttpRequest request, std::shared_ptr<Attempt> attempt) 
   attempt->handle = platform::net::process_http_client().send(std::move(request), [weak](HttpResponse response) {
     if (auto alive = weak.lock(); alive && !alive->aborted) alive->response = std::move(response);
   });
-  co_await engine::wait_until([attempt] { return attempt->finished(); });
+  // Made before the co_await: g++ 12 destroys temporaries of a co_await expression twice.
+  auto finished = engine::wait_until([attempt] { return attempt->finished(); });
+  co_await finished;
 }
 
 std::string ErrorText(const HttpResponse& response) {
@@ -77,6 +81,26 @@ void MarkConnected() {
     status.Value(std::string(Helpers::InitializingStatus::Connected));
 }
 
+namespace {
+std::vector<std::pair<std::string*, bool*>>& remembered() {
+  static std::vector<std::pair<std::string*, bool*>> statics;
+  return statics;
+}
+}  // namespace
+
+void RememberAddressState(std::string* baseUrl, bool* isNewAddressGot) {
+  auto& all = remembered();
+  if (std::find(all.begin(), all.end(), std::pair{baseUrl, isNewAddressGot}) == all.end())
+    all.emplace_back(baseUrl, isNewAddressGot);
+}
+
+void ForgetAddressState() {
+  for (auto [baseUrl, isNewAddressGot] : remembered()) {
+    baseUrl->clear();
+    *isNewAddressGot = false;
+  }
+}
+
 std::string NewIdempotencyKey() {
   static constexpr char kDigits[] = "0123456789abcdef";
   thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -92,7 +116,8 @@ engine::Routine RefreshAddresses(bool* isNewAddressGot, std::string* baseUrl, st
   request.timeout = std::chrono::seconds(14);
   engine::Log::debug("fetching the server addresses from " + request.url);
   auto attempt = std::make_shared<Attempt>();
-  co_await Transfer(std::move(request), attempt);
+  engine::Routine transfer = Transfer(std::move(request), attempt);
+  co_await transfer;
   const HttpResponse& response = *attempt->response;
   engine::Log::debug("server address list: status " + std::to_string(response.status) + " " + response.error);
   if (response.status == 0 || response.status >= 400) co_return;

@@ -51,6 +51,12 @@ void MarkConnected();
 // A fresh key for a request that must not take effect twice.
 std::string NewIdempotencyKey();
 
+// Keeps the address statics of each reply type that has sent a request, so that they can be
+// put back as a new run of the app has them.
+void RememberAddressState(std::string* baseUrl, bool* isNewAddressGot);
+// Every reply type's BASE_URL and IsNewAddressGot as at start (tests; an in-process restart).
+void ForgetAddressState();
+
 // The address refresh on the statics of one reply type.
 engine::Routine RefreshAddresses(bool* isNewAddressGot, std::string* baseUrl, std::function<void()> onUpdated);
 
@@ -90,6 +96,7 @@ class WebServiceController : public std::enable_shared_from_this<WebServiceContr
     if (!success || !error) throw std::invalid_argument("WebServiceController::Request needs both callbacks");
     onSuccess = std::move(success);
     onError = std::move(error);
+    web_detail::RememberAddressState(&BASE_URL, &IsNewAddressGot);
     const auto& stored = Project::Common::Controllers::DataManager::gameData().localData.DjangoServerAddress;
     if (stored && !stored->empty()) BASE_URL = *stored;
     host->start_routine(RequestRoutine(this->shared_from_this(), host, std::move(method), std::move(uri), needToken));
@@ -134,7 +141,9 @@ class WebServiceController : public std::enable_shared_from_this<WebServiceContr
     auto attempt = std::make_shared<web_detail::Attempt>();
     self->www = attempt;
     ++self->numberOfTrying;
-    co_await web_detail::Transfer(std::move(request), attempt);
+    // Made before the co_await: g++ 12 destroys temporaries of a co_await expression twice.
+    engine::Routine transfer = web_detail::Transfer(std::move(request), attempt);
+    co_await transfer;
 
     const std::int64_t code = attempt->aborted ? 0 : attempt->response->status;
     const std::string body = attempt->aborted ? std::string() : attempt->response->body;
