@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/ClientScenes.h"
+#include "app/NetworkFrames.h"
 #include "app/services/DesktopShell.h"
 #include "engine/core/core.h"
 #include "engine/audio/audio.h"
@@ -43,6 +44,7 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
   engine_options.max_frame_delta = kLongestFrame;
   if (options.headless) engine_options.frame_clock = &stepped_clock;
   engine::Engine engine(engine_options);
+  NetworkFrames network(engine);
   auto& scenes = engine.scene_manager();
   register_client_scenes(scenes);
 

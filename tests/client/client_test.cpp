@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 #include "app/ClientOptions.h"
 #include "app/ClientRunner.h"
 #include "app/ClientScenes.h"
 #include "app/DemoComponents.h"
+#include "app/NetworkFrames.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/stderr_capture.h"
 #include "engine/core/core.h"
 #include "engine/testing/harness.h"
+#include "platform/net/io_pump.h"
+#include "platform/net/timer.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
@@ -131,6 +135,35 @@ TEST(ClientAudio, NoSoundCardIsOneLineOnStandardError) {
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
   EXPECT_NE(printed.find("no audio device"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+}
+
+}  // namespace
+
+namespace {
+
+// Network completions run inside frames, at their start, and only while the pump is attached.
+TEST(NetworkFrames, ThePumpIsPolledAtTheStartOfEachFrame) {
+  engine::testing::Harness h;
+  platform::net::IoPump pump;
+  std::vector<bool> fired_in_frame;
+  std::uint64_t fired_frame = 0;
+  const auto timer = platform::net::Timer::start(pump, std::chrono::milliseconds(0), [&] {
+    fired_in_frame.push_back(h.engine().in_frame());
+    fired_frame = h.engine().frame_count();
+  });
+  {
+    client::NetworkFrames network(h.engine(), pump);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(fired_in_frame.empty()) << "completed outside a frame";
+    const std::uint64_t before = h.engine().frame_count();
+    h.step_frames(1);
+    EXPECT_EQ(fired_in_frame, std::vector<bool>{true});
+    EXPECT_EQ(fired_frame, before + 1);
+  }
+  const auto later = platform::net::Timer::start(pump, std::chrono::milliseconds(0), [&] { fired_in_frame.push_back(true); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  h.step_frames(2);
+  EXPECT_EQ(fired_in_frame.size(), 1u) << "polled after the pump was detached";
 }
 
 }  // namespace
