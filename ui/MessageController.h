@@ -14,6 +14,4 @@ class MessageController {
   static void ShowToast(std::string_view message, std::int32_t sec);
 };
 
-void RegisterMessageComponents();
-
 }  // namespace Kavlo::Controllers

@@ -4,12 +4,12 @@
 #include "app/services/ExceptionLogger.h"
 #include "app/services/NotificationController.h"
 #include "backend/helpers/DesignEventHelper.h"
-#include "ui/MessageController.h"
+#include "ui/ShellComponents.h"
 
 void RegisterAppServiceComponents() {
   engine::register_component<NotificationController>("NotificationController");
   engine::register_component<ExceptionLogger>("ExceptionLogger");
   engine::register_component<DeveloperOptions>("DeveloperOptions");
   Kavlo::Helpers::RegisterAnalyticsComponents();
-  Kavlo::Controllers::RegisterMessageComponents();
+  Kavlo::Controllers::RegisterShellComponents();
 }

@@ -136,20 +136,16 @@ void EmulatedAnalytics::initialize() {
   remote_configs_updated.emit();
 }
 
-void EmulatedAnalytics::design_event(std::string_view event_id) {
-  if (!check_started("design")) return;
-  if (auto fault = event_id_fault(event_id); !fault.empty()) return reject(std::string(kGame), event_id, fault);
-  AnalyticsRecord r = record(std::string(kGame), "design");
-  r.fields.emplace_back("event_id", std::string(event_id));
-  game_event(std::move(r));
-}
+void EmulatedAnalytics::design_event(std::string_view event_id) { design(event_id, std::nullopt); }
 
-void EmulatedAnalytics::design_event(std::string_view event_id, double value) {
+void EmulatedAnalytics::design_event(std::string_view event_id, double value) { design(event_id, value); }
+
+void EmulatedAnalytics::design(std::string_view event_id, std::optional<double> value) {
   if (!check_started("design")) return;
   if (auto fault = event_id_fault(event_id); !fault.empty()) return reject(std::string(kGame), event_id, fault);
   AnalyticsRecord r = record(std::string(kGame), "design");
   r.fields.emplace_back("event_id", std::string(event_id));
-  r.fields.emplace_back("value", value);
+  if (value) r.fields.emplace_back("value", *value);
   game_event(std::move(r));
 }
 

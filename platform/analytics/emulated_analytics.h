@@ -67,6 +67,7 @@ class EmulatedAnalytics final : public AnalyticsService {
   };
 
   AnalyticsRecord record(std::string service, std::string kind) const;
+  void design(std::string_view event_id, std::optional<double> value);
   void game_event(AnalyticsRecord record);
   void reject(std::string service, std::string_view what, std::string reason);
   bool check_started(std::string_view what);
