@@ -17,4 +17,6 @@ void MessageController::ShowToast(std::string_view message, std::int32_t sec) {
   }
 }
 
+void RegisterMessageComponents() { engine::register_component<ScreenNotice>("ScreenNotice"); }
+
 }  // namespace Kavlo::Controllers

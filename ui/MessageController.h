@@ -14,4 +14,6 @@ class MessageController {
   static void ShowToast(std::string_view message, std::int32_t sec);
 };
 
+void RegisterMessageComponents();
+
 }  // namespace Kavlo::Controllers

@@ -4,12 +4,12 @@
 #include "app/services/ExceptionLogger.h"
 #include "app/services/NotificationController.h"
 #include "backend/helpers/DesignEventHelper.h"
-#include "ui/ShellComponents.h"
+#include "ui/MessageController.h"
 
 void RegisterAppServiceComponents() {
   engine::register_component<NotificationController>("NotificationController");
   engine::register_component<ExceptionLogger>("ExceptionLogger");
   engine::register_component<DeveloperOptions>("DeveloperOptions");
   Kavlo::Helpers::RegisterAnalyticsComponents();
-  Kavlo::Controllers::RegisterShellComponents();
+  Kavlo::Controllers::RegisterMessageComponents();
 }

@@ -1,5 +1,5 @@
 #pragma once
 
 // Makes the app services' components known to prefabs: NotificationController,
-// ExceptionLogger, DeveloperOptions, and the interface shell's components they use.
+// ExceptionLogger, DeveloperOptions, and the messages they show.
 void RegisterAppServiceComponents();
