@@ -40,7 +40,7 @@ void DesktopOpeners::hand_over(Intent intent, bool desktop_can_open) {
     if (failed != 0) throw std::system_error(failed, std::generic_category(), "cannot start " + program);
     children_.push_back(pid);
   }
-  handed_over.emit(history_.back());
+  handed_over.emit(intent);  // not history_.back(): a listener may hand over another
 }
 
 void DesktopOpeners::reap(bool wait) {
