@@ -66,6 +66,8 @@ engine::Routine NotificationController::RequestPermission() {
   // Only waited for: a denied permission changes nothing, the reminders are scheduled anyway.
   const std::shared_ptr<const notifications::PermissionRequest> request =
       PlatformServices::Notifications().request_permission();
-  co_await engine::wait_while(
-      [request] { return request->status() == notifications::PermissionStatus::RequestPending; });
+  // The wait holds a plain pointer: g++ 12 loses count of a shared_ptr copied into a
+  // co_await's temporary. `request` outlives the wait in this frame.
+  const notifications::PermissionRequest* asked = request.get();
+  co_await engine::wait_while([asked] { return asked->status() == notifications::PermissionStatus::RequestPending; });
 }
