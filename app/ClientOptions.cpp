@@ -44,10 +44,16 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
         throw OptionError("--size wants each side between 64 and 8192 pixels, not '" + text + "'");
     } else if (arg == "--data") {
       options.data_folder = value();
+    } else if (arg == "--setting") {
+      const std::string& pair = value();
+      if (pair.find('=') == std::string::npos || pair.front() == '=')
+        throw OptionError("--setting wants KEY=VALUE, not '" + pair + "'");
+      options.settings.push_back(pair);
     } else if (arg == "--from-notification") {
       const std::string& text = value();
       const std::int64_t id = parse_count(arg, text);
-      if (id < 1 || id > INT32_MAX) throw OptionError("--from-notification wants a notification id, not '" + text + "'");
+      if (id < 1 || id > INT32_MAX)
+        throw OptionError("--from-notification wants a notification id, not '" + text + "'");
       options.from_notification = static_cast<int>(id);
     } else if (arg == "--list-scenes") {
       options.list_scenes = true;
@@ -62,14 +68,16 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
 
 std::string client_usage() {
   return "usage: tramzo-client [--scene NAME] [--frames N] [--headless] [--screenshot FILE] [--size WxH]\n"
-         "                     [--data DIR] [--from-notification ID] [--list-scenes] [--help]\n"
+         "                     [--data DIR] [--setting KEY=VALUE]... [--from-notification ID] [--list-scenes]\n"
+         "                     [--help]\n"
          "  --scene NAME    first scene to load (default: demo)\n"
          "  --frames N      stop after N frames (default: run until the game quits)\n"
          "  --headless      no window; every frame advances the clock by 1/60 s\n"
          "  --screenshot F  after the last frame write the screen to the PNG file F\n"
          "                  (headless without --frames: after one frame)\n"
          "  --size WxH      screen size in pixels (default 1080x1920)\n"
-         "  --data DIR      persistent data folder (preferences, session file)\n"
+         "  --data DIR      persistent data folder (preferences, session file, settings.json)\n"
+         "  --setting K=V   replaces one setting of settings.json, e.g. backend_url=https://…\n"
          "  --from-notification ID\n"
          "                  start as if the shown notification ID had been tapped\n"
          "  --list-scenes   print the scenes the client knows and exit\n"

@@ -15,6 +15,7 @@ struct ClientOptions {
   std::string screenshot;      // after the last frame, the screen as a PNG file
   int width = 1080, height = 1920;  // screen pixels (the portrait reference resolution)
   std::string data_folder;     // the persistent data folder (empty: the default)
+  std::vector<std::string> settings;  // "key=value" over the data folder's settings file
   int from_notification = 0;   // the shown notification whose tap opened the app (0: none)
   bool list_scenes = false;
   bool help = false;

@@ -9,6 +9,7 @@
 #include "app/ClientScenes.h"
 #include "app/NetworkFrames.h"
 #include "app/services/DesktopShell.h"
+#include "backend/settings/ClientSettings.h"
 #include "engine/core/core.h"
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
@@ -38,6 +39,13 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
     return 0;
   }
   if (!options.data_folder.empty()) engine::set_persistent_data_path(options.data_folder);
+  try {
+    Kavlo::Settings::ClientSettings::Install(Kavlo::Settings::ClientSettings::Load(
+        engine::persistent_data_path() / Kavlo::Settings::ClientSettings::kFileName, options.settings));
+  } catch (const Kavlo::Settings::SettingsError& error) {
+    err << "tramzo-client: " << error.what() << "\n";
+    return 2;
+  }
 
   engine::FakeClock stepped_clock;
   engine::EngineOptions engine_options;

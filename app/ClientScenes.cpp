@@ -1,6 +1,7 @@
 #include "app/ClientScenes.h"
 
 #include "app/DemoComponents.h"
+#include "app/images/RemoteImage.h"
 #include "app/services/AppServiceComponents.h"
 #include "drawing/debug/DrawDebugScene.h"
 #include "engine/gallery/gallery.h"
@@ -12,6 +13,7 @@ void register_client_scenes(engine::SceneManager& scenes) {
   engine::ui::register_ui_components();
   register_demo_components();
   RegisterAppServiceComponents();
+  register_image_components();
   engine::gallery::register_gallery_components();
   // The drawing board with the network's input and guesses, for trying the recognizer.
   drawing::RegisterDrawDebugComponents();

@@ -31,7 +31,11 @@ Image::Image(int width, int height, Color fill) {
 
 void Image::fill(Color c) { std::fill(pixels_.begin(), pixels_.end(), c.premultiplied()); }
 
-Image Image::decode_png(std::span<const uint8_t> bytes) {
+Image Image::decode_png(std::span<const uint8_t> bytes, const PictureBudget& budget) {
+  if (bytes.size() > budget.max_bytes) {
+    throw ImageError("PNG of " + std::to_string(bytes.size()) + " bytes is over the budget of " +
+                     std::to_string(budget.max_bytes));
+  }
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
@@ -40,6 +44,14 @@ Image Image::decode_png(std::span<const uint8_t> bytes) {
   if (img.width == 0 || img.height == 0 || img.width > kMaxSide || img.height > kMaxSide) {
     png_image_free(&img);
     throw ImageError("PNG size out of range");
+  }
+  const auto pixels = static_cast<std::int64_t>(img.width) * img.height;
+  if (img.width > static_cast<png_uint_32>(budget.max_side) || img.height > static_cast<png_uint_32>(budget.max_side) ||
+      pixels > budget.max_pixels) {
+    const std::string size = std::to_string(img.width) + "x" + std::to_string(img.height);
+    png_image_free(&img);
+    throw ImageError("PNG of " + size + " pixels is over the budget of " + std::to_string(budget.max_pixels) +
+                     " pixels, " + std::to_string(budget.max_side) + " a side");
   }
   img.format = PNG_FORMAT_RGBA;
   Image out(static_cast<int>(img.width), static_cast<int>(img.height));

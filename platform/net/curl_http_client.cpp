@@ -130,7 +130,12 @@ class Engine : public std::enable_shared_from_this<Engine> {
     curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
   }
 
-  ~Engine() {
+  ~Engine() { close(); }
+
+  // The client is going away (perhaps from inside one of its callbacks): nothing calls back
+  // from here on.
+  void close() {
+    if (closing_) return;
     closing_ = true;
     for (auto& [easy, transfer] : transfers_) {
       curl_multi_remove_handle(multi_, easy);
@@ -138,11 +143,14 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     transfers_.clear();
     curl_multi_cleanup(multi_);
+    multi_ = nullptr;
     for (auto& [fd, socket] : sockets_) socket->forget();
+    sockets_.clear();
+    timer_.cancel();
   }
 
   HttpHandle send(HttpRequest request, HttpClient::Callback done) {
-    std::string fault = request_fault(request);
+    std::string fault = closing_ ? "the HTTP client is closed" : request_fault(request);
     auto transfer = std::make_shared<Transfer>(weak_from_this(), std::move(request), std::move(done));
     if (fault.empty() && transfer->prepare(trust_, fault)) {
       if (curl_multi_add_handle(multi_, transfer->easy()) == CURLM_OK) {
@@ -161,6 +169,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   void remove(Transfer& transfer) {
+    if (closing_) return;
     const auto found = transfers_.find(transfer.easy());
     if (found == transfers_.end()) return;
     curl_multi_remove_handle(multi_, transfer.easy());
@@ -203,7 +212,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   static int on_timer(CURLM*, long timeout_ms, void* self) {
     auto& engine = *static_cast<Engine*>(self);
-    if (timeout_ms < 0) {
+    if (timeout_ms < 0 || engine.closing_) {
       engine.timer_.cancel();
       return 0;
     }
@@ -216,31 +225,27 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   void watch(const std::shared_ptr<Socket>& socket) {
-    if ((socket->wanted & CURL_POLL_IN) && !socket->reading) {
-      socket->reading = true;
-      socket->descriptor.async_wait(asio::posix::stream_descriptor::wait_read,
-                                    [weak = weak_from_this(), socket](const boost::system::error_code& ec) {
-                                      socket->reading = false;
-                                      auto alive = weak.lock();
-                                      if (ec || socket->gone || !alive) return;
-                                      alive->act(socket->fd, CURL_CSELECT_IN);
-                                      if (!socket->gone) alive->watch(socket);
-                                    });
-    }
-    if ((socket->wanted & CURL_POLL_OUT) && !socket->writing) {
-      socket->writing = true;
-      socket->descriptor.async_wait(asio::posix::stream_descriptor::wait_write,
-                                    [weak = weak_from_this(), socket](const boost::system::error_code& ec) {
-                                      socket->writing = false;
-                                      auto alive = weak.lock();
-                                      if (ec || socket->gone || !alive) return;
-                                      alive->act(socket->fd, CURL_CSELECT_OUT);
-                                      if (!socket->gone) alive->watch(socket);
-                                    });
-    }
+    arm(socket, CURL_POLL_IN, &Socket::reading, asio::posix::stream_descriptor::wait_read, CURL_CSELECT_IN);
+    arm(socket, CURL_POLL_OUT, &Socket::writing, asio::posix::stream_descriptor::wait_write, CURL_CSELECT_OUT);
+  }
+
+  // Waits once for the socket to be ready in one direction, if curl wants that and no wait is on.
+  void arm(const std::shared_ptr<Socket>& socket, int wanted, bool Socket::*waiting,
+           asio::posix::stream_descriptor::wait_type direction, int event) {
+    if (!(socket->wanted & wanted) || (*socket).*waiting) return;
+    (*socket).*waiting = true;
+    socket->descriptor.async_wait(
+        direction, [weak = weak_from_this(), socket, waiting, event](const boost::system::error_code& ec) {
+          (*socket).*waiting = false;
+          auto alive = weak.lock();
+          if (ec || socket->gone || !alive) return;
+          alive->act(socket->fd, event);
+          if (!socket->gone) alive->watch(socket);
+        });
   }
 
   void act(curl_socket_t fd, int events) {
+    if (closing_) return;
     auto keep = shared_from_this();
     int running = 0;
     curl_multi_socket_action(multi_, fd, events, &running);
@@ -262,7 +267,13 @@ class Engine : public std::enable_shared_from_this<Engine> {
       curl_multi_remove_handle(multi_, transfer->easy());
       transfers_.erase(transfer->easy());
     }
-    for (auto& [transfer, result] : finished) transfer->finish(transfer->outcome(result));
+    for (auto& [transfer, result] : finished) {
+      if (closing_) {
+        transfer->abandon();
+      } else {
+        transfer->finish(transfer->outcome(result));
+      }
+    }
   }
 
   asio::io_context& io_;
@@ -391,6 +402,7 @@ HttpResponse Transfer::outcome(CURLcode result) {
 class CurlHttpClient final : public HttpClient {
  public:
   CurlHttpClient(IoPump& pump, TlsTrust trust) : engine_(std::make_shared<Engine>(pump.impl().io, std::move(trust))) {}
+  ~CurlHttpClient() override { engine_->close(); }
   HttpHandle send(HttpRequest request, Callback done) override {
     return engine_->send(std::move(request), std::move(done));
   }

@@ -1,5 +1,6 @@
 #include "platform/net/io_pump.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <thread>
 
@@ -36,6 +37,8 @@ bool IoPump::run_until(const std::function<bool()>& done, std::chrono::milliseco
   }
   return true;
 }
+
+void IoPump::post(std::function<void()> work) { boost::asio::post(impl_->io, std::move(work)); }
 
 IoPump& IoPump::shared() {
   static IoPump pump;

@@ -25,6 +25,10 @@ class IoPump {
   // Runs until `done` answers true or `limit` passes; whether `done` answered true.
   bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+  // Runs `work` from a later poll (never inside this call). Safe from any thread: a worker
+  // hands its result to the main thread this way.
+  void post(std::function<void()> work);
+
   // The process's pump, made on first use; the client's frame loop polls this one.
   static IoPump& shared();
 

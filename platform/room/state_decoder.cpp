@@ -309,6 +309,8 @@ void StateDecoder::decode_collection_item(WireReader& in, std::uint8_t op, Colle
   }
   bool created = false;
   auto value = decode_record_reference(in, op, collection.item_definition(), previous, &created);
+  // A new record added over an item in place releases that item (a delete already did).
+  if (created && previous && previous != value && !has_delete(op)) remove_ref(previous->ref_id());
   collection.set_at_wire_index(wire_index, value);
   if (value != previous) {
     items_.push_back({op, wire_index, std::move(key), std::move(value), std::move(previous)});

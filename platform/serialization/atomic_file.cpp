@@ -15,30 +15,31 @@ namespace {
 
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(FileSystem& files, int fd) : files_(files), fd_(fd) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) files_.close_file(fd_);
   }
   int get() const { return fd_; }
   // Closes now and reports the error close() gives (some file systems report late write
   // failures only there).
   int close() {
-    const int result = ::close(fd_);
+    const int result = files_.close_file(fd_);
     fd_ = -1;
     return result == 0 ? 0 : errno;
   }
 
  private:
+  FileSystem& files_;
   int fd_;
 };
 
-void write_all(int fd, std::string_view contents, const std::string& name) {
+void write_all(FileSystem& files, int fd, std::string_view contents, const std::string& name) {
   const char* data = contents.data();
   std::size_t left = contents.size();
   while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
+    const ssize_t written = files.write_file(fd, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
       fail(errno, "cannot write " + name);
@@ -49,11 +50,11 @@ void write_all(int fd, std::string_view contents, const std::string& name) {
 }
 
 // Makes the rename itself durable; failure here does not undo the save, so it is not raised.
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_folder(FileSystem& files, const std::filesystem::path& folder) {
+  const int fd = files.open_file(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  files.sync_file(fd);
+  files.close_file(fd);
 }
 
 }  // namespace
@@ -64,25 +65,28 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
   return temporary;
 }
 
-void replace_file_atomically(const std::filesystem::path& path, std::string_view contents) {
+void replace_file_atomically(const std::filesystem::path& path, std::string_view contents, FileSystem& files) {
   const auto temporary = temporary_path_for(path);
   const std::string name = temporary.string();
   try {
-    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    Descriptor file(files, files.open_file(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (file.get() < 0) fail(errno, "cannot create " + name);
-    write_all(file.get(), contents, name);
-    if (::fsync(file.get()) != 0) fail(errno, "cannot flush " + name);
+    write_all(files, file.get(), contents, name);
+    // The bytes reach the storage before the new name does: a crash leaves one whole file.
+    if (files.sync_file(file.get()) != 0) fail(errno, "cannot flush " + name);
     if (const int error = file.close(); error != 0) fail(error, "cannot close " + name);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) fail(errno, "cannot replace " + path.string() + " by " + name);
+    if (files.rename_file(temporary.c_str(), path.c_str()) != 0)
+      fail(errno, "cannot replace " + path.string() + " by " + name);
   } catch (...) {
-    ::unlink(temporary.c_str());
+    files.remove_file(temporary.c_str());
     throw;
   }
-  sync_folder(path.parent_path());
+  sync_folder(files, path.parent_path());
 }
 
 std::string read_whole_file(const std::filesystem::path& path) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileSystem& files = FileSystem::machine();
+  Descriptor file(files, files.open_file(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (file.get() < 0) fail(errno, "cannot open " + path.string());
   std::string contents;
   struct stat info {};

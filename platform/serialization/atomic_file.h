@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/serialization/file_system.h"
+
 namespace tramzo::serialization {
 
 // Replaces the file at `path` with `contents` so that, whatever happens (power loss, the
@@ -11,8 +13,9 @@ namespace tramzo::serialization {
 // ones, never a mixture or nothing: the bytes go to a temporary file in the same folder,
 // are flushed to the storage, and the temporary file is renamed over `path`.
 // Raises std::system_error naming the file when any step fails; the old file is then
-// untouched and the temporary file removed.
-void replace_file_atomically(const std::filesystem::path& path, std::string_view contents);
+// untouched and the temporary file removed. Every step goes through `files`.
+void replace_file_atomically(const std::filesystem::path& path, std::string_view contents,
+                             FileSystem& files = FileSystem::machine());
 
 // The name of the temporary file that replace_file_atomically writes beside `path`.
 std::filesystem::path temporary_path_for(const std::filesystem::path& path);

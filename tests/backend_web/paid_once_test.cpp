@@ -1,14 +1,12 @@
 // A reply lost after the back end committed a purchase: the retry is answered with the first
 // answer, so the player pays once and sees the success.
-#include "tests/support/reply_dropping_proxy.h"
 #include "tests/backend_web/web_fixture.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 namespace web_test {
 namespace {
 
 using Kavlo::Api::ServerApi;
-
-int port_of(const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); }
 
 std::int32_t coins(WebTest& test, engine::Component* host) {
   Outcome<Kavlo::Models::UserModel> me;

@@ -29,6 +29,9 @@ class Host : public engine::Component {};
 // The room server the back end's address list names when no room server runs beside it.
 inline const std::string kListedRoomServer = "ws://127.0.0.1:2567";
 
+// The port of an "http://host:port" address.
+inline int port_of(const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); }
+
 // What a request reported, call by call.
 template <class T>
 struct Outcome {
@@ -88,7 +91,6 @@ class WebTest : public engine::testing::HarnessTest {
     DataManager::Forget();
   }
 
-
  public:
   static test_support::TestServers& servers() { return *servers_; }
 
@@ -110,7 +112,6 @@ class WebTest : public engine::testing::HarnessTest {
       h_.step_frames(1);
     }
   }
-
 
  protected:
   // A guest account made through the game's own call; its token becomes the session's.

@@ -4,6 +4,7 @@
 
 #include "backend/helpers/InitializingStatus.h"
 #include "tests/backend_web/web_fixture.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 namespace web_test {
 namespace {
@@ -43,6 +44,7 @@ TEST_F(WebService, AnErrorReplyGivesItsDescriptionAndIsNotSentAgain) {
   Outcome<Kavlo::Models::PrizeModel> prize;
   ServerApi::GetPrize(host, "NO-SUCH-CODE", prize.on_success(), prize.on_error());
   ASSERT_TRUE(run_until([&] { return prize.reported(); }));
+  servers().wait_for_request("PUT", "/app/get_prize/", before + 1);
   settle();
   EXPECT_EQ(prize.errors, 1);
   EXPECT_EQ(prize.code, 400);
@@ -72,6 +74,51 @@ TEST_F(WebService, ATwoHundredThatIsNotTheRecordReachesTheErrorCallback) {
   ASSERT_TRUE(run_until([&] { return page.reported(); }));
   EXPECT_EQ(page.errors, 1);
   EXPECT_NE(page.error.find("not JSON"), std::string::npos) << page.error;
+}
+
+// A gateway in front of the back end answers the rank request itself.
+class BehindABrokenGateway : public WebTest {
+ protected:
+  using Fault = test_support::ReplyDroppingProxy::Fault;
+
+  Outcome<UserModel> rank_through_gateway(Fault fault) {
+    sign_up();
+    test_support::ReplyDroppingProxy gateway(port_of(servers().api_url()));
+    gateway.fault_replies_to("/user_management/get_user_rank/", fault);
+    DataManager::gameData().localData.DjangoServerAddress = gateway.url();
+    Kavlo::Controllers::DeveloperMode::SetSource([] { return true; });  // the address list would name the back end
+    Outcome<UserModel> rank;
+    auto call = ServerApi::GetUserRank(host, rank.on_success(), rank.on_error());
+    EXPECT_TRUE(run_until([&] { return rank.reported(); }));
+    settle();
+    EXPECT_EQ(gateway.dropped(), 1);
+    EXPECT_EQ(call->numberOfTrying, 1) << "a reply came, so nothing is sent again";
+    return rank;
+  }
+};
+
+TEST_F(BehindABrokenGateway, AnEmptyBodyGivesTheRecordsDefaults) {
+  auto& status = Kavlo::Helpers::initializingStatus();
+  status.Value("disconnected");
+  const Outcome<UserModel> rank = rank_through_gateway(Fault::EmptyOk);
+  ASSERT_EQ(rank.successes, 1) << rank.error;
+  EXPECT_EQ(rank.errors, 0);
+  EXPECT_EQ(rank.code, 200);
+  const UserModel defaults;
+  EXPECT_EQ(rank.result->username, defaults.username);
+  EXPECT_EQ(rank.result->rank, defaults.rank);
+  EXPECT_EQ(rank.result->coin, defaults.coin);
+  EXPECT_EQ(status.Value(), "connected");
+  status.Value("notStarted");
+}
+
+TEST_F(BehindABrokenGateway, AServerErrorPageGivesNoModel) {
+  const Outcome<UserModel> rank = rank_through_gateway(Fault::GatewayError);
+  EXPECT_EQ(rank.successes, 0);
+  ASSERT_EQ(rank.errors, 1);
+  EXPECT_EQ(rank.code, 500);
+  EXPECT_EQ(rank.error, "HTTP/1.1 500 Internal Server Error");
+  EXPECT_FALSE(rank.data.has_value());
 }
 
 TEST_F(WebService, NoReplyIsTriedOnceMoreAtOnceThenReported) {
@@ -126,13 +173,14 @@ TEST_F(WebService, ARequestStopsWhenItsHostIsDestroyed) {
 
 TEST_F(WebService, GetSendsNoFormAndAnEmptyTokenIsStillSent) {
   sign_up();
+  const std::string path = "/user_management/get_user_rank/";
+  const int before = count_requests("GET", path);
   auto call = WebServiceController<UserModel>::Create();
   call->data.AddField("ignored", "1");
   Outcome<UserModel> rank;
-  call->Request(host, "/user_management/get_user_rank/", "GET", true, rank.on_success(), rank.on_error());
+  call->Request(host, path, "GET", true, rank.on_success(), rank.on_error());
   ASSERT_TRUE(run_until([&] { return rank.reported(); }));
-  const std::string line = servers().wait_for_request("GET", "/user_management/get_user_rank/",
-                                                      count_requests("GET", "/user_management/get_user_rank/"));
+  const std::string line = servers().wait_for_request("GET", path, before + 1);
   EXPECT_TRUE(test_support::logged_fields(line).empty()) << line;
 
   DataManager::gameData().user.token = "";
@@ -140,9 +188,8 @@ TEST_F(WebService, GetSendsNoFormAndAnEmptyTokenIsStillSent) {
   ServerApi::GetUserRank(host, anonymous.on_success(), anonymous.on_error());
   ASSERT_TRUE(run_until([&] { return anonymous.reported(); }));
   EXPECT_EQ(anonymous.code, 401);
-  const std::string refused = servers().wait_for_request("GET", "/user_management/get_user_rank/",
-                                                         count_requests("GET", "/user_management/get_user_rank/"));
-  EXPECT_NE(refused.find(" 401 "), std::string::npos);
+  const std::string refused = servers().wait_for_request("GET", path, before + 2);
+  EXPECT_NE(refused.find(" 401 "), std::string::npos) << refused;
   EXPECT_NE(refused.find(" token"), std::string::npos) << "the header went, with nothing after \"Token \"";
 }
 
@@ -199,10 +246,11 @@ TEST_F(WebService, DeveloperModeFetchesNoAddressList) {
   sign_up();
   Kavlo::Controllers::DeveloperMode::SetSource([] { return true; });
   const int lists = count_requests("GET", "/tramzo/address.json");
+  const int prizes = count_requests("PUT", "/app/get_prize/");
   Outcome<Kavlo::Models::PrizeModel> prize;
   ServerApi::GetPrize(host, "NO-SUCH-CODE", prize.on_success(), prize.on_error());
   ASSERT_TRUE(run_until([&] { return prize.reported(); }));
-  servers().wait_for_request("PUT", "/app/get_prize/", count_requests("PUT", "/app/get_prize/"));
+  servers().wait_for_request("PUT", "/app/get_prize/", prizes + 1);
   settle();
   EXPECT_EQ(count_requests("GET", "/tramzo/address.json"), lists);
   EXPECT_FALSE(WebServiceController<Kavlo::Models::PrizeModel>::IsNewAddressGot);
@@ -211,7 +259,7 @@ TEST_F(WebService, DeveloperModeFetchesNoAddressList) {
 TEST_F(WebService, SearchTextArrivesAsTyped) {
   // Two players whose names share a beginning; the text after "&" must stay part of the search.
   const std::string wanted = "سارا&ب=ج+1";
-  for (const std::string name : {wanted, std::string("سارا_دوم")}) {
+  for (const std::string& name : {wanted, std::string("سارا_دوم")}) {
     sign_up();
     Outcome<UserModel> renamed;
     ServerApi::SetUsername(host, "new_username", name, renamed.on_success(), renamed.on_error());

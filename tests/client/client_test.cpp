@@ -21,11 +21,13 @@
 namespace {
 
 TEST(ClientOptions, ReadsTheCommandLine) {
-  const auto o = client::parse_client_options({"--headless", "--scene", "menu", "--frames", "60", "--data", "/tmp/d"});
+  const auto o = client::parse_client_options({"--headless", "--scene", "menu", "--frames", "60", "--data", "/tmp/d",
+                                               "--setting", "app_version=2.0", "--setting", "support_mail=a=b"});
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.scene, "menu");
   EXPECT_EQ(o.frames, 60);
   EXPECT_EQ(o.data_folder, "/tmp/d");
+  EXPECT_EQ(o.settings, (std::vector<std::string>{"app_version=2.0", "support_mail=a=b"}));
   const auto defaults = client::parse_client_options({});
   EXPECT_EQ(defaults.scene, "demo");
   EXPECT_EQ(defaults.frames, 0);
@@ -39,6 +41,7 @@ TEST(ClientOptions, RejectsBadArgumentsByName) {
       {{"--frames", "12x"}, "'12x'"},
       {{"--scene", ""}, "--scene needs a scene name"},
       {{"--fullscreen"}, "unknown argument '--fullscreen'"},
+      {{"--setting", "backend_url"}, "--setting wants KEY=VALUE"},
   };
   for (const auto& [args, says] : cases) {
     SCOPED_TRACE(says);
@@ -110,6 +113,14 @@ TEST(ClientRunner, HelpAndListScenesAnswerWithoutOpeningAWindowOrSound) {
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(printed, "");
   }
+}
+
+TEST(ClientRunner, ASettingItDoesNotKnowStopsItBeforeAnythingOpens) {
+  std::ostringstream out, err;
+  client::ClientOptions options;
+  options.settings = {"backend_address=https://x"};
+  EXPECT_EQ(client::run_client(options, out, err), 2);
+  EXPECT_NE(err.str().find("unknown setting \"backend_address\""), std::string::npos) << err.str();
 }
 
 TEST(ClientRunner, AnUnknownSceneIsNamedWithTheKnownOnes) {

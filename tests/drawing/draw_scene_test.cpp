@@ -16,7 +16,8 @@
 
 namespace {
 
-// Draws a circle with the mouse on the debug scene and reads back what a player would see.
+// Draws an arch (the top half of a circle) with the mouse on the debug scene and reads back what
+// a player would see.
 TEST(DrawDebugScene, StrokeShowsTheNetworkInputAndThreeGuesses) {
     engine::testing::Harness h;
     drawing::DrawingManager::isMobile = false;
@@ -36,8 +37,8 @@ TEST(DrawDebugScene, StrokeShowsTheNetworkInputAndThreeGuesses) {
     };
     h.move(at(0));  // entering the area enables drawing
     h.press(at(0));
-    for (int i = 1; i <= 40; ++i) h.move(at(i * 6.2832f / 40));
-    h.release(at(6.2832f));
+    for (int i = 1; i <= 20; ++i) h.move(at(i * 3.1416f / 20));
+    h.release(at(3.1416f));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (guesses->text().empty() && std::chrono::steady_clock::now() < deadline) {
         h.step_frames();
@@ -47,10 +48,13 @@ TEST(DrawDebugScene, StrokeShowsTheNetworkInputAndThreeGuesses) {
     EXPECT_NE(guesses->text().find("3. "), std::string::npos);
     ASSERT_TRUE(preview->texture);
     EXPECT_EQ(preview->texture->width(), 32);
-    // The preview shows a ring: dark on its edge, white in the middle and the padding.
+    // The preview shows the arch the right way up: dark across its top and down to its feet at
+    // the bottom, white under it, above its feet and in the padding.
+    EXPECT_LT(preview->texture->at(16, 9).r, 128);
+    EXPECT_LT(preview->texture->at(2, 20).r, 128);
     EXPECT_EQ(preview->texture->at(16, 16).r, 255);
+    EXPECT_EQ(preview->texture->at(2, 10).r, 255);
     EXPECT_EQ(preview->texture->at(0, 0).r, 255);
-    EXPECT_LT(preview->texture->at(2, 16).r, 128);
     h.step_frames();
     if (const char* dir = std::getenv("TRAMZO_TEST_TMP")) {
         std::filesystem::create_directories(dir);

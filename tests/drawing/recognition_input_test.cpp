@@ -184,5 +184,33 @@ TEST(TextureScaler, KeepsOrientation) {
     EXPECT_EQ(texture.At(26, 26).r, 1.0f);
 }
 
+TEST(TextureScaler, SamplesAtThePixelCentres) {
+    // Pixel i covers [i, i + 1): halving blends each pair evenly, enlarging keeps the end pixels
+    // and blends a quarter and three quarters between them.
+    struct Case {
+        std::vector<float> source;
+        int size;
+        FilterMode mode;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {{0, 0.2f, 0.6f, 1}, 2, FilterMode::Bilinear, {0.1f, 0.8f}},
+        {{0, 0.2f, 0.6f, 1}, 3, FilterMode::Bilinear, {0.2f / 6, 0.4f, 0.6f + 0.4f * 5 / 6}},
+        {{0.2f, 1}, 4, FilterMode::Bilinear, {0.2f, 0.4f, 0.8f, 1}},
+        {{0, 0.2f, 0.6f, 1}, 2, FilterMode::Point, {0.2f, 1}},
+    };
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.source.size());
+        for (bool alongColumns : {false, true}) {
+            SCOPED_TRACE(std::to_string(n) + " to " + std::to_string(c.size) + (alongColumns ? " rows" : " columns"));
+            auto at = [&](Texture2D& texture, int i) -> engine::Color& { return alongColumns ? texture.At(0, i) : texture.At(i, 0); };
+            Texture2D texture(alongColumns ? 1 : n, alongColumns ? n : 1);
+            for (int i = 0; i < n; ++i) at(texture, i) = {c.source[i], 0, 0, 1};
+            TextureScaler::Rescale(texture, alongColumns ? 1 : c.size, alongColumns ? c.size : 1, c.mode);
+            for (int i = 0; i < c.size; ++i) EXPECT_NEAR(at(texture, i).r, c.expected[i], 1e-6) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace drawing

@@ -107,6 +107,42 @@ TEST_F(Tweens, LoopsRestartBounceOrAddUp) {
   }
 }
 
+struct FirstFrameCase {
+  bool made_in_update;  // made by a component during a frame rather than between frames
+  float delay;
+  int quarters;  // time stepped after the frame that made it, in quarter seconds
+  float expected_x;
+};
+
+TEST_F(Tweens, CountingStartsWithTheFrameAfterTheOneThatMadeIt) {
+  const FirstFrameCase cases[] = {
+      {false, 0, 1, 25}, {true, 0, 0, 0}, {true, 0, 1, 25}, {true, 0.25f, 1, 0}, {true, 0.25f, 2, 25},
+  };
+  int made_for = -1;  // the latest case whose tween was made; older nodes' makers stay quiet
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const FirstFrameCase& c = cases[i];
+    SCOPED_TRACE("case " + std::to_string(i));
+    engine::Node& n = node();
+    const auto make = [this, &n, &c] {
+      h.engine().tweens().local_move(n, {100, 0}, 1.0f).set_ease(Ease::Linear).set_delay(c.delay);
+    };
+    if (c.made_in_update) {
+      n.add_component<engine_test::Recorder>().on_update = [&made_for, i, make] {
+        if (made_for >= i) return;
+        made_for = i;
+        make();
+      };
+      h.step_frames(1, kQuarter);
+      ASSERT_EQ(made_for, i);
+    } else {
+      make();
+    }
+    h.step_frames(c.quarters, kQuarter);
+    EXPECT_FLOAT_EQ(x(n), c.expected_x);
+    h.engine().tweens().kill(&n);
+  }
+}
+
 TEST_F(Tweens, KillByTargetStopsOnlyThatTargetsTweens) {
   engine::Node& a = node("a");
   engine::Node& b = node("b");

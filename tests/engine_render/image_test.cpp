@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/hostile_png.h"
 #include "tests/support/temp_dir.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 #include "engine/render/image.h"
 
@@ -13,7 +16,19 @@ using engine::Pixel;
 
 namespace {
 using test_support::temp_dir;
+
+// The largest single allocation made through operator new while watched.
+std::atomic<bool> watching{false};
+std::atomic<std::size_t> largest{0};
 }  // namespace
+
+void* operator new(std::size_t size) {
+  if (watching && size > largest) largest = size;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(Image, PngRoundTripKeepsStraightColoursAndAlpha) {
   Image img(3, 2, Color::transparent());
@@ -43,6 +58,35 @@ TEST(Image, BadPngDataIsAClearError) {
   EXPECT_THROW(Image::decode_png(garbage), ImageError);
   EXPECT_THROW(Image::load_png((temp_dir() / "no-such-picture.png").string()), ImageError);
   EXPECT_THROW(Image(-1, 3), ImageError);
+}
+
+TEST(Image, APictureOverItsBudgetIsRefusedBeforeItsPixelsAreAllocated) {
+  const PictureBudget budget{.max_bytes = 1 << 20, .max_pixels = 2048 * 2048, .max_side = 4096};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"a tiny file claiming 16384 x 16384", test_support::png_claiming(16384, 16384)},
+      {"a side over the budget", test_support::png_claiming(8192, 1)},
+      {"too many pixels within the side limit", test_support::png_claiming(4096, 2048)},
+      {"more bytes than the budget", std::vector<uint8_t>((1 << 20) + 1, 0)},
+  };
+  for (const auto& c : cases) {
+    largest = 0;
+    watching = true;
+    try {
+      Image::decode_png(c.bytes, budget);
+      ADD_FAILURE() << c.what << ": decoded";
+    } catch (const ImageError& e) {
+      EXPECT_NE(std::string(e.what()).find("over the budget"), std::string::npos) << c.what << ": " << e.what();
+    }
+    watching = false;
+    EXPECT_LT(largest.load(), std::size_t{1} << 16) << c.what;
+  }
+  // Within the budget the same limits decode.
+  Image small(64, 32, Color::white());
+  EXPECT_EQ(Image::decode_png(small.encode_png(), budget).width(), 64);
 }
 
 TEST(Color, ParsesHexAndNames) {

@@ -56,15 +56,33 @@ TEST(TextLayout, PersianLineStartsAtTheRightEdge) {
 
 TEST(TextLayout, DigitsInsidePersianKeepTheirOrder) {
   TextLayouter lay(fonts());
-  TextLayout l = lay.layout("نسخه 2.5 منتشر شد", TextStyle{}, kBox);
-  ASSERT_EQ(l.lines.size(), 1u);
-  auto xs = xBySource(l);
-  int two = indexOf(l, U"2.5");
-  EXPECT_LT(xs.at(two), xs.at(two + 1));
-  EXPECT_LT(xs.at(two + 1), xs.at(two + 2));
-  // The Persian words around it read right to left: the first word right of the number.
-  EXPECT_GT(xs.at(0), xs.at(two + 2));
-  EXPECT_LT(xs.at(indexOf(l, U"منتشر")), xs.at(two));
+  struct Case {
+    const char* text;
+    std::u32string number;  // drawn left to right, character by character
+    std::u32string after;   // the Persian word that follows it, drawn left of it
+  };
+  const Case cases[] = {
+      {"نسخه 2.5 منتشر شد", U"2.5", U"منتشر"},
+      {"نسخه 1404 منتشر شد", U"1404", U"منتشر"},
+      {"امتیاز ۱۲۳ شد", U"۱۲۳", U"شد"},
+      {"با Android 12 بازی کن", U"Android 12", U"بازی"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextLayout l = lay.layout(c.text, TextStyle{}, kBox);
+    ASSERT_EQ(l.lines.size(), 1u);
+    auto xs = xBySource(l);
+    const int first = indexOf(l, c.number);
+    int last = first;
+    for (int i = first + 1; i < first + static_cast<int>(c.number.size()); ++i) {
+      if (!xs.count(i)) continue;  // a space may draw nothing
+      EXPECT_LT(xs.at(last), xs.at(i)) << "char " << i;
+      last = i;
+    }
+    // The Persian words around it read right to left: the first word right of the number.
+    EXPECT_GT(xs.at(0), xs.at(last));
+    EXPECT_LT(xs.at(indexOf(l, c.after)), xs.at(first));
+  }
 }
 
 TEST(TextLayout, LatinInsidePersianKeepsItsOrderAcrossLines) {

@@ -1,6 +1,6 @@
 #pragma once
 // The echo fixture (tests/fixtures/net-echo/server.mjs) on an ephemeral loopback port, plain or
-// with a certificate.
+// with a certificate, optionally serving a folder's files.
 #include <regex>
 #include <string>
 
@@ -11,8 +11,9 @@ namespace net_test {
 
 class EchoServer {
  public:
-  explicit EchoServer(const test_support::CertificatePair* certificate = nullptr)
-      : process_("the echo fixture", arguments(certificate),
+  // `files`: a folder served under /files/NAME.
+  explicit EchoServer(const test_support::CertificatePair* certificate = nullptr, const std::string& files = {})
+      : process_("the echo fixture", arguments(certificate, files),
                  std::string(TRAMZO_SOURCE_DIR) + "/tests/fixtures/net-echo", {}) {
     port_ = process_.wait_for(
         [](const std::string& line) {
@@ -30,11 +31,13 @@ class EchoServer {
   }
 
  private:
-  static std::vector<std::string> arguments(const test_support::CertificatePair* certificate) {
+  static std::vector<std::string> arguments(const test_support::CertificatePair* certificate,
+                                            const std::string& files) {
     std::vector<std::string> args{"node", "server.mjs"};
     if (certificate) {
       args.insert(args.end(), {"--cert", certificate->certificate.string(), "--key", certificate->key.string()});
     }
+    if (!files.empty()) args.insert(args.end(), {"--files", files});
     return args;
   }
 

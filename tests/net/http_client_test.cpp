@@ -159,12 +159,23 @@ TEST_F(HttpClientEcho, DestroyingTheClientDropsItsCallbacks) {
   client.reset();
   pump_.run_for(400ms);
   EXPECT_EQ(calls, 0);
+
+  // Destroyed from inside its own callback, as a screen that closes on a reply does.
+  client = platform::net::make_http_client(pump_);
+  client->send(request("GET", server_.url("/slow?ms=300")), [&](HttpResponse) { ++calls; });
+  client->send(request("GET", server_.url("/echo")), [&](HttpResponse) {
+    ++calls;
+    client.reset();
+  });
+  ASSERT_TRUE(pump_.run_until([&] { return client == nullptr; }, 10s));
+  pump_.run_for(500ms);
+  EXPECT_EQ(calls, 1);
 }
 
 // HTTPS against a server whose certificate a throw-away authority signed.
 class HttpsClient : public HttpClientTest {
  protected:
-  test_support::TestCertificates certificates_{test_support::temp_dir() / "net-https-certificates"};
+  test_support::TestCertificates certificates_{test_support::own_temp_dir("net-https-certificates")};
 };
 
 TEST_F(HttpsClient, AServerSignedByTheTrustedAuthorityAnswers) {

@@ -43,7 +43,7 @@ class SecureServers : public ::testing::Test {
   }
 
   static test_support::TestCertificates& certificates() {
-    static test_support::TestCertificates made(test_support::temp_dir() / "net-tls-servers");
+    static test_support::TestCertificates made(test_support::own_temp_dir("net-tls-servers"));
     return made;
   }
 

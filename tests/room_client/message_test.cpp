@@ -5,6 +5,7 @@
 #include "platform/room/errors.h"
 #include "platform/room/message_value.h"
 #include "platform/room/protocol.h"
+#include "tests/room_client/exact_buffer.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(MessagePack, RefusesMalformedAndOversizeInput) {
       {"reserved byte", "c1"},
   };
   for (const auto& [what, hex] : cases) {
-    const auto bytes = Hex(hex);
+    const tramzo::test::ExactBuffer bytes(Hex(hex));
     EXPECT_THROW(decode_message_pack(bytes.data(), bytes.size()), ProtocolError) << what;
   }
 }
@@ -128,7 +129,7 @@ TEST(RoomProtocol, ParsesTheServersMessageCodes) {
       {"room data with a bad payload", "0da474657374c1"},
   };
   for (const auto& [what, hex] : refused) {
-    const auto bytes = Hex(hex);
+    const tramzo::test::ExactBuffer bytes(Hex(hex));
     EXPECT_THROW(parse_server_message(bytes.data(), bytes.size()), ProtocolError) << what;
   }
 }

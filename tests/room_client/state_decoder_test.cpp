@@ -6,6 +6,7 @@
 #include "platform/room/errors.h"
 #include "platform/room/handshake.h"
 #include "platform/room/state_decoder.h"
+#include "tests/room_client/exact_buffer.h"
 #include "tests/room_client/room_vectors.h"
 
 namespace {
@@ -15,6 +16,7 @@ using platform::room::DataChange;
 using platform::room::ProtocolError;
 using platform::room::StateDecoder;
 using platform::room::value_as;
+using tramzo::test::ExactBuffer;
 
 struct Decoded {
   std::shared_ptr<GameState> state = std::make_shared<GameState>();
@@ -109,6 +111,36 @@ TEST(StateDecoder, RemovingOneCollectionListenerKeepsTheOthers) {
   EXPECT_EQ(removed, std::vector<std::string>{"session3"});
 }
 
+TEST(StateDecoder, ReplacesArrayItemsInPlace) {
+  Decoded d;
+  d.Apply("patch-append-points");
+  d.Apply("patch-replace-and-remove");
+  auto& words = *d.state->words;
+  const auto before = words.to_vector();
+  ASSERT_EQ(before.size(), 3u);
+  std::vector<std::string> events;
+  const auto note = [&](const char* what) {
+    return [&events, what](const std::shared_ptr<PairWord>& pair, int index) {
+      events.push_back(std::string(what) + " " + std::to_string(index) + ":" + std::to_string(pair->firstWord));
+    };
+  };
+  words.on_add(note("add"));
+  words.on_remove(note("remove"));
+  words.on_change(note("change"));
+  const std::size_t trackedBefore = d.decoder.tracked_references();
+  d.Apply("patch-replace-words");
+  // First, middle and last are replaced where they stand: no item added or lost.
+  ASSERT_EQ(words.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(words.at(i), before[i]) << i;
+    EXPECT_EQ(words.at(i)->firstWord, 30 + i) << i;
+    EXPECT_EQ(words.at(i)->twoWord, 40 + i) << i;
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"change 0:30", "change 1:31", "change 2:32"}));
+  // The replaced pairs are let go.
+  EXPECT_EQ(d.decoder.tracked_references(), trackedBefore);
+}
+
 TEST(StateDecoder, RefusesHostilePatchesWithoutNotifying) {
   Decoded d;
   const auto player = d.state->players->get("session1");
@@ -128,6 +160,8 @@ TEST(StateDecoder, RefusesHostilePatchesWithoutNotifying) {
       {"collection in place of a record", {255, players, 128, 9, 0xa1, 'k', playerRef, 0}},
       {"undeclared field", {0x3f, 0}},
       {"truncated float", {255, pointRef, 0x00, 0x01}},
+      {"float one byte short", {255, pointRef, 0x00, 0x01, 0x02, 0x03}},
+      {"string one byte short", {255, playerRef, 0x02, 0xa3, 'a', 'b'}},
       {"unknown type id", {255, players, 128, 9, 0xa1, 'k', 120, 213, 99}},
       {"invalid collection operation", {255, players, 7, 0}},
       {"replace at an unknown index", {255, players, 0, 50, 120}},
@@ -143,7 +177,8 @@ TEST(StateDecoder, RefusesHostilePatchesWithoutNotifying) {
     // Each case starts with a valid root change, which must not be reported either.
     std::vector<std::uint8_t> bytes = {0x00, 7};
     bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
-    EXPECT_THROW(d.decoder.decode(bytes.data(), bytes.size()), ProtocolError) << c.what;
+    const ExactBuffer exact(bytes);
+    EXPECT_THROW(d.decoder.decode(exact.data(), exact.size()), ProtocolError) << c.what;
   }
   EXPECT_EQ(notified, 0);
 }
@@ -153,8 +188,9 @@ TEST(StateDecoder, EveryCutOfARealPatchIsRefusedOrAppliedWithinBounds) {
   std::size_t refused = 0;
   for (std::size_t cut = 1; cut < patch.size(); cut += 7) {
     Decoded d;
+    const ExactBuffer exact(patch.data(), cut);
     try {
-      d.decoder.decode(reinterpret_cast<const std::uint8_t*>(patch.data()), cut);
+      d.decoder.decode(exact.data(), exact.size());
     } catch (const ProtocolError&) {
       ++refused;
     }

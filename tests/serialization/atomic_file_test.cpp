@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -51,15 +52,27 @@ class FileSizeLimit {
   void (*previousHandler_)(int) = nullptr;
 };
 
+// The machine's file system whose storage reports an error when a file is flushed to it.
+class FlushFails : public FileSystem {
+ public:
+  int sync_file(int) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
 TEST(AtomicFile, AFailedWriteRaisesAndKeepsTheOldFile) {
   struct Case {
     const char* name;
     bool temporaryNameTaken;  // a folder where the temporary file should go: cannot create
     rlim_t sizeLimit;         // non-zero: storage runs out after this many bytes
+    bool flushFails;
+    int error;                // what the raised error carries
   };
   const Case cases[] = {
-      {"temporary-taken", true, 0},
-      {"storage-full", false, 64 * 1024},
+      {"temporary-taken", true, 0, false, EISDIR},
+      {"storage-full", false, 64 * 1024, false, EFBIG},
+      {"flush-fails", false, 0, true, EIO},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,10 +85,12 @@ TEST(AtomicFile, AFailedWriteRaisesAndKeepsTheOldFile) {
     try {
       std::optional<FileSizeLimit> limit;
       if (c.sizeLimit) limit.emplace(c.sizeLimit);
-      replace_file_atomically(file, bigger);
+      FlushFails flushFails;
+      replace_file_atomically(file, bigger, c.flushFails ? flushFails : FileSystem::machine());
       ADD_FAILURE() << "the save reported success";
     } catch (const std::system_error& error) {
       EXPECT_NE(std::string(error.what()).find("data.xml.tmp"), std::string::npos) << error.what();
+      EXPECT_EQ(error.code().value(), c.error) << error.what();
     }
     EXPECT_EQ(read_whole_file(file), old);
     if (!c.temporaryNameTaken) {

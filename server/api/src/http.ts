@@ -59,19 +59,47 @@ export function parsePairs(text: string, plusIsSpace: boolean): Map<string, stri
   return out;
 }
 
+/** The client went away before its request body was complete. */
+export class ClientGone extends Error {}
+
+const TOO_LARGE = 'درخواست بیش از حد بزرگ است.';
+const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+
+/**
+ * Reads a form body of at most MAX_BODY bytes. A larger one is refused with 413 while the rest
+ * is read and dropped, so that the client still receives the answer; a body that is not UTF-8
+ * is refused with 400 instead of being stored with replacement characters.
+ */
 export function readBody(req: http.IncomingMessage): Promise<string> {
   return new Promise((resolve, reject) => {
     const declared = Number(req.headers['content-length'] ?? 0);
-    if (declared > MAX_BODY) { reject(new Reply(413, 'درخواست بیش از حد بزرگ است.')); req.resume(); return; }
+    if (declared > MAX_BODY) { reject(new Reply(413, TOO_LARGE, 'body too large')); req.resume(); return; }
     const chunks: Buffer[] = [];
     let size = 0;
+    let settled = false;
+    const fail = (err: Error) => { if (!settled) { settled = true; reject(err); } };
     req.on('data', (c: Buffer) => {
       size += c.length;
-      if (size > MAX_BODY) { reject(new Reply(413, 'درخواست بیش از حد بزرگ است.')); req.destroy(); return; }
-      chunks.push(c);
+      if (size > MAX_BODY) fail(new Reply(413, TOO_LARGE, 'body too large'));
+      else if (!settled) chunks.push(c);
     });
-    req.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
-    req.on('error', reject);
+    req.on('end', () => {
+      if (settled) return;
+      settled = true;
+      try {
+        resolve(utf8.decode(Buffer.concat(chunks)));
+      } catch {
+        reject(new Reply(400, 'اطلاعات ارسال‌شده معتبر نیست.', 'the form is not valid UTF-8'));
+      }
+    });
+    const gone = () => {
+      // The server itself cuts off an upload slower than the request time-out.
+      const timedOut = (req.socket.errored as NodeJS.ErrnoException | null)?.code === 'ERR_HTTP_REQUEST_TIMEOUT';
+      const what = timedOut ? 'the upload did not finish within the request time-out' : 'the client closed the connection during the upload';
+      fail(new ClientGone(`${what}, after ${size} of ${req.headers['content-length'] ?? 'unknown'} bytes`));
+    };
+    req.on('error', gone);
+    req.on('close', () => { if (!req.complete) gone(); });
   });
 }
 

@@ -2,7 +2,9 @@
 // spaces and raw UTF-8 bytes in the target ("?search=علی رضا"), which Node's HTTP parser
 // refuses. Each connection passes through this stream, which percent-encodes such bytes
 // in the request target before the parser sees it. Heads and bodies are followed by
-// their Content-Length, so keep-alive connections are rewritten request by request.
+// their Content-Length, so keep-alive connections are rewritten request by request. Anything
+// else (chunked bodies, LF-only lines, oversized heads) passes through for the parser to read
+// or refuse; the HTTP server's own time-outs still apply to every connection.
 import { Duplex } from 'node:stream';
 import type net from 'node:net';
 
@@ -29,6 +31,14 @@ export function fixRequestLine(head: Buffer): Buffer {
     else out.push(b);
   }
   return Buffer.concat([first.subarray(0, sp + 1), Buffer.from(out), first.subarray(tail), head.subarray(eol)]);
+}
+
+/** Whether a line feed without its carriage return comes before `limit`. */
+function bareLineFeed(data: Buffer, limit: number): boolean {
+  for (let i = data.indexOf(0x0a); i >= 0 && i < limit; i = data.indexOf(0x0a, i + 1)) {
+    if (i === 0 || data[i - 1] !== 0x0d) return true;
+  }
+  return false;
 }
 
 export class RawTargetStream extends Duplex {
@@ -63,6 +73,12 @@ export class RawTargetStream extends Duplex {
         continue;
       }
       const end = data.indexOf('\r\n\r\n');
+      if (bareLineFeed(data, end < 0 ? data.length : end)) {
+        // Lines ended by LF alone are not rewritten: the parser refuses them with 400.
+        this.passThrough = true;
+        out.push(data);
+        break;
+      }
       if (end < 0) {
         // A head longer than the limit is passed on as it is; the parser answers it.
         if (data.length > MAX_HEAD) { this.passThrough = true; out.push(data); } else this.pending = data;

@@ -5,9 +5,9 @@ import tls from 'node:tls';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type { Db } from '@tramzo/db';
-import { authenticate, parsePairs, readBody, Reply, type Ctx, type Route } from './http.ts';
-import { claimKey, KEY_HEADER, releaseKey, requestKey, storeReply, type StoredReply } from './idempotency.ts';
+import type { Db, Queryable } from '@tramzo/db';
+import { authenticate, ClientGone, parsePairs, readBody, Reply, type Ctx, type Route } from './http.ts';
+import { answerOnce, KEY_HEADER, requestKey, type StoredReply } from './idempotency.ts';
 import { RawTargetStream } from './rawTarget.ts';
 import { RateLimiter } from './rateLimit.ts';
 import { CatalogueCache } from './view.ts';
@@ -20,8 +20,10 @@ import { baseUrl, type Settings } from './settings.ts';
 export const MEDIA_DIR = fileURLToPath(new URL('../media/', import.meta.url));
 const TYPES: Record<string, string> = { '.png': 'image/png', '.jpg': 'image/jpeg', '.svg': 'image/svg+xml', '.webp': 'image/webp' };
 
-function send(res: http.ServerResponse, reply: StoredReply | { code: number; type: string; body: string | Buffer }): void {
-  res.writeHead(reply.code, { 'Content-Type': reply.type, 'Content-Length': Buffer.byteLength(reply.body) });
+function send(res: http.ServerResponse, reply: StoredReply | { code: number; type: string; body: string | Buffer }, close = false): void {
+  const headers: http.OutgoingHttpHeaders = { 'Content-Type': reply.type, 'Content-Length': Buffer.byteLength(reply.body) };
+  if (close) headers.Connection = 'close';
+  res.writeHead(reply.code, headers);
   res.end(reply.body);
 }
 
@@ -33,21 +35,63 @@ function errorReply(r: Reply): StoredReply {
   return { code: r.code, type: JSON_TYPE, body: JSON.stringify(body) };
 }
 
+function sendError(res: http.ServerResponse, r: Reply): void {
+  // The rest of a refused body is not worth reading: the connection ends after the answer.
+  send(res, errorReply(r), r.code === 413);
+}
+
 async function run(route: Route, ctx: Ctx): Promise<{ code: number; type: string; body: string | Buffer }> {
   const out = await route.handler(ctx);
   if ('raw' in out) return { code: out.code ?? 200, type: out.type, body: out.raw };
   return { code: out.code ?? 200, type: JSON_TYPE, body: JSON.stringify(out.body) };
 }
 
+/** Exit status of a test's chosen crash (TRAMZO_API_CRASH_AFTER). */
+export const CRASH_EXIT = 86;
+
+function crash(what: string): never {
+  console.error(`${what}: exiting, as TRAMZO_API_CRASH_AFTER asks`);
+  process.exit(CRASH_EXIT);
+}
+
+/** The database, for a request that crashes right after each transaction of its own. */
+function crashingAfterTransactions(db: Db, what: string): Db {
+  return {
+    dialect: db.dialect,
+    all: (sql, params) => db.all(sql, params),
+    one: (sql, params) => db.one(sql, params),
+    run: (sql, params) => db.run(sql, params),
+    exec: (script) => db.exec(script),
+    close: () => db.close(),
+    inTransaction: () => db.inTransaction(),
+    tx: async <T>(fn: (q: Queryable) => Promise<T>): Promise<T> => {
+      await db.tx(fn);
+      return crash(`${what}: its change is done`);
+    },
+  };
+}
+
+/** How often Node looks for connections past their time-outs: often enough for short test settings. */
+function checkingInterval(s: Settings): number {
+  return Math.max(50, Math.min(30_000, Math.floor(Math.min(s.headersTimeoutMs, s.requestTimeoutMs) / 4)));
+}
+
 export interface RunningServer { server: http.Server; url: string; port: number; close(): Promise<void> }
 
 export async function startServer(settings: Settings, db: Db): Promise<RunningServer> {
   const limiter = new RateLimiter(settings.sensitiveRatePerMinute);
+  let stopping = false;
   let base = settings.publicUrl;
   const cache = new CatalogueCache(db, '');
   const routes = new Map<string, Route>();
   const paths = new Set<string>();
-  const server = http.createServer({ keepAliveTimeout: 30_000 });
+  const server = http.createServer({
+    keepAliveTimeout: 30_000, headersTimeout: Math.min(settings.headersTimeoutMs, settings.requestTimeoutMs),
+    requestTimeout: settings.requestTimeoutMs, connectionsCheckingInterval: checkingInterval(settings),
+  });
+  // Node tracks connections and enforces the head and request time-outs from the moment its server
+  // listens. This one is fed by the outer listener below, so it is told that listening begins.
+  server.emit('listening');
 
   server.on('request', (req, res) => { void handle(req, res); });
   // Every connection goes through the stream that escapes raw bytes in the request target
@@ -71,6 +115,7 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
     const queryText = q < 0 ? '' : target.slice(q + 1);
     let fields: string[] = [];
     let replayed = false;
+    if (stopping) res.setHeader('Connection', 'close');
     try {
       if (pathname.startsWith('/media/') && (req.method === 'GET' || req.method === 'HEAD')) return serveMedia(pathname, res);
       const route = routes.get(`${req.method} ${pathname}`);
@@ -83,31 +128,29 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
       if (route.token) ctx.user = await authenticate(ctx);
       const key = route.idempotent && ctx.user ? requestKey(req.headers[KEY_HEADER]) : undefined;
       if (!key) return send(res, await run(route, ctx));
-      const userId = ctx.user!.id;
-      const claim = await claimKey(db, userId, key, `${req.method} ${pathname}`);
-      if (!claim.fresh) {
-        replayed = true;
-        return send(res, claim.reply);
-      }
-      let reply: StoredReply;
-      try {
-        const out = await run(route, ctx);
-        reply = { ...out, body: out.body.toString() };
-      } catch (err) {
-        if (!(err instanceof Reply)) {
-          await releaseKey(db, userId, key);
+      const name = `${req.method} ${pathname}`;
+      const crashAt = settings.crashAfter?.path === pathname ? settings.crashAfter.point : undefined;
+      const handlerCtx = crashAt === 'change' ? { ...ctx, db: crashingAfterTransactions(db, name) } : ctx;
+      // An unexpected failure rolls the claim back with the rest: a repeat runs afresh.
+      const outcome = await answerOnce(db, ctx.user!.id, key, name, async () => {
+        try {
+          const out = await run(route, handlerCtx);
+          return { ...out, body: out.body.toString() };
+        } catch (err) {
+          if (err instanceof Reply) return errorReply(err);
           throw err;
         }
-        reply = errorReply(err);
-      }
-      await storeReply(db, userId, key, reply);
-      send(res, reply);
+      });
+      replayed = outcome.replayed;
+      if (crashAt === 'commit' && !replayed) crash(`${name}: its change and answer are committed`);
+      send(res, outcome.reply);
     } catch (err) {
-      if (err instanceof Reply) send(res, errorReply(err));
+      if (err instanceof Reply) sendError(res, err);
+      else if (err instanceof ClientGone) console.error(`${req.method} ${pathname}: ${err.message}`);
       else {
         // The message only: request bodies and headers (passwords, tokens) never reach the log.
         console.error(`error on ${req.method} ${pathname}: ${(err as Error).stack ?? err}`);
-        if (!res.headersSent) send(res, errorReply(new Reply(500, 'مشکلی در سرور پیش آمد؛ کمی بعد دوباره تلاش کنید.')));
+        if (!res.headersSent) sendError(res, new Reply(500, 'مشکلی در سرور پیش آمد؛ کمی بعد دوباره تلاش کنید.'));
       }
     } finally {
       // Form field names and whether a token and a key came, never values (passwords and codes travel in them).
@@ -122,9 +165,9 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
     let rel: string;
     try { rel = decodeURIComponent(pathname.slice('/media/'.length)); } catch { rel = ''; }
     const file = path.resolve(MEDIA_DIR, rel);
-    if (!rel || !file.startsWith(MEDIA_DIR) || !TYPES[path.extname(file)]) return send(res, errorReply(new Reply(404, 'تصویر پیدا نشد.')));
+    if (!rel || !file.startsWith(MEDIA_DIR) || !TYPES[path.extname(file)]) return sendError(res, new Reply(404, 'تصویر پیدا نشد.'));
     fs.readFile(file, (err, data) => {
-      if (err) return send(res, errorReply(new Reply(404, 'تصویر پیدا نشد.')));
+      if (err) return sendError(res, new Reply(404, 'تصویر پیدا نشد.'));
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)], 'Content-Length': data.length, 'Cache-Control': 'public, max-age=86400' });
       res.end(data);
     });
@@ -143,9 +186,19 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
   }
   return {
     server, url: base, port,
-    close: () => new Promise<void>((resolve) => {
-      outer.close(() => resolve());
+    // Stops accepting, lets requests in flight finish (their answers end the connection) for
+    // up to the shutdown time, then cuts off whatever is left.
+    close: async () => {
+      stopping = true;
+      const listening = new Promise<void>((resolve) => outer.close(() => resolve()));
+      server.close();
+      const deadline = Date.now() + settings.shutdownMs;
+      while (sockets.size > 0 && Date.now() < deadline) {
+        server.closeIdleConnections();
+        await new Promise((r) => setTimeout(r, 20));
+      }
       for (const socket of sockets) socket.destroy();
-    }),
+      await listening;
+    },
   };
 }

@@ -20,13 +20,37 @@ export interface Settings {
   /** PEM certificate chain and private key files; with both, the back end serves only HTTPS. */
   tlsCert: string;
   tlsKey: string;
+  /** Milliseconds a client has for a request's head, and for the whole request; slower ones get 408 and are closed. */
+  headersTimeoutMs: number;
+  requestTimeoutMs: number;
+  /** Milliseconds a stopping back end gives requests in flight (and its workers) before it cuts them off. */
+  shutdownMs: number;
+  /**
+   * Tests only: the process exits as in a crash right after a keyed request to this path has
+   * finished its change ('change') or committed its change with its answer ('commit').
+   */
+  crashAfter?: { point: 'change' | 'commit'; path: string };
 }
 
 const FILE_KEYS: Record<string, keyof Settings> = {
   host: 'host', port: 'port', data_dir: 'dataDir', database_url: 'databaseUrl', public_url: 'publicUrl',
   rooms_url: 'roomsUrl', store_secrets: 'storeSecrets', sensitive_rate_per_minute: 'sensitiveRatePerMinute', log_requests: 'logRequests',
   tls_cert: 'tlsCert', tls_key: 'tlsKey',
+  headers_timeout_ms: 'headersTimeoutMs', request_timeout_ms: 'requestTimeoutMs', shutdown_ms: 'shutdownMs',
 };
+
+function milliseconds(name: string, value: unknown): number {
+  const n = Number(value);
+  if (!Number.isInteger(n) || n <= 0) throw new Error(`${name} must be a whole number of milliseconds above 0, not "${String(value)}"`);
+  return n;
+}
+
+function crashPoint(value: string | undefined): Settings['crashAfter'] {
+  if (!value) return undefined;
+  const m = /^(change|commit):(\/\S*)$/.exec(value);
+  if (!m) throw new Error(`TRAMZO_API_CRASH_AFTER must be "change:PATH" or "commit:PATH", not "${value}"`);
+  return { point: m[1] as 'change' | 'commit', path: m[2] };
+}
 
 export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Partial<Settings> = {}): Settings {
   let file: Record<string, unknown> = {};
@@ -51,6 +75,10 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     logRequests: (env.TRAMZO_LOG_REQUESTS ?? String(fromFile.logRequests ?? '0')) === '1',
     tlsCert: env.TRAMZO_API_TLS_CERT ?? fromFile.tlsCert ?? '',
     tlsKey: env.TRAMZO_API_TLS_KEY ?? fromFile.tlsKey ?? '',
+    headersTimeoutMs: milliseconds('TRAMZO_API_HEADERS_TIMEOUT_MS', env.TRAMZO_API_HEADERS_TIMEOUT_MS ?? fromFile.headersTimeoutMs ?? 60_000),
+    requestTimeoutMs: milliseconds('TRAMZO_API_REQUEST_TIMEOUT_MS', env.TRAMZO_API_REQUEST_TIMEOUT_MS ?? fromFile.requestTimeoutMs ?? 300_000),
+    shutdownMs: milliseconds('TRAMZO_API_SHUTDOWN_MS', env.TRAMZO_API_SHUTDOWN_MS ?? fromFile.shutdownMs ?? 5000),
+    crashAfter: crashPoint(env.TRAMZO_API_CRASH_AFTER),
     ...overrides,
   };
   if (Boolean(s.tlsCert) !== Boolean(s.tlsKey)) throw new Error('TLS needs both a certificate (tls_cert) and a key (tls_key)');

@@ -57,6 +57,8 @@ export class CatalogueCache {
   async get(): Promise<CatalogueView> {
     const version = await catalogueVersion(this.db);
     if (this.view && this.view.version === version && (!this.view.challenge || this.view.challenge.endsAt > Date.now())) return this.view;
+    // A build another request started may be waiting for this request's transaction to end.
+    if (this.db.inTransaction()) return (this.view = await this.build(version));
     if (!this.building) this.building = this.build(version).finally(() => { this.building = undefined; });
     this.view = await this.building;
     return this.view;

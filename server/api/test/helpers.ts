@@ -1,5 +1,6 @@
 // Starts the real back end on an ephemeral loopback port with a fresh database: a
 // temporary SQLite file, or a new PostgreSQL database when TRAMZO_TEST_PG_URL names a server.
+import { spawn, type ChildProcess } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -72,14 +73,16 @@ export class TestServer {
   post(p: string, form: Record<string, string | number>, token?: string) { return this.request('POST', p, { token, form }); }
   put(p: string, form: Record<string, string | number>, token?: string) { return this.request('PUT', p, { token, form }); }
 
-  /** Sends bytes exactly as given (for request targets that fetch would escape). */
-  raw(requestLine: string, headers: Record<string, string> = {}): Promise<Reply> {
+  /** Sends bytes exactly as given (request targets that fetch would escape, bodies fetch would not send); `eol` ends the head's lines. */
+  raw(requestLine: string, headers: Record<string, string> = {}, body: Buffer = Buffer.alloc(0), eol = '\r\n'): Promise<Reply> {
     return new Promise((resolve, reject) => {
       const s = net.connect(this.running.port, '127.0.0.1');
       const chunks: Buffer[] = [];
+      const timer = setTimeout(() => { s.destroy(); reject(new Error(`no answer to "${requestLine}" within 5 s`)); }, 5000);
       s.on('data', (c) => chunks.push(c));
-      s.on('error', reject);
+      s.on('error', (err) => { clearTimeout(timer); reject(err); });
       s.on('end', () => {
+        clearTimeout(timer);
         const all = Buffer.concat(chunks).toString('utf8');
         const [head, ...rest] = all.split('\r\n\r\n');
         const text = rest.join('\r\n\r\n');
@@ -88,7 +91,7 @@ export class TestServer {
         resolve({ status: Number(head.split(' ')[1]), body, text });
       });
       const lines = [requestLine, 'Host: 127.0.0.1', 'Connection: close', ...Object.entries(headers).map(([k, v]) => `${k}: ${v}`)];
-      s.write(Buffer.from(lines.join('\r\n') + '\r\n\r\n', 'utf8'));
+      s.write(Buffer.concat([Buffer.from(lines.join(eol) + eol + eol, 'utf8'), body]));
     });
   }
 
@@ -109,4 +112,65 @@ export class TestServer {
   async coins(userId: number): Promise<number> {
     return Number((await this.db.one<{ coin: number }>('SELECT coin FROM users WHERE id = ?', [userId]))!.coin);
   }
+}
+
+/** A server process started by a test; `output` holds what it printed so far. */
+export interface ChildServer { child: ChildProcess; match: RegExpMatchArray; output: () => string }
+
+/**
+ * Starts a process and resolves with the first match of `ready` in its output (stdout and
+ * stderr); fails if it exits or prints nothing matching within `ms`.
+ */
+export function startProcess(cmd: string, args: string[], env: NodeJS.ProcessEnv, ready: RegExp, opts: { cwd?: string; ms?: number } = {}): Promise<ChildServer> {
+  return new Promise((resolve, reject) => {
+    const child = spawn(cmd, args, { cwd: opts.cwd, env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`${cmd} did not start:\n${out}`)); }, opts.ms ?? 30_000);
+    const seen = (chunk: Buffer) => {
+      out += chunk.toString();
+      const m = out.match(ready);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ child, match: m, output: () => out });
+      }
+    };
+    child.stdout!.on('data', seen);
+    child.stderr!.on('data', seen);
+    child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`${cmd} exited with ${code}:\n${out}`)); });
+  });
+}
+
+/** Resolves with the exit code (or signal) once the process has ended; at once if it already has. */
+export function exited(child: ChildProcess): Promise<number | string> {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode ?? child.signalCode!);
+  return new Promise((resolve) => child.once('exit', (code, signal) => resolve(code ?? signal!)));
+}
+
+/** Stops a test's process: SIGTERM, then SIGKILL if it is still there after `ms`. */
+export async function stopProcess(child: ChildProcess, ms = 10_000): Promise<void> {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  child.kill('SIGTERM');
+  const timer = setTimeout(() => child.kill('SIGKILL'), ms);
+  await exited(child);
+  clearTimeout(timer);
+}
+
+/** Waits until `check` holds, polling; fails with `what` after `ms`. */
+export async function until(what: string, check: () => boolean | Promise<boolean>, ms = 10_000): Promise<void> {
+  const end = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 10));
+  }
+}
+
+
+/** A loopback port that was free a moment ago (for a process that must keep its port across restarts). */
+export function freePort(): Promise<number> {
+  return new Promise((resolve) => {
+    const s = net.createServer().listen(0, '127.0.0.1', () => {
+      const port = (s.address() as net.AddressInfo).port;
+      s.close(() => resolve(port));
+    });
+  });
 }

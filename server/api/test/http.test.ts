@@ -8,6 +8,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { runAdmin } from '../src/admin.ts';
 import { fixRequestLine } from '../src/rawTarget.ts';
+import { RateLimiter } from '../src/rateLimit.ts';
 import { TestServer } from './helpers.ts';
 
 let s: TestServer;
@@ -79,6 +80,10 @@ test('unknown paths, wrong methods, oversized bodies and fields get clear errors
     ['missing field', () => s.post('/app/submit_user_behavior/', {}, g.token), 400],
     ['not a number', () => s.post('/item/buy_item/', { item_id: '12abc' }, g.token), 400],
     ['malformed percent escapes', () => s.raw(`GET /user_management/search_in_users/?search=%E0%A4%A HTTP/1.1`, { Authorization: `Token ${g.token}` }), 200],
+    ['a chunked body over the limit', () => s.raw('POST /app/submit_user_behavior/ HTTP/1.1', { Authorization: `Token ${g.token}`, 'Transfer-Encoding': 'chunked' },
+      Buffer.from(`4000\r\n${'a'.repeat(0x4000)}\r\n10\r\n${'b'.repeat(16)}\r\n0\r\n\r\n`)), 413],
+    ['a form that is not UTF-8', () => s.raw('PUT /user_management/set_username/ HTTP/1.1', { Authorization: `Token ${g.token}`, 'Content-Type': 'application/x-www-form-urlencoded', 'Content-Length': '16' },
+      Buffer.concat([Buffer.from('new_username='), Buffer.from([0xff, 0xfe, 0xc3])])), 400],
   ];
   for (const [name, call, status] of cases) {
     const r = await call();
@@ -86,6 +91,11 @@ test('unknown paths, wrong methods, oversized bodies and fields get clear errors
     assert.equal(typeof r.body, 'object', name);
     if (status >= 400) assert.ok(r.body.description, name);
   }
+  assert.equal((await s.raw('PUT /user_management/set_username/ HTTP/1.1', { Authorization: `Token ${g.token}`, 'Content-Length': '16' },
+    Buffer.concat([Buffer.from('new_username='), Buffer.from([0xff, 0xfe, 0xc3])]))).body.detail, 'the form is not valid UTF-8');
+  assert.equal((await s.get('/user_management/get_user_rank/', g.token)).body.username, g.body.username, 'the name is unchanged');
+  // Lines ended by LF alone are the parser's to refuse, as plain Node does.
+  assert.equal((await s.raw('GET /app/get_last_version/?current_version=0.9 HTTP/1.1', {}, Buffer.alloc(0), '\n')).status, 400);
 });
 
 test('the version check answers the newest version', async () => {
@@ -104,6 +114,19 @@ test('login, code and sign-up endpoints are rate limited per address', async () 
   } finally {
     await limited.stop();
   }
+});
+
+test('a rate-limit window lasts one minute, then reopens and counts anew', () => {
+  const limiter = new RateLimiter(3);
+  const t0 = 1_000_000;
+  const calls: [number, boolean][] = [
+    [t0, true], [t0, true], [t0, true], [t0, false],
+    [t0 + 59_999, false],
+    [t0 + 60_000, true], [t0 + 60_000, true], [t0 + 60_001, true], [t0 + 60_002, false],
+    [t0 + 119_999, false], [t0 + 120_000, true],
+  ];
+  for (const [at, allowed] of calls) assert.equal(limiter.allow('10.0.0.1 /login', at), allowed, `at t0 + ${at - t0} ms`);
+  assert.equal(limiter.allow('10.0.0.2 /login', t0 + 60_002), true, 'another address has its own window');
 });
 
 test('the operator reads the verification outbox', async () => {

@@ -1,5 +1,6 @@
 // One small query interface over SQLite (better-sqlite3) and PostgreSQL (pg).
 // SQL is written once with `?` placeholders; the PostgreSQL driver numbers them.
+import { AsyncLocalStorage } from 'node:async_hooks';
 import Database from 'better-sqlite3';
 import pg from 'pg';
 import fs from 'node:fs';
@@ -17,11 +18,51 @@ export interface Queryable {
 }
 
 export interface Db extends Queryable {
-  /** Runs fn inside one transaction; it commits when fn resolves and rolls back when it throws. */
+  /**
+   * Runs fn inside one transaction; it commits when fn resolves and rolls back when it throws.
+   * Called (directly or not) from inside another transaction's fn, it is a savepoint of that
+   * one, and so is every statement on this Db from there: a route can run whole inside one
+   * transaction while the code it calls opens its own.
+   */
   tx<T>(fn: (q: Queryable) => Promise<T>): Promise<T>;
+  /** Whether the caller runs inside a transaction of this Db. */
+  inTransaction(): boolean;
   /** Runs a script of several statements (migrations). */
   exec(script: string): Promise<void>;
   close(): Promise<void>;
+}
+
+/** The transaction the current asynchronous call chain runs in; closed once it has ended. */
+interface Scope { q: Queryable; open: boolean; savepoints: number }
+
+class Ambient {
+  private readonly storage = new AsyncLocalStorage<Scope>();
+  current(): Scope | undefined {
+    const scope = this.storage.getStore();
+    return scope?.open ? scope : undefined;
+  }
+  async run<T>(q: Queryable, fn: (q: Queryable) => Promise<T>): Promise<T> {
+    const scope: Scope = { q, open: true, savepoints: 0 };
+    try {
+      return await this.storage.run(scope, () => fn(q));
+    } finally {
+      scope.open = false;
+    }
+  }
+  /** A nested transaction: a savepoint that is undone alone when fn throws. */
+  async nested<T>(scope: Scope, fn: (q: Queryable) => Promise<T>): Promise<T> {
+    const name = `nested_${++scope.savepoints}`;
+    await scope.q.run(`SAVEPOINT ${name}`);
+    try {
+      const value = await fn(scope.q);
+      await scope.q.run(`RELEASE SAVEPOINT ${name}`);
+      return value;
+    } catch (err) {
+      await scope.q.run(`ROLLBACK TO SAVEPOINT ${name}`);
+      await scope.q.run(`RELEASE SAVEPOINT ${name}`);
+      throw err;
+    }
+  }
 }
 
 /** Turns `?` placeholders into `$1, $2, …` (our SQL never holds a literal question mark). */
@@ -70,6 +111,7 @@ class SqliteQueryable implements Queryable {
 class SqliteDb extends SqliteQueryable implements Db {
   private queue: Promise<unknown> = Promise.resolve();
   private open = 0;
+  private readonly ambient = new Ambient();
 
   constructor(file: string) {
     if (file !== ':memory:') fs.mkdirSync(path.dirname(file), { recursive: true });
@@ -85,19 +127,30 @@ class SqliteDb extends SqliteQueryable implements Db {
     while (this.open > 0) await this.queue.catch(() => undefined);
   }
   override async all<T>(sql: string, params: SqlValue[] = []): Promise<T[]> {
+    const scope = this.ambient.current();
+    if (scope) return scope.q.all<T>(sql, params);
     if (this.open > 0) await this.idle();
     return super.all<T>(sql, params);
   }
   override async one<T>(sql: string, params: SqlValue[] = []): Promise<T | undefined> {
+    const scope = this.ambient.current();
+    if (scope) return scope.q.one<T>(sql, params);
     if (this.open > 0) await this.idle();
     return super.one<T>(sql, params);
   }
   override async run(sql: string, params: SqlValue[] = []): Promise<number> {
+    const scope = this.ambient.current();
+    if (scope) return scope.q.run(sql, params);
     if (this.open > 0) await this.idle();
     return super.run(sql, params);
   }
+  inTransaction(): boolean {
+    return this.ambient.current() !== undefined;
+  }
 
   tx<T>(fn: (q: Queryable) => Promise<T>): Promise<T> {
+    const scope = this.ambient.current();
+    if (scope) return this.ambient.nested(scope, fn);
     this.open++;
     const inner = new SqliteQueryable(this.conn, this.cache);
     const result = this.queue.catch(() => undefined).then(async () => {
@@ -105,7 +158,7 @@ class SqliteDb extends SqliteQueryable implements Db {
       // waits on busy_timeout instead of failing half-way through.
       this.conn.exec('BEGIN IMMEDIATE');
       try {
-        const value = await fn(inner);
+        const value = await this.ambient.run(inner, fn);
         this.conn.exec('COMMIT');
         return value;
       } catch (err) {
@@ -147,12 +200,26 @@ class PgQueryable implements Queryable {
 }
 
 class PgDb extends PgQueryable implements Db {
+  private readonly ambient = new Ambient();
   constructor(private readonly pool: pg.Pool) { super(pool); }
+  override async all<T>(sql: string, params: SqlValue[] = []): Promise<T[]> {
+    const scope = this.ambient.current();
+    return scope ? scope.q.all<T>(sql, params) : super.all<T>(sql, params);
+  }
+  override async run(sql: string, params: SqlValue[] = []): Promise<number> {
+    const scope = this.ambient.current();
+    return scope ? scope.q.run(sql, params) : super.run(sql, params);
+  }
+  inTransaction(): boolean {
+    return this.ambient.current() !== undefined;
+  }
   async tx<T>(fn: (q: Queryable) => Promise<T>): Promise<T> {
+    const scope = this.ambient.current();
+    if (scope) return this.ambient.nested(scope, fn);
     const client = await this.pool.connect();
     try {
       await client.query('BEGIN');
-      const value = await fn(new PgQueryable(client));
+      const value = await this.ambient.run(new PgQueryable(client), fn);
       await client.query('COMMIT');
       return value;
     } catch (err) {

@@ -8,6 +8,7 @@ export * from './accounts.ts';
 export * from './verification.ts';
 export * from './catalogue.ts';
 export * from './matches.ts';
+export * from './roomFees.ts';
 export * from './rankings.ts';
 
 import { openDatabase, type Db } from './driver.ts';

@@ -5,6 +5,7 @@ import { applyChange, InsufficientCoins } from './economy.ts';
 import { roomKind } from './catalogue.ts';
 import { CHARGE_UNLIMITED } from './catalogue.ts';
 import { clientConfig } from './settings.ts';
+import { feeHeld, holdFee, settleFees, type RoomHold } from './roomFees.ts';
 
 export type EntryRefusal = 'unknown_room' | 'level' | 'balance';
 export class EntryRefused extends Error {
@@ -13,19 +14,23 @@ export class EntryRefused extends Error {
 
 /**
  * Checks a player may enter a room kind and takes its entry fee; a fee of −1 means no fixed
- * fee, only the minimum balance. Throws EntryRefused.
+ * fee, only the minimum balance. Throws EntryRefused. With a hold the fee is paid once per room
+ * (a second entry into the same room charges nothing and checks nothing) and is held until the
+ * match is recorded or refunded.
  */
-export async function enterRoom(q: Queryable, userId: number, roomId: string, ref = ''): Promise<{ fee: number; coin: number }> {
+export async function enterRoom(q: Queryable, userId: number, roomId: string, hold?: RoomHold): Promise<{ fee: number; coin: number }> {
   const kind = await roomKind(q, roomId);
   if (!kind) throw new EntryRefused('unknown_room');
   const user = await q.one<{ coin: number; level: number }>('SELECT coin, level FROM users WHERE id = ?', [userId]);
   if (!user) throw new EntryRefused('unknown_room');
+  if (hold && await feeHeld(q, hold, userId)) return { fee: 0, coin: Number(user.coin) };
   if (Number(user.level) < kind.unlock_level) throw new EntryRefused('level');
   const fee = kind.rules.join_game_fee;
   if (Number(user.coin) < Math.max(kind.rules.min_coin_for_join, fee)) throw new EntryRefused('balance', Number(user.coin));
   if (fee <= 0) return { fee: 0, coin: Number(user.coin) };
   try {
-    const b = await applyChange(q, userId, { coin: -fee }, 'room_entry', ref || roomId);
+    const b = await applyChange(q, userId, { coin: -fee }, 'room_entry', hold?.room ?? roomId);
+    if (hold) await holdFee(q, hold, userId, fee);
     return { fee, coin: b.coin };
   } catch (err) {
     if (err instanceof InsufficientCoins) throw new EntryRefused('balance', err.balance);
@@ -62,13 +67,14 @@ async function takeDefaultPen(q: Queryable, userId: number, exhausted: number): 
 export interface MatchPlayerResult { userId: number; place: number; score: number; outcome: 'win' | 'loss' | 'draw'; coin: number; xp: number }
 export interface MatchRecord { roomKind: string; roomRef?: string; startedAt: number; endedAt: number; players: MatchPlayerResult[] }
 
-/** Stores a finished match and pays each player's coins, experience and score in one transaction. */
+/** Stores a finished match and pays each player's coins, experience and score in one transaction; the room's held fees are spent. */
 export async function recordMatch(db: Db, m: MatchRecord): Promise<number> {
   return db.tx(async (q) => {
     const row = await q.one<{ id: number }>(
       'INSERT INTO matches (room_kind, room_ref, started_at, ended_at) VALUES (?, ?, ?, ?) RETURNING id',
       [m.roomKind, m.roomRef ?? '', m.startedAt, m.endedAt]);
     const id = Number(row!.id);
+    if (m.roomRef) await settleFees(q, m.roomRef);
     for (const p of m.players) {
       await q.run('INSERT INTO match_players (match_id, user_id, place, score, outcome, coin, xp) VALUES (?, ?, ?, ?, ?, ?, ?)',
         [id, p.userId, p.place, p.score, p.outcome, p.coin, p.xp]);

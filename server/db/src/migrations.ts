@@ -265,6 +265,26 @@ CREATE TABLE behaviour_events (
   },
   {
     id: 3,
+    name: 'entry fees held by unfinished matches, and the room processes holding them',
+    sql: `
+CREATE TABLE room_fees (
+  room_ref TEXT NOT NULL,
+  user_id BIGINT NOT NULL REFERENCES users(id),
+  fee BIGINT NOT NULL,
+  process_id TEXT NOT NULL,
+  charged_at BIGINT NOT NULL,
+  PRIMARY KEY (room_ref, user_id)
+);
+CREATE TABLE room_processes (
+  process_id TEXT PRIMARY KEY,
+  host TEXT NOT NULL,
+  pid INTEGER NOT NULL,
+  beat_at BIGINT NOT NULL
+);
+`,
+  },
+  {
+    id: 4,
     name: 'first answers of economy requests by idempotency key',
     sql: `
 CREATE TABLE idempotent_replies (

@@ -156,3 +156,25 @@ test('two closers of an ended week at once pay its prizes once', async () => {
   assert.equal(results.filter((r) => r && r.winners.length === 1).length, 1);
   assert.equal((await balances(db, u.id)).coin, before + (await economyRules(db)).weekly_prizes[0]);
 });
+
+test('a transaction inside another is a savepoint, and statements from inside join the outer one', async () => {
+  const u = await guest();
+  const start = await balances(db, u.id);
+  await db.tx(async (q) => {
+    await applyChange(q, u.id, { coin: 1 }, 'outer');
+    await assert.rejects(db.tx(async (inner) => {
+      await applyChange(inner, u.id, { coin: 10 }, 'inner');
+      throw new Error('undone alone');
+    }));
+    assert.equal(db.inTransaction(), true);
+    // Through the Db itself, not the transaction's handle: still part of it (waiting would never end).
+    await applyChange(db, u.id, { coin: 100 }, 'joined');
+  });
+  assert.equal(db.inTransaction(), false);
+  assert.equal((await balances(db, u.id)).coin, start.coin + 101);
+  await assert.rejects(db.tx(async () => {
+    await db.tx((inner) => applyChange(inner, u.id, { coin: 1000 }, 'nested'));
+    throw new Error('the outer one fails');
+  }));
+  assert.equal((await balances(db, u.id)).coin, start.coin + 101, 'a released savepoint is undone with its transaction');
+});

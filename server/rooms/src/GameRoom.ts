@@ -17,6 +17,7 @@ import { TokenBucket } from './limits.ts';
 import { finishingOrder } from './results.ts';
 import { Bot } from './bots.ts';
 import { WaitingSeats } from './waitingSeats.ts';
+import type { HeldFees } from './heldFees.ts';
 
 export interface RoomServices {
   settings: RoomSettings;
@@ -25,6 +26,7 @@ export interface RoomServices {
   recognizer: Recognizer;
   doodles: DoodleLibrary;
   accounts: AccountRecords;
+  fees: HeldFees;
 }
 
 export const SEATS = 4;
@@ -234,7 +236,11 @@ export class GameRoom extends Room<GameState> {
     }
   }
 
-  /** The room is full: entry fees, the word list, the account records, then the scene loads. */
+  /**
+   * The room is full: entry fees, the word list, the account records, then the scene loads.
+   * When someone cannot pay, the seat goes to a bot and this runs again; the fee is held per
+   * room, so those who paid are not charged twice.
+   */
   private async beginMatch(): Promise<void> {
     this.phase = 'init';
     this.botTimer?.clear();
@@ -243,7 +249,7 @@ export class GameRoom extends Room<GameState> {
     const refused: Seat[] = [];
     await Promise.all(this.humans().map(async (seat) => {
       try {
-        const { fee } = await this.services.db.tx((q) => enterRoom(q, Number(seat.user!.id), this.kind.room_id, this.roomId));
+        const { fee } = await this.services.db.tx((q) => enterRoom(q, Number(seat.user!.id), this.kind.room_id, this.services.fees.holdFor(this.roomId)));
         if (fee > 0) seat.client?.send('join_game_fee', fee);
       } catch (err) {
         if (!(err instanceof EntryRefused)) this.log(`entry fee of ${seat.player.username} failed: ${messageText(err)}`);
@@ -380,6 +386,8 @@ export class GameRoom extends Room<GameState> {
     if (!seat) return;
     if (this.phase === 'waiting' || this.phase === 'filling') {
       this.removeSeat(seat.key);
+      // Left while a refused rival's seat was being refilled: the fee paid for this room goes back.
+      if (this.phase === 'filling' && seat.user) this.services.fees.refund(this.roomId, Number(seat.user.id));
       this.log(`${seat.player.username} left the waiting room`);
       return;
     }
@@ -577,6 +585,8 @@ export class GameRoom extends Room<GameState> {
 
   override onDispose(): void {
     this.botsRunning = false;
+    // Fees still held here belong to a match that was never recorded.
+    this.services.fees.refund(this.roomId);
     for (const seat of this.humans()) void this.releaseWaitingSeat(Number(seat.user!.id));
   }
 }

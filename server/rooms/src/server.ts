@@ -19,6 +19,7 @@ import { WordCatalogue } from './words.ts';
 import { Recognizer } from './recognizer.ts';
 import { DoodleLibrary } from './doodles.ts';
 import { AccountRecords } from './accounts.ts';
+import { HeldFees } from './heldFees.ts';
 
 /** Presence hash of the room processes: process id → "host:port" of its listening socket. */
 const PROCESSES_KEY = 'tramzo:rooms:processes';
@@ -106,7 +107,6 @@ export async function startRoomServer(settings: RoomSettings, given?: { db?: Db 
   const doodles = new DoodleLibrary(settings.doodleDir, settings.log);
   if (!doodles.available) settings.log(`rooms: no doodle folder at ${settings.doodleDir}; bots draw generated strokes`);
   const accounts = await AccountRecords.load(db, settings.publicUrl);
-  const services: RoomServices = { settings, db, words, recognizer, doodles, accounts };
 
   const certificate = settings.tlsCert ? { cert: fs.readFileSync(settings.tlsCert), key: fs.readFileSync(settings.tlsKey) } : undefined;
   const httpServer = certificate ? https.createServer({ ...certificate, minVersion: 'TLSv1.2' }) : http.createServer();
@@ -119,6 +119,8 @@ export async function startRoomServer(settings: RoomSettings, given?: { db?: Db 
   }
   const gameServer = new Server({ transport, presence, driver, greet: false, gracefullyShutdown: false });
   const processId = (gameServer as unknown as { processId: string }).processId;
+  const fees = new HeldFees(db, processId, (roomId) => matchMaker.getRoomById(roomId) !== undefined, settings.heartbeatMs, settings.log);
+  const services: RoomServices = { settings, db, words, recognizer, doodles, accounts, fees };
 
   // Sockets of rooms held elsewhere go to their process; everything else to this transport.
   const wss = (transport as unknown as { wss: import('ws').Server }).wss;
@@ -143,6 +145,7 @@ export async function startRoomServer(settings: RoomSettings, given?: { db?: Db 
   const address = httpServer.address() as net.AddressInfo;
   const host = settings.host.includes(':') ? `[${settings.host}]` : settings.host;
   if (presence) await presence.hset(PROCESSES_KEY, processId, `${settings.host}:${address.port}`);
+  await fees.start();
 
   return {
     port: address.port,
@@ -152,6 +155,7 @@ export async function startRoomServer(settings: RoomSettings, given?: { db?: Db 
     async close() {
       if (presence) await presence.hdel(PROCESSES_KEY, processId);
       await gameServer.gracefullyShutdown(false);
+      await fees.close();
       await recognizer.release();
       if (!given?.db) await db.close();
     },

@@ -47,6 +47,8 @@ export interface RoomSettings {
   /** Bot skill range (chance that a finished drawing is recognised). */
   botSkillMin: number;
   botSkillMax: number;
+  /** Milliseconds between this process's heartbeats; a process silent for six of them counts as gone and its matches' fees are refunded. */
+  heartbeatMs: number;
   /** A whole number (32-bit) sent to every joining client as "test"; unset sends nothing. */
   testValue?: number;
   /** PEM certificate chain and private key files; with both, the server speaks only wss:// (and HTTPS matchmaking). */
@@ -97,6 +99,7 @@ export function loadRoomSettings(env: NodeJS.ProcessEnv = process.env, overrides
     botPace: num(env, 'TRAMZO_ROOMS_BOT_PACE', 1),
     botSkillMin: 0.45,
     botSkillMax: 0.85,
+    heartbeatMs: num(env, 'TRAMZO_ROOMS_HEARTBEAT_MS', 5000),
     testValue: int32(env, 'TRAMZO_ROOMS_TEST_VALUE'),
     tlsCert: env.TRAMZO_ROOMS_TLS_CERT ?? '',
     tlsKey: env.TRAMZO_ROOMS_TLS_KEY ?? '',

@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { GameStatus, PlayerStatus } from '../src/schema.ts';
-import { ERROR_ENTRY, ERROR_TOKEN } from '../src/GameRoom.ts';
+import { CLOSE_FEE_REFUSED, ERROR_ENTRY, ERROR_TOKEN } from '../src/GameRoom.ts';
 import { RoomHarness, Player, quickKind, until, sleep } from './helpers.ts';
 
 let h: RoomHarness;
@@ -15,6 +15,7 @@ before(async () => {
     quickKind('locked', { join_game_fee: 0 }, { unlock_level: 5 }),
     quickKind('queue-a', { join_game_fee: 0, bot_join_wait_time: 30 }),
     quickKind('queue-b', { join_game_fee: 0, bot_join_wait_time: 30 }),
+    quickKind('fee', { competition_time: 60, join_game_fee: 20, bot_join_wait_time: 0.3 }),
   ], { testValue: -123456789 });
 });
 after(async () => h.stop());
@@ -76,6 +77,23 @@ test('an account waits in one room at a time, and may queue again once it left',
   await until('a seat in the other room', async () => Boolean(second = await Player.join(h.client(), a.token, 'queue-b').catch(() => undefined)), 3000);
   await until('its seat', () => second!.state.players.size === 1);
   await second!.room.leave();
+});
+
+test('a player who cannot pay is sent away; the others pay the fee once, though the match begins again', async () => {
+  const [a, b] = [await h.guest({ coin: 300, played: true }), await h.guest({ coin: 300, played: true })];
+  const pa = await Player.join(h.client(), a.token, 'fee');
+  const pb = await Player.join(h.client(), b.token, 'fee');
+  await until('both seats', () => pa.state.players.size === 2);
+  await h.db.run('UPDATE users SET coin = 0 WHERE id = ?', [b.id]);
+  await until('the match to begin with a bot in the seat', () => pa.status === GameStatus.PendingForInitScene, 3000);
+  await until('the refused player to be sent away', () => pb.closeCode !== undefined);
+  assert.equal(pb.closeCode, CLOSE_FEE_REFUSED);
+  assert.equal([...pa.state.players.values()].filter((pl: any) => pl.id > 0).length, 1, 'the seat went to a bot');
+  const entries = async (id: number) => (await h.db.all<{ coin: number }>("SELECT coin FROM ledger WHERE user_id = ? AND reason = 'room_entry'", [id])).map((l) => Number(l.coin));
+  assert.deepEqual([(await h.user(a.id)).coin, await entries(a.id)], [280, [-20]]);
+  assert.deepEqual([(await h.user(b.id)).coin, await entries(b.id)], [0, []]);
+  assert.deepEqual(pa.messages.filter((m) => m.type === 'join_game_fee').map((m) => m.payload), [20]);
+  await pa.room.leave();
 });
 
 test('two players meet in one room; bots fill the rest after the wait', async () => {

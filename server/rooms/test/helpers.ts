@@ -3,7 +3,9 @@
 import { createRequire } from 'node:module';
 import type * as ColyseusClient from '../../node_modules/colyseus.js/lib/index.js';
 import { createGuest, openReady, upsertRoomKind, type Db, type RoomKind } from '@tramzo/db';
-import { freshDatabaseUrl } from '@tramzo/api/test/helpers.ts';
+import { freshDatabaseUrl, until } from '@tramzo/api/test/helpers.ts';
+
+export { until };
 import { loadRoomSettings, type RoomSettings } from '../src/settings.ts';
 import { startRoomServer, type RunningRoomServer } from '../src/server.ts';
 import { GameStatus } from '../src/schema.ts';
@@ -76,15 +78,6 @@ export class RoomHarness {
 export async function markPlayed(db: Db, userId: number): Promise<void> {
   const m = await db.one<{ id: number }>("INSERT INTO matches (room_kind, room_ref, started_at, ended_at) VALUES ('old', '', 0, 0) RETURNING id");
   await db.run("INSERT INTO match_players (match_id, user_id, place, score, outcome) VALUES (?, ?, 1, 0, 'loss')", [m!.id, userId]);
-}
-
-/** Waits until `check` holds, polling; fails with `what` after `ms`. */
-export async function until(what: string, check: () => boolean | Promise<boolean>, ms = 10_000): Promise<void> {
-  const end = Date.now() + ms;
-  while (!(await check())) {
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 10));
-  }
 }
 
 export function sleep(ms: number): Promise<void> {

@@ -86,7 +86,12 @@ test('refused claims move the player on without points', async () => {
   await stroke(p);
   const moved = await sendAndAdvance(p, 'next', { word: claim.word, currentPaint: p.me.currentPaint, image: claim.image });
   assert.deepEqual(moved, { point: claim.score, corrects: 1 });
-  await p.room.leave();
+  // Eight refusals were allowed; the ninth sends the player away, and the log says why.
+  assert.equal(p.closeCode, undefined);
+  p.room.send('next', {});
+  await until('the disconnection after the ninth refused claim', () => p.closeCode !== undefined, 5000);
+  assert.equal(p.closeCode, CLOSE_OFFENCE);
+  assert.ok(h.log.some((l) => l.endsWith(`${p.me.username} is sent away: too many refused claims`)));
 });
 
 test('a recognised drawing wears one charge of a limited pen and reports what is left', async () => {

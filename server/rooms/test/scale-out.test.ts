@@ -2,14 +2,13 @@
 // reach different processes meet in one room.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, type ChildProcess } from 'node:child_process';
+import type { ChildProcess } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
 import { createGuest, openReady, upsertRoomKind, type Db } from '@tramzo/db';
-import { freshDatabaseUrl } from '@tramzo/api/test/helpers.ts';
+import { freePort, freshDatabaseUrl, startProcess, stopProcess } from '@tramzo/api/test/helpers.ts';
 import type * as ColyseusClient from '../../node_modules/colyseus.js/lib/index.js';
 import { GameStatus } from '../src/schema.ts';
 import { Player, markPlayed, quickKind, until } from './helpers.ts';
@@ -22,34 +21,10 @@ let drop: () => Promise<void>;
 let redisUrl = '';
 const urls: string[] = [];
 
-function freePort(): Promise<number> {
-  return new Promise((resolve) => {
-    const s = net.createServer().listen(0, '127.0.0.1', () => {
-      const port = (s.address() as net.AddressInfo).port;
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-/** Starts a child and resolves with the first stdout match of `ready`. */
-function startChild(cmd: string, args: string[], env: NodeJS.ProcessEnv, ready: RegExp): Promise<RegExpMatchArray> {
-  return new Promise((resolve, reject) => {
-    const child = spawn(cmd, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
-    children.push(child);
-    let out = '';
-    const timer = setTimeout(() => reject(new Error(`${cmd} did not start:\n${out}`)), 30_000);
-    const seen = (chunk: Buffer) => {
-      out += chunk.toString();
-      const m = out.match(ready);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m);
-      }
-    };
-    child.stdout!.on('data', seen);
-    child.stderr!.on('data', (c: Buffer) => { out += c.toString(); });
-    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`${cmd} exited with ${code}:\n${out}`)); });
-  });
+async function startChild(cmd: string, args: string[], env: NodeJS.ProcessEnv, ready: RegExp): Promise<RegExpMatchArray> {
+  const started = await startProcess(cmd, args, env, ready);
+  children.push(started.child);
+  return started.match;
 }
 
 before(async () => {
@@ -71,10 +46,7 @@ before(async () => {
 });
 
 after(async () => {
-  for (const c of children.reverse()) {
-    c.kill('SIGTERM');
-    await new Promise((r) => { if (c.exitCode !== null) r(undefined); else c.once('exit', r); });
-  }
+  for (const c of children.reverse()) await stopProcess(c);
   await db?.close();
   await drop?.();
 });

@@ -1,0 +1,58 @@
+#include "app/images/RemoteImage.h"
+
+#include "engine/core/log.h"
+#include "engine/core/tween.h"
+#include "engine/ui/services.h"
+
+namespace client {
+
+void RemoteImage::reflect(engine::Reflection<RemoteImage>& r) {
+  r.field("url", &RemoteImage::url).field("fade_seconds", &RemoteImage::fade_seconds);
+}
+
+void RemoteImage::start() {
+  started_loading_ = true;
+  if (const auto* image = node().get_component<engine::ui::Image>()) shown_alpha_ = image->color.a;
+  load();
+}
+
+void RemoteImage::on_destroy() { ticket_.abort(); }
+
+void RemoteImage::set_url(const std::string& address) {
+  url = address;
+  if (started_loading_) load();
+}
+
+void RemoteImage::load() {
+  if (url == requested_) return;
+  ticket_.abort();
+  requested_ = url;
+  loaded_ = false;
+  error_.clear();
+  if (url.empty()) return;
+  auto* image = node().get_component<engine::ui::Image>();
+  if (!image) {
+    error_ = "RemoteImage needs an Image on its node";
+    engine::Log::error(error_);
+    return;
+  }
+  image->color.a = 0;
+  ImageCache& images = cache ? *cache : ImageCache::shared();
+  ticket_ = images.load(url, [this, image](ImageCache::Picture picture, const std::string& error) {
+    if (!picture) {
+      error_ = error;
+      engine::Log::warning("picture not shown: " + error);
+      image->color.a = shown_alpha_;
+      return;
+    }
+    auto sprite = std::make_shared<engine::ui::Sprite>();
+    sprite->image = std::move(picture);
+    image->sprite = std::move(sprite);
+    loaded_ = true;
+    engine().tweens().fade(*image, shown_alpha_, fade_seconds).link(*this);
+  });
+}
+
+void register_image_components() { engine::register_component<RemoteImage>("RemoteImage"); }
+
+}  // namespace client

@@ -1,0 +1,42 @@
+#pragma once
+// Shows a picture by address in the Image on its node: clear until the picture arrives, then
+// faded in. A failed load leaves the Image as the prefab made it.
+
+#include <string>
+
+#include "app/images/ImageCache.h"
+#include "engine/core/core.h"
+#include "engine/ui/graphic.h"
+
+namespace client {
+
+class RemoteImage : public engine::Component {
+ public:
+  std::string url;
+  float fade_seconds = 0.25f;
+  // Null: the process's cache (tests and previews give their own).
+  ImageCache* cache = nullptr;
+
+  // Shows another address (the same one again does nothing).
+  void set_url(const std::string& address);
+  bool loaded() const { return loaded_; }
+  const std::string& error() const { return error_; }
+
+  void start() override;
+  void on_destroy() override;
+  static void reflect(engine::Reflection<RemoteImage>& r);
+
+ private:
+  void load();
+
+  platform::net::DownloadTicket ticket_;
+  std::string requested_;
+  bool started_loading_ = false;
+  float shown_alpha_ = 1;  // the Image's alpha as the prefab made it
+  bool loaded_ = false;
+  std::string error_;
+};
+
+void register_image_components();
+
+}  // namespace client
