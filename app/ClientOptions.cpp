@@ -1,6 +1,7 @@
 #include "app/ClientOptions.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace client {
 namespace {
@@ -48,6 +49,12 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
       if (pair.find('=') == std::string::npos || pair.front() == '=')
         throw OptionError("--setting wants KEY=VALUE, not '" + pair + "'");
       options.settings.push_back(pair);
+    } else if (arg == "--from-notification") {
+      const std::string& text = value();
+      const std::int64_t id = parse_count(arg, text);
+      if (id < 1 || id > INT32_MAX)
+        throw OptionError("--from-notification wants a notification id, not '" + text + "'");
+      options.from_notification = static_cast<int>(id);
     } else if (arg == "--list-scenes") {
       options.list_scenes = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -61,7 +68,8 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
 
 std::string client_usage() {
   return "usage: tramzo-client [--scene NAME] [--frames N] [--headless] [--screenshot FILE] [--size WxH]\n"
-         "                     [--data DIR] [--setting KEY=VALUE]... [--list-scenes] [--help]\n"
+         "                     [--data DIR] [--setting KEY=VALUE]... [--from-notification ID] [--list-scenes]\n"
+         "                     [--help]\n"
          "  --scene NAME    first scene to load (default: demo)\n"
          "  --frames N      stop after N frames (default: run until the game quits)\n"
          "  --headless      no window; every frame advances the clock by 1/60 s\n"
@@ -70,6 +78,8 @@ std::string client_usage() {
          "  --size WxH      screen size in pixels (default 1080x1920)\n"
          "  --data DIR      persistent data folder (preferences, session file, settings.json)\n"
          "  --setting K=V   replaces one setting of settings.json, e.g. backend_url=https://…\n"
+         "  --from-notification ID\n"
+         "                  start as if the shown notification ID had been tapped\n"
          "  --list-scenes   print the scenes the client knows and exit\n"
          "  --help, -h      print this and exit\n";
 }

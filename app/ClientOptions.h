@@ -16,6 +16,7 @@ struct ClientOptions {
   int width = 1080, height = 1920;  // screen pixels (the portrait reference resolution)
   std::string data_folder;     // the persistent data folder (empty: the default)
   std::vector<std::string> settings;  // "key=value" over the data folder's settings file
+  int from_notification = 0;   // the shown notification whose tap opened the app (0: none)
   bool list_scenes = false;
   bool help = false;
 };

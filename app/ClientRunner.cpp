@@ -8,6 +8,7 @@
 
 #include "app/ClientScenes.h"
 #include "app/NetworkFrames.h"
+#include "app/services/DesktopShell.h"
 #include "backend/settings/ClientSettings.h"
 #include "engine/core/core.h"
 #include "engine/audio/audio.h"
@@ -84,6 +85,12 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
       err << "tramzo-client: " << e.what() << "\n";
       return 3;
     }
+  }
+  // What the phone's system would show: due notifications and intents, as banners.
+  DesktopShell desktop(engine);
+  if (options.from_notification != 0 && !DesktopShell::OpenedFromNotification(options.from_notification)) {
+    err << "tramzo-client: no notification " << options.from_notification << " has been shown\n";
+    return 2;
   }
   scenes.load(options.scene);
   if (scenes.active_scene_name() != options.scene) {

@@ -3,6 +3,7 @@
 #include "app/DemoComponents.h"
 #include "app/images/RemoteImage.h"
 #include "app/common/AppServices.h"
+#include "app/services/AppServiceComponents.h"
 #include "drawing/debug/DrawDebugScene.h"
 #include "engine/gallery/gallery.h"
 #include "engine/ui/ui_components.h"
@@ -12,6 +13,7 @@ namespace client {
 void register_client_scenes(engine::SceneManager& scenes) {
   engine::ui::register_ui_components();
   register_demo_components();
+  RegisterAppServiceComponents();
   register_image_components();
   Project::Common::Scripts::RegisterAppServiceComponents();
   engine::gallery::register_gallery_components();
