@@ -53,7 +53,8 @@ test('one player and three bots play a match from join to reward, and the result
   const at = p.me.currentPaint;
   if (at > 0) for (const [x, y, n] of pts) p.point(x, y, n); // skipped to a pair the search reaches: draw on it too
   p.room.send('next', { word: claim.word, currentPaint: at, image: claim.image });
-  await until('the claim to be scored', () => p.me.currentPaint === at + 1);
+  // The server runs the recogniser on the claimed picture: a slow machine needs longer than the default.
+  await until('the claim to be scored', () => p.me.currentPaint === at + 1, 30_000);
   assert.equal(p.me.point, claim.score);
   assert.equal(p.me.corrects, 1);
   assert.equal(p.me.painting.length, 0, 'the next pair starts on a clean canvas');
