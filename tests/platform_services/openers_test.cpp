@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/openers/desktop_openers.h"
 #include "tests/support/temp_dir.h"
@@ -64,16 +66,19 @@ class DesktopOpener : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     script_ = folder_ / "opener.sh";
-    // Writes how many arguments it got, then each on its own line.
-    std::ofstream(script_) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } >> \"" +
-                                  (folder_ / "opened.txt").string() + "\"\n";
+    // Writes how many arguments it got and the first, as one line in one write: openers run at
+    // the same time, so their lines may come in either order but never mixed.
+    std::ofstream(script_) << "#!/bin/sh\nprintf '%s:%s\\n' \"$#\" \"$1\" >> \"" + (folder_ / "opened.txt").string() +
+                                  "\"\n";
     fs::permissions(script_, fs::perms::owner_all);
   }
-  std::string opened() const {
+  // The lines the openers wrote, sorted.
+  std::vector<std::string> opened() const {
     std::ifstream in(folder_ / "opened.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
   }
 
   fs::path folder_;
@@ -90,7 +95,7 @@ TEST_F(DesktopOpener, GetsTheAddressAsItsOneArgumentWithoutAShell) {
   openers.send_mail("support@tramzo.example", "hi", "");
   openers.share_text("Tramzo", "text", "share");
   openers.wait_for_openers();
-  EXPECT_EQ(opened(), "1\n" + url + "\n1\nmailto:support@tramzo.example?subject=hi\n");
+  EXPECT_EQ(opened(), (std::vector<std::string>{"1:" + url, "1:mailto:support@tramzo.example?subject=hi"}));
   ASSERT_EQ(described.size(), 3u);
   EXPECT_EQ(described[0], "android.intent.action.VIEW " + url);
   EXPECT_EQ(described[2],
