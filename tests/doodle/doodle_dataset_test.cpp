@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "drawing/BoardGeometry.h"
 #include "drawing/InputGeneratorForAI.h"
 #include "drawing/Registration.h"
 #include "engine/core/core.h"
 #include "engine/testing/harness.h"
+#include "tools/doodle/Eval.h"
 #include "tools/doodle/Prep.h"
 #include "tools/doodle/QuickDraw.h"
 #include "tools/doodle/Replay.h"
@@ -53,6 +56,65 @@ TEST(QuickDraw, HoldoutFollowsTheKeyHash) {
     EXPECT_GT(holdout, 5);
     EXPECT_LT(holdout, 40);
     EXPECT_THROW(ParseSplit("test"), std::invalid_argument);
+}
+
+TEST(Eval, SplitFilterKeepsToTheTrainingFolderUnlessAsked) {
+    auto dir = TempDir("eval-split");
+    std::filesystem::create_directories(dir / "training");
+    std::filesystem::create_directories(dir / "other");
+    const std::string training = (dir / "training").string();
+    struct Case {
+        std::string data;
+        std::string trainingDir;
+        std::optional<Split> asked;
+        Split expected;
+    };
+    const std::vector<Case> cases = {
+        {training, training, std::nullopt, Split::Holdout},
+        {(dir / "training" / ".").string(), training, std::nullopt, Split::Holdout},  // same folder, other spelling
+        {(dir / "other").string(), training, std::nullopt, Split::All},
+        {(dir / "other").string(), "", std::nullopt, Split::All},
+        {training, training, Split::All, Split::All},
+        {(dir / "other").string(), training, Split::Holdout, Split::Holdout},
+    };
+    for (const auto& c : cases) {
+        EvalSettings settings;
+        settings.dataDir = c.data;
+        settings.trainingDir = c.trainingDir;
+        settings.split = c.asked;
+        EXPECT_EQ(EvalSplit(settings), c.expected) << c.data << " trained on '" << c.trainingDir << "'";
+    }
+}
+
+// The shipped model through the game's predictor: a folder it was not trained from is scored
+// whole, the training folder only on its hold-out.
+TEST(Eval, ScoresEveryDrawingOfAnotherFolder) {
+    auto dir = TempDir("eval-folder");
+    auto data = dir / "data";
+    std::filesystem::create_directories(data);
+    std::string lines;
+    uint32_t holdout = 0;
+    const uint32_t count = 12;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string key = std::to_string(6100000000000000ll + i * 104729);
+        lines += Line(key, kSquare) + "\n";
+        holdout += IsHoldout(key);
+    }
+    ASSERT_LT(holdout, count);
+    WriteFile(data / "square.ndjson", lines);
+    EvalSettings settings;
+    settings.modelPath = std::string(TRAMZO_RESOURCE_DIR) + "/Common/AIModel/model.onnx";
+    settings.labelsPath = std::string(TRAMZO_RESOURCE_DIR) + "/Common/AIModel/EnglishLabels.txt";
+    settings.dataDir = data.string();
+    settings.trainingDir = (dir / "elsewhere").string();
+    std::ostringstream report;
+    EvalSummary other = RunEval(settings, report);
+    EXPECT_EQ(other.drawings, count);
+    EXPECT_EQ(other.top3, count) << report.str();  // a plain square is one the model knows
+    EXPECT_NE(report.str().find("square: top1="), std::string::npos);
+
+    settings.trainingDir = data.string();
+    EXPECT_EQ(RunEval(settings, report).drawings, holdout);
 }
 
 TEST(QuickDraw, ParsesStrokesAndRejectsBrokenLines) {

@@ -20,6 +20,7 @@ constexpr const char* kUsage = R"(usage:
               [--shorten-max F] [--finger-step MIN] [--finger-step-max MAX] [--width-variation F]
   doodle preview --in FILE --out PNG [--count N]
   doodle eval --model FILE --labels FILE --data DIR [--split train|holdout|all] [--limit N]
+              [--training-data DIR]
 
 prep writes every drawing of the split (and K augmented copies of it) as the game's network
 input into a doodle tensor file. Augmentation ranges: --rotate (degrees, ±), --scale (1 ± F),
@@ -28,8 +29,9 @@ deviation per point), --drop-stroke and --shorten-stroke (chance per stroke), --
 largest fraction cut), --finger-step/--finger-step-max (canvas units a finger moves per frame),
 --width-variation (AI-board stroke width 1 ± F).
 preview draws the first N records of a tensor file as a grid of pictures (ink dark).
-eval runs the game's predictor on every drawing of the split (default holdout) and prints top-1
-and top-3 accuracy per class and overall.)";
+eval runs the game's predictor on every drawing of the split and prints top-1 and top-3 accuracy
+per class and overall. Without --split it scores the hold-out of the training folder
+(--training-data, default $TRAMZO_TRAINING_STROKES) and every drawing of any other folder.)";
 
 unsigned DefaultJobs() {
     if (const char* jobs = std::getenv("TRAMZO_JOBS")) {
@@ -79,12 +81,14 @@ int Prep(const std::vector<std::string>& args) {
 }
 
 int Eval(const std::vector<std::string>& args) {
-    doodle::Options options(args, {"model", "labels", "data", "split", "limit"});
+    doodle::Options options(args, {"model", "labels", "data", "split", "limit", "training-data"});
     doodle::EvalSettings settings;
     settings.modelPath = options.Text("model");
     settings.labelsPath = options.Text("labels");
     settings.dataDir = options.Text("data");
-    settings.split = doodle::ParseSplit(options.Text("split", "holdout"));
+    if (options.Has("split")) settings.split = doodle::ParseSplit(options.Text("split"));
+    const char* training = std::getenv("TRAMZO_TRAINING_STROKES");
+    settings.trainingDir = options.Text("training-data", training ? training : "");
     settings.limitPerClass = static_cast<uint32_t>(options.Whole("limit", 0, 0, 1 << 30));
     doodle::RunEval(settings, std::cout);
     return 0;
