@@ -36,7 +36,8 @@ const std::string& Model::path() const { return impl_->path; }
 
 Tensor Model::run(const Tensor& input) {
   if (input.is_released()) throw InferenceError("input tensor was released");
-  if (input.shape() != impl_->network.input_shape()) throw InferenceError("input tensor does not have the network's shape");
+  if (input.shape() != impl_->network.input_shape())
+    throw InferenceError("input tensor does not have the network's shape");
   std::span<const float> output = impl_->network.run(input.values());
   return Tensor(impl_->network.output_shape(), std::vector<float>(output.begin(), output.end()));
 }

@@ -66,10 +66,18 @@ class Reader {
   }
   void skip() {
     switch (wire_) {
-      case Wire::Varint: varint(); return;
-      case Wire::Bytes: bytes(); return;
-      case Wire::Fixed64: advance(8); return;
-      case Wire::Fixed32: advance(4); return;
+      case Wire::Varint:
+        varint();
+        return;
+      case Wire::Bytes:
+        bytes();
+        return;
+      case Wire::Fixed64:
+        advance(8);
+        return;
+      case Wire::Fixed32:
+        advance(4);
+        return;
     }
     fail();
   }
@@ -112,13 +120,26 @@ OnnxTensor parse_tensor(std::string_view bytes, std::string* name) {
   Reader r(bytes);
   while (r.next()) {
     switch (r.field()) {
-      case field::kTensorDims: r.append_ints(tensor.dims); break;
-      case field::kTensorDataType: type = static_cast<int64_t>(r.varint()); break;
-      case field::kTensorFloatData: r.append_floats(tensor.values); break;
-      case field::kTensorName: *name = r.bytes(); break;
-      case field::kTensorRawData: raw = r.bytes(); break;
-      case field::kTensorDataLocation: external = r.varint() != 0; break;
-      default: r.skip();
+      case field::kTensorDims:
+        r.append_ints(tensor.dims);
+        break;
+      case field::kTensorDataType:
+        type = static_cast<int64_t>(r.varint());
+        break;
+      case field::kTensorFloatData:
+        r.append_floats(tensor.values);
+        break;
+      case field::kTensorName:
+        *name = r.bytes();
+        break;
+      case field::kTensorRawData:
+        raw = r.bytes();
+        break;
+      case field::kTensorDataLocation:
+        external = r.varint() != 0;
+        break;
+      default:
+        r.skip();
     }
   }
   const std::string label = name->empty() ? "a constant" : "constant " + *name;
@@ -143,19 +164,32 @@ OnnxAttribute parse_attribute(std::string_view bytes, std::string& name) {
   Reader r(bytes);
   while (r.next()) {
     switch (r.field()) {
-      case field::kAttributeName: name = r.bytes(); break;
-      case field::kAttributeFloat: attribute.f = r.fixed32_float(); break;
-      case field::kAttributeInt: attribute.i = static_cast<int64_t>(r.varint()); break;
-      case field::kAttributeString: attribute.s = r.bytes(); break;
+      case field::kAttributeName:
+        name = r.bytes();
+        break;
+      case field::kAttributeFloat:
+        attribute.f = r.fixed32_float();
+        break;
+      case field::kAttributeInt:
+        attribute.i = static_cast<int64_t>(r.varint());
+        break;
+      case field::kAttributeString:
+        attribute.s = r.bytes();
+        break;
       case field::kAttributeTensor: {
         std::string unused;
         attribute.t = parse_tensor(r.bytes(), &unused);
         attribute.has_tensor = true;
         break;
       }
-      case field::kAttributeFloats: r.append_floats(attribute.floats); break;
-      case field::kAttributeInts: r.append_ints(attribute.ints); break;
-      default: r.skip();
+      case field::kAttributeFloats:
+        r.append_floats(attribute.floats);
+        break;
+      case field::kAttributeInts:
+        r.append_ints(attribute.ints);
+        break;
+      default:
+        r.skip();
     }
   }
   return attribute;
@@ -166,17 +200,26 @@ OnnxNode parse_node(std::string_view bytes) {
   Reader r(bytes);
   while (r.next()) {
     switch (r.field()) {
-      case field::kNodeInput: node.inputs.emplace_back(r.bytes()); break;
-      case field::kNodeOutput: node.outputs.emplace_back(r.bytes()); break;
-      case field::kNodeName: node.name = r.bytes(); break;
-      case field::kNodeOpType: node.op_type = r.bytes(); break;
+      case field::kNodeInput:
+        node.inputs.emplace_back(r.bytes());
+        break;
+      case field::kNodeOutput:
+        node.outputs.emplace_back(r.bytes());
+        break;
+      case field::kNodeName:
+        node.name = r.bytes();
+        break;
+      case field::kNodeOpType:
+        node.op_type = r.bytes();
+        break;
       case field::kNodeAttribute: {
         std::string name;
         OnnxAttribute attribute = parse_attribute(r.bytes(), name);
         node.attributes[name] = std::move(attribute);
         break;
       }
-      default: r.skip();
+      default:
+        r.skip();
     }
   }
   return node;
@@ -274,16 +317,23 @@ OnnxGraph parse_onnx(std::string_view bytes) {
   Reader r(graph_bytes);
   while (r.next()) {
     switch (r.field()) {
-      case field::kGraphNode: graph.nodes.push_back(parse_node(r.bytes())); break;
+      case field::kGraphNode:
+        graph.nodes.push_back(parse_node(r.bytes()));
+        break;
       case field::kGraphInitializer: {
         std::string name;
         OnnxTensor tensor = parse_tensor(r.bytes(), &name);
         graph.constants[name] = std::move(tensor);
         break;
       }
-      case field::kGraphInput: inputs.push_back(parse_value_info(r.bytes())); break;
-      case field::kGraphOutput: graph.outputs.push_back(parse_value_info(r.bytes())); break;
-      default: r.skip();
+      case field::kGraphInput:
+        inputs.push_back(parse_value_info(r.bytes()));
+        break;
+      case field::kGraphOutput:
+        graph.outputs.push_back(parse_value_info(r.bytes()));
+        break;
+      default:
+        r.skip();
     }
   }
   for (auto& input : inputs) {

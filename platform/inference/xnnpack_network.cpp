@@ -433,7 +433,8 @@ std::span<const float> XnnpackNetwork::run(std::span<const float> input) {
                          std::to_string(input.size()));
   }
   std::copy(input.begin(), input.end(), state_->input.begin());
-  if (xnn_invoke_runtime(state_->runtime) != xnn_status_success) throw InferenceError("XNNPACK could not run the network");
+  if (xnn_invoke_runtime(state_->runtime) != xnn_status_success)
+    throw InferenceError("XNNPACK could not run the network");
   return state_->output;
 }
 

@@ -32,9 +32,7 @@ std::string varint(uint64_t v) {
   return out;
 }
 std::string key(uint32_t field, uint32_t wire) { return varint(field << 3 | wire); }
-std::string bytes_field(uint32_t field, const std::string& body) {
-  return key(field, 2) + varint(body.size()) + body;
-}
+std::string bytes_field(uint32_t field, const std::string& body) { return key(field, 2) + varint(body.size()) + body; }
 std::string int_field(uint32_t field, int64_t v) { return key(field, 0) + varint(static_cast<uint64_t>(v)); }
 std::string float_field(uint32_t field, float v) {
   std::string out = key(field, 5);
@@ -167,8 +165,8 @@ TEST(XnnpackNetwork, ImageGraphMatchesTheOperatorsComputedDirectly) {
       node("Transpose", {"input"}, "t", {ints("perm", {0, 3, 1, 2})}),
       node("Mul", {"t", "two"}, "m"),
       node("Sub", {"m", "one"}, "s"),
-      node("Conv", {"s", "w1", "b1"}, "c1", {ints("kernel_shape", {3, 3}), ints("pads", {1, 0, 2, 1}),
-                                             ints("strides", {2, 2})}),
+      node("Conv", {"s", "w1", "b1"}, "c1",
+           {ints("kernel_shape", {3, 3}), ints("pads", {1, 0, 2, 1}), ints("strides", {2, 2})}),
       node("Relu", {"c1"}, "r1"),
       node("Conv", {"r1", "w2", "b2"}, "c2", {ints("pads", {1, 1, 1, 1}), one("group", 4)}),
       node("Relu", {"c2"}, "r2"),
@@ -178,9 +176,9 @@ TEST(XnnpackNetwork, ImageGraphMatchesTheOperatorsComputedDirectly) {
       node("Flatten", {"gap"}, "f", {one("axis", 1)}),
       node("Gemm", {"f", "gw", "gb"}, "scores", {real("alpha", 0.5f), real("beta", 2.0f)}),
   };
-  g.initializers = {tensor("two", {}, {2.0f}),    tensor("one", {1}, {1.0f}),   tensor("w1", {4, 2, 3, 3}, w1),
-                    tensor("b1", {4}, b1),         tensor("w2", {4, 1, 3, 3}, w2), tensor("b2", {4}, b2),
-                    tensor("gw", {4, 3}, gw),      tensor("gb", {3}, gb)};
+  g.initializers = {tensor("two", {}, {2.0f}), tensor("one", {1}, {1.0f}),     tensor("w1", {4, 2, 3, 3}, w1),
+                    tensor("b1", {4}, b1),     tensor("w2", {4, 1, 3, 3}, w2), tensor("b2", {4}, b2),
+                    tensor("gw", {4, 3}, gw),  tensor("gb", {3}, gb)};
 
   Image x{C, H, W, std::vector<float>(H * W * C)};
   for (int y = 0; y < H; ++y)
