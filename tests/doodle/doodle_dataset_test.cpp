@@ -129,6 +129,22 @@ TEST(QuickDraw, ParsesStrokesAndRejectsBrokenLines) {
     }
 }
 
+TEST(QuickDraw, RawDrawingsComeInTheSimplifiedFrame) {
+    // Canvas pixels with times: 500 wide, 250 high, starting at (-100, 40).
+    DatasetDrawing raw = ParseDrawing(Line("7", "[[[-100,400],[40,290],[0,16]],[[150],[165],[40]]]"));
+    ASSERT_EQ(raw.strokes.size(), 2u);
+    EXPECT_FLOAT_EQ(raw.strokes[0][0].x, 0);
+    EXPECT_FLOAT_EQ(raw.strokes[0][0].y, 0);
+    EXPECT_FLOAT_EQ(raw.strokes[0][1].x, 255);
+    EXPECT_FLOAT_EQ(raw.strokes[0][1].y, 127.5f);
+    EXPECT_FLOAT_EQ(raw.strokes[1][0].x, 127.5f);
+    EXPECT_FLOAT_EQ(raw.strokes[1][0].y, 63.75f);
+    // A simplified drawing stays as it is, even when it does not span the whole frame.
+    DatasetDrawing simplified = ParseDrawing(Line("8", "[[[10,100],[20,60]]]"));
+    EXPECT_EQ(simplified.strokes[0][1].x, 100);
+    EXPECT_EQ(simplified.strokes[0][0].y, 20);
+}
+
 TEST(QuickDraw, ClassesSortByByteValueAndBadLinesKeepIndices) {
     auto dir = TempDir("classes");
     WriteFile(dir / "b.ndjson", "");
