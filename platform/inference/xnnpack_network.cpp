@@ -60,6 +60,16 @@ class Builder {
       }
     }
     for (const auto& [name, tensor] : graph.constants) constants_[name] = &tensor;
+    // Only the nodes the output depends on are planned: XNNPACK cannot plan a value nothing reads.
+    std::set<std::string> needed;
+    for (const OnnxValueInfo& output : graph.outputs) needed.insert(output.name);
+    for (auto node = graph.nodes.rbegin(); node != graph.nodes.rend(); ++node) {
+      if (std::none_of(node->outputs.begin(), node->outputs.end(), [&](const auto& o) { return needed.count(o); })) {
+        skipped_.insert(&*node);
+        continue;
+      }
+      needed.insert(node->inputs.begin(), node->inputs.end());
+    }
   }
 
   void define_input(const OnnxValueInfo& input) {
@@ -162,7 +172,9 @@ class Builder {
       return nullptr;
     }
     for (const OnnxNode& node : graph_.nodes) {
-      if (node.op_type == "Relu" && node.inputs.size() == 1 && node.inputs[0] == name) return &node;
+      if (node.op_type == "Relu" && node.inputs.size() == 1 && node.outputs.size() == 1 && node.inputs[0] == name) {
+        return &node;
+      }
     }
     return nullptr;
   }

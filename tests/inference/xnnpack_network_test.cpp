@@ -244,6 +244,15 @@ TEST(XnnpackNetwork, GraphsItCannotRunAreRefusedByName) {
   EXPECT_THROW(parse_onnx(whole.substr(0, whole.size() - 7)), ModelLoadError);
 }
 
+TEST(XnnpackNetwork, NodesTheOutputDoesNotNeedAreLeftOut) {
+  GraphText g;
+  g.input_dims = {1, 4};
+  g.output_dims = {1, 2};
+  g.nodes = {node("Relu", {"input"}, "unused"), node("Gemm", {"input", "w"}, "scores", {one("transB", 1)})};
+  g.initializers = {tensor("w", {2, 4}, {1, 0, 0, 0, 0, 0, 0, 1})};
+  EXPECT_EQ(run(g, {-3, 5, 7, 9}), (std::vector<float>{-3, 9}));
+}
+
 TEST(XnnpackNetwork, ModelRefusesAnInputOfAnotherShape) {
   GraphText g;
   g.input_dims = {1, 4};
