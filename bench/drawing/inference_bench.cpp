@@ -4,7 +4,8 @@
 // Figures are medians over the turns: inference-run, the game's bare run on the calling thread;
 // onnxruntime-run, ONNX Runtime's; inference, the game's run on its worker thread including the
 // hand-over and the main thread's wait. Headline: inference-vs-onnxruntime, the median over the
-// turns of ours / ONNX Runtime's (at most 1.0 is the goal).
+// turns of ours / ONNX Runtime's (at most 1.0 is the goal). `inference --model FILE` times another
+// model file of the same input, such as a candidate network.
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -125,12 +126,19 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::string modelPath = kModel;
+    if (argc == 3 && std::string(argv[1]) == "--model") {
+        modelPath = argv[2];
+    } else if (argc != 1) {
+        std::cerr << "usage: inference [--model FILE]\n";
+        return 2;
+    }
     try {
         auto input = Input();
-        auto model = platform::inference::Model::load(kModel);
-        platform::inference::Worker worker(platform::inference::Model::load(kModel));
-        OnnxRuntimeTimer onnxRuntime(kModel, *input);
+        auto model = platform::inference::Model::load(modelPath);
+        platform::inference::Worker worker(platform::inference::Model::load(modelPath));
+        OnnxRuntimeTimer onnxRuntime(modelPath, *input);
 
         std::vector<int> theirs;
         const std::vector<int> ours = TopThree(model.run(*input));
