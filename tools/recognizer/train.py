@@ -10,7 +10,8 @@ DIR/model.pt and DIR/train.json (settings, per-epoch loss, timings).
 With --fold K --folds N --strokes DATA_DIR the drawings of fold K (doodles.fold_of) are left out
 of training and scored at the end, plain copy only, into DIR/fold.tsv: one line per drawing,
 "class<TAB>drawing<TAB>rank", rank = 0-based place of the true class among the scores. A run
-stopped part way goes on from its last finished epoch with --resume.
+stopped part way goes on from its last finished epoch with --resume. With --teacher A.pt ... the
+network also learns the teachers' mean softened prediction for every record (distillation).
 """
 import argparse
 import json
@@ -84,6 +85,26 @@ def load(paths, class_names=None):
     return doodles.merge(sets, names)
 
 
+@torch.no_grad()
+def teacher_targets(paths, images, temperature, batch=4096):
+    """The teachers' mean class probabilities at `temperature` for every record, float16 (N, classes):
+    an ensemble (the fold models, say) distilled into the network being trained."""
+    teachers = []
+    for path in paths:
+        ckpt = torch.load(path)
+        teacher = models.build(ckpt["arch"], len(ckpt["classes"]))
+        teacher.load_state_dict(ckpt["state"])
+        teachers.append(teacher.eval())
+    out = None
+    for i in range(0, len(images), batch):
+        x = as_input(images[i:i + batch])
+        p = sum(torch.softmax(t(x) / temperature, dim=1) for t in teachers) / len(teachers)
+        if out is None:
+            out = torch.empty((len(images), p.shape[1]), dtype=torch.float16)
+        out[i:i + batch] = p.half()
+    return out
+
+
 def scheduler_state(sched):
     # The one-cycle schedule keeps its annealing function as a bound method; it is rebuilt by
     # the constructor, and pickling it would drag the whole scheduler in.
@@ -125,6 +146,11 @@ def train(args):
     print(f"training on {len(labels)} records, {len(names)} classes, "
           f"{len(set(zip(data.labels.tolist(), data.drawings.tolist())))} (class, drawing) pairs")
 
+    soft = None
+    if args.teacher:
+        start_teacher = time.time()
+        soft = teacher_targets(args.teacher, images, args.distill_temperature)
+        print(f"teacher targets from {len(args.teacher)} models in {time.time() - start_teacher:.0f}s", flush=True)
     net = models.build(args.arch, len(names)).to(memory_format=torch.channels_last)
     params = sum(p.numel() for p in net.parameters())
     print(f"arch {args.arch}: {params} parameters, {models.macs(net)} multiply-adds")
@@ -165,7 +191,14 @@ def train(args):
         for i in range(0, len(order), args.batch):
             idx = order[i:i + args.batch]
             x = as_input(images[idx]).contiguous(memory_format=torch.channels_last)
-            loss = loss_fn(net(x), labels[idx])
+            scores = net(x)
+            loss = loss_fn(scores, labels[idx])
+            if soft is not None:
+                # Hinton's distillation: the teachers' softened probabilities, scaled by T².
+                t = args.distill_temperature
+                kd = nn.functional.kl_div(torch.log_softmax(scores / t, dim=1), soft[idx].float(),
+                                          reduction="batchmean") * t * t
+                loss = (1 - args.distill_alpha) * loss + args.distill_alpha * kd
             opt.zero_grad(set_to_none=True)
             loss.backward()
             opt.step()
@@ -239,6 +272,9 @@ def main(argv=None):
     ap.add_argument("--fold", type=int, help="leave this cross-validation fold out and score it")
     ap.add_argument("--strokes", metavar="DATA_DIR", help="the stroke folder (for --fold)")
     ap.add_argument("--resume", action="store_true", help="go on from DIR/checkpoint.pt")
+    ap.add_argument("--teacher", nargs="+", help="model.pt files whose mean prediction is distilled")
+    ap.add_argument("--distill-alpha", type=float, default=0.5, help="weight of the teachers' loss")
+    ap.add_argument("--distill-temperature", type=float, default=2.0)
     args = ap.parse_args(argv)
     if args.fold is not None and not (0 <= args.fold < args.folds and args.strokes):
         ap.error("--fold K needs 0 <= K < --folds and --strokes DATA_DIR")
