@@ -234,6 +234,20 @@ TEST(Replay, GameBoardComponentMatchesTheToolsReplay) {
     }
 }
 
+TEST(Replay, SimplifyKeepsTheCornersWithinTheTolerance) {
+    // A square's side with a 1-unit bump and a 6-unit bump, then the corner and the next side.
+    DatasetStroke stroke{{0, 0}, {10, 1}, {20, 0}, {30, 6}, {40, 0}, {40, 40}};
+    auto xs = [](const DatasetStroke& s) {
+        std::vector<float> out;
+        for (const auto& p : s) out.push_back(p.x);
+        return out;
+    };
+    EXPECT_EQ(xs(Simplify(stroke, 0.5f)), (std::vector<float>{0, 10, 20, 30, 40, 40}));
+    EXPECT_EQ(xs(Simplify(stroke, 2)), (std::vector<float>{0, 20, 30, 40, 40}));
+    EXPECT_EQ(xs(Simplify(stroke, 8)), (std::vector<float>{0, 40, 40}));
+    EXPECT_EQ(Simplify({{1, 1}, {2, 2}}, 100).size(), 2u);
+}
+
 TEST(Replay, AugmentedCopiesAreRepeatableAndDiffer) {
     Augmentation a;
     a.rotationDegrees = 20;
