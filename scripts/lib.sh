@@ -21,3 +21,14 @@ tramzo_build() {
   fi
   cmake --build "$dir" -j "$(tramzo_jobs)" "$@"
 }
+
+# The shared doodle data folder ($TRAMZO_DOODLE_DATA, else shared/data/doodles beside the
+# repository); prints nothing when there is none.
+tramzo_doodle_data() {
+  if [ -n "${TRAMZO_DOODLE_DATA:-}" ]; then echo "$TRAMZO_DOODLE_DATA"; return; fi
+  local d
+  for d in "$TRAMZO_ROOT/../shared/data/doodles" "$TRAMZO_ROOT/../../shared/data/doodles"; do
+    [ -d "$d" ] && { (cd "$d" && pwd); return; }
+  done
+  return 0
+}

@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "drawing/BoardGeometry.h"
 #include "drawing/InputGeneratorForAI.h"
 #include "drawing/Registration.h"
 #include "engine/core/core.h"
 #include "engine/testing/harness.h"
+#include "tools/doodle/Eval.h"
 #include "tools/doodle/Prep.h"
 #include "tools/doodle/QuickDraw.h"
 #include "tools/doodle/Replay.h"
@@ -55,6 +58,65 @@ TEST(QuickDraw, HoldoutFollowsTheKeyHash) {
     EXPECT_THROW(ParseSplit("test"), std::invalid_argument);
 }
 
+TEST(Eval, SplitFilterKeepsToTheTrainingFolderUnlessAsked) {
+    auto dir = TempDir("eval-split");
+    std::filesystem::create_directories(dir / "training");
+    std::filesystem::create_directories(dir / "other");
+    const std::string training = (dir / "training").string();
+    struct Case {
+        std::string data;
+        std::string trainingDir;
+        std::optional<Split> asked;
+        Split expected;
+    };
+    const std::vector<Case> cases = {
+        {training, training, std::nullopt, Split::Holdout},
+        {(dir / "training" / ".").string(), training, std::nullopt, Split::Holdout},  // same folder, other spelling
+        {(dir / "other").string(), training, std::nullopt, Split::All},
+        {(dir / "other").string(), "", std::nullopt, Split::All},
+        {training, training, Split::All, Split::All},
+        {(dir / "other").string(), training, Split::Holdout, Split::Holdout},
+    };
+    for (const auto& c : cases) {
+        EvalSettings settings;
+        settings.dataDir = c.data;
+        settings.trainingDir = c.trainingDir;
+        settings.split = c.asked;
+        EXPECT_EQ(EvalSplit(settings), c.expected) << c.data << " trained on '" << c.trainingDir << "'";
+    }
+}
+
+// The shipped model through the game's predictor: a folder it was not trained from is scored
+// whole, the training folder only on its hold-out.
+TEST(Eval, ScoresEveryDrawingOfAnotherFolder) {
+    auto dir = TempDir("eval-folder");
+    auto data = dir / "data";
+    std::filesystem::create_directories(data);
+    std::string lines;
+    uint32_t holdout = 0;
+    const uint32_t count = 12;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string key = std::to_string(6100000000000000ll + i * 104729);
+        lines += Line(key, kSquare) + "\n";
+        holdout += IsHoldout(key);
+    }
+    ASSERT_LT(holdout, count);
+    WriteFile(data / "square.ndjson", lines);
+    EvalSettings settings;
+    settings.modelPath = std::string(TRAMZO_RESOURCE_DIR) + "/Common/AIModel/model.onnx";
+    settings.labelsPath = std::string(TRAMZO_RESOURCE_DIR) + "/Common/AIModel/EnglishLabels.txt";
+    settings.dataDir = data.string();
+    settings.trainingDir = (dir / "elsewhere").string();
+    std::ostringstream report;
+    EvalSummary other = RunEval(settings, report);
+    EXPECT_EQ(other.drawings, count);
+    EXPECT_EQ(other.top3, count) << report.str();  // a plain square is one the model knows
+    EXPECT_NE(report.str().find("square: top1="), std::string::npos);
+
+    settings.trainingDir = data.string();
+    EXPECT_EQ(RunEval(settings, report).drawings, holdout);
+}
+
 TEST(QuickDraw, ParsesStrokesAndRejectsBrokenLines) {
     DatasetDrawing drawing = ParseDrawing(Line("42", "[[[1,2],[3,4]],[[5],[6]]]"));
     EXPECT_EQ(drawing.keyId, "42");
@@ -65,6 +127,22 @@ TEST(QuickDraw, ParsesStrokesAndRejectsBrokenLines) {
                             Line("1", "[[[1,2],[3]]]"), Line("1", R"([[["a"],[1]]])"), Line("1", "[[[1,2]]]")}) {
         EXPECT_THROW(ParseDrawing(bad), FormatError) << bad;
     }
+}
+
+TEST(QuickDraw, RawDrawingsComeInTheSimplifiedFrame) {
+    // Canvas pixels with times: 500 wide, 250 high, starting at (-100, 40).
+    DatasetDrawing raw = ParseDrawing(Line("7", "[[[-100,400],[40,290],[0,16]],[[150],[165],[40]]]"));
+    ASSERT_EQ(raw.strokes.size(), 2u);
+    EXPECT_FLOAT_EQ(raw.strokes[0][0].x, 0);
+    EXPECT_FLOAT_EQ(raw.strokes[0][0].y, 0);
+    EXPECT_FLOAT_EQ(raw.strokes[0][1].x, 255);
+    EXPECT_FLOAT_EQ(raw.strokes[0][1].y, 127.5f);
+    EXPECT_FLOAT_EQ(raw.strokes[1][0].x, 127.5f);
+    EXPECT_FLOAT_EQ(raw.strokes[1][0].y, 63.75f);
+    // A simplified drawing stays as it is, even when it does not span the whole frame.
+    DatasetDrawing simplified = ParseDrawing(Line("8", "[[[10,100],[20,60]]]"));
+    EXPECT_EQ(simplified.strokes[0][1].x, 100);
+    EXPECT_EQ(simplified.strokes[0][0].y, 20);
 }
 
 TEST(QuickDraw, ClassesSortByByteValueAndBadLinesKeepIndices) {
@@ -154,6 +232,20 @@ TEST(Replay, GameBoardComponentMatchesTheToolsReplay) {
         auto b = fromTool->tensor.values();
         EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << strokes;
     }
+}
+
+TEST(Replay, SimplifyKeepsTheCornersWithinTheTolerance) {
+    // A square's side with a 1-unit bump and a 6-unit bump, then the corner and the next side.
+    DatasetStroke stroke{{0, 0}, {10, 1}, {20, 0}, {30, 6}, {40, 0}, {40, 40}};
+    auto xs = [](const DatasetStroke& s) {
+        std::vector<float> out;
+        for (const auto& p : s) out.push_back(p.x);
+        return out;
+    };
+    EXPECT_EQ(xs(Simplify(stroke, 0.5f)), (std::vector<float>{0, 10, 20, 30, 40, 40}));
+    EXPECT_EQ(xs(Simplify(stroke, 2)), (std::vector<float>{0, 20, 30, 40, 40}));
+    EXPECT_EQ(xs(Simplify(stroke, 8)), (std::vector<float>{0, 40, 40}));
+    EXPECT_EQ(Simplify({{1, 1}, {2, 2}}, 100).size(), 2u);
 }
 
 TEST(Replay, AugmentedCopiesAreRepeatableAndDiffer) {

@@ -98,9 +98,34 @@ private:
     bool _answered = false;
 };
 
+bool SameFolder(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error);
+}
+
+const char* SplitName(Split split) {
+    switch (split) {
+        case Split::Train: return "train";
+        case Split::Holdout: return "holdout";
+        case Split::All: return "all";
+    }
+    return "?";
+}
+
 }  // namespace
 
+Split EvalSplit(const EvalSettings& settings) {
+    if (settings.split) return *settings.split;
+    return SameFolder(settings.dataDir, settings.trainingDir) ? Split::Holdout : Split::All;
+}
+
 EvalSummary RunEval(const EvalSettings& settings, std::ostream& out) {
+    const Split split = EvalSplit(settings);
+    if (!settings.split) {
+        std::cerr << "eval: scoring " << (split == Split::Holdout ? "the hold-out of the training folder" : "every drawing")
+                  << " (--split " << SplitName(split) << ")"
+                  << (settings.trainingDir.empty() ? "; the training folder is not known" : "") << "\n";
+    }
     std::vector<std::string> labels = drawing::SplitLabels(ReadText(settings.labelsPath));
     std::map<std::string, int> labelIndex;
     for (size_t i = 0; i < labels.size(); ++i) labelIndex.emplace(labels[i], static_cast<int>(i));
@@ -120,7 +145,7 @@ EvalSummary RunEval(const EvalSettings& settings, std::ostream& out) {
         ReadClassFile(
             path,
             [&](uint32_t, DatasetDrawing&& drawing) {
-                if (!InSplit(drawing.keyId, settings.split)) return;
+                if (!InSplit(drawing.keyId, split)) return;
                 if (settings.limitPerClass && drawings >= settings.limitPerClass) return;
                 ++drawings;
                 std::vector<int> ranked = predictor.Rank(drawing);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -12,9 +13,17 @@ struct EvalSettings {
     std::string modelPath;
     std::string labelsPath;
     std::string dataDir;
-    Split split = Split::Holdout;
+    // The split asked for; without one, EvalSplit decides.
+    std::optional<Split> split;
+    // The stroke folder the model was trained from; empty when not known.
+    std::string trainingDir;
     uint32_t limitPerClass = 0;
 };
+
+// The drawings eval scores: the split asked for; otherwise only the hold-out of the folder the
+// model was trained from (its other drawings were seen in training), and every drawing of any
+// other folder.
+Split EvalSplit(const EvalSettings& settings);
 
 struct EvalSummary {
     uint32_t classes = 0;

@@ -22,6 +22,22 @@ std::vector<float> Coordinates(const nlohmann::json& values, size_t stroke, cons
     return out;
 }
 
+// A raw drawing (canvas pixels, strokes [xs, ys, times]) brought into the simplified frame:
+// top-left at 0, the longer side 255, as Google's simplification places it.
+void ToSimplifiedFrame(DatasetDrawing& drawing) {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const auto& stroke : drawing.strokes)
+        for (const auto& p : stroke) {
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+    if (!(maxX >= minX)) return;  // no points
+    const float side = std::max(maxX - minX, maxY - minY);
+    const float scale = side > 0 ? 255.0f / side : 1.0f;
+    for (auto& stroke : drawing.strokes)
+        for (auto& p : stroke) p = {(p.x - minX) * scale, (p.y - minY) * scale};
+}
+
 }  // namespace
 
 DatasetDrawing ParseDrawing(std::string_view line) {
@@ -39,9 +55,11 @@ DatasetDrawing ParseDrawing(std::string_view line) {
     }
     auto strokes = record.find("drawing");
     if (strokes == record.end() || !strokes->is_array()) throw FormatError("no drawing list");
+    bool raw = false;
     for (size_t i = 0; i < strokes->size(); ++i) {
         const auto& stroke = (*strokes)[i];
         if (!stroke.is_array() || stroke.size() < 2) throw FormatError("stroke " + std::to_string(i) + " is not [xs, ys]");
+        raw = raw || stroke.size() >= 3;  // the raw format adds each point's time
         std::vector<float> xs = Coordinates(stroke[0], i, "x");
         std::vector<float> ys = Coordinates(stroke[1], i, "y");
         if (xs.size() != ys.size()) throw FormatError("stroke " + std::to_string(i) + ": x and y differ in length");
@@ -49,6 +67,7 @@ DatasetDrawing ParseDrawing(std::string_view line) {
         for (size_t p = 0; p < xs.size(); ++p) points[p] = {xs[p], ys[p]};
         drawing.strokes.push_back(std::move(points));
     }
+    if (raw) ToSimplifiedFrame(drawing);
     return drawing;
 }
 

@@ -27,7 +27,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses one line; throws FormatError naming what is wrong.
+// Parses one line; throws FormatError naming what is wrong. A drawing in the raw format (canvas
+// pixels, strokes [xs, ys, times]) is moved and scaled into the simplified frame.
 DatasetDrawing ParseDrawing(std::string_view line);
 
 // The classes of a data folder: its *.ndjson file names without the extension, sorted by byte

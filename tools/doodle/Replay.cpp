@@ -83,6 +83,26 @@ DatasetStroke Shorten(const DatasetStroke& stroke, float keep) {
     return out;
 }
 
+float DistanceToSegment(const DatasetPoint& p, const DatasetPoint& a, const DatasetPoint& b) {
+    const float dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    float t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+void KeepFarthest(const DatasetStroke& stroke, size_t first, size_t last, float tolerance, std::vector<bool>& keep) {
+    float farthest = 0;
+    size_t at = first;
+    for (size_t i = first + 1; i < last; ++i) {
+        const float d = DistanceToSegment(stroke[i], stroke[first], stroke[last]);
+        if (d > farthest) farthest = d, at = i;
+    }
+    if (farthest <= tolerance) return;
+    keep[at] = true;
+    KeepFarthest(stroke, first, at, tolerance, keep);
+    KeepFarthest(stroke, at, last, tolerance, keep);
+}
+
 uint64_t SplitMix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -91,6 +111,17 @@ uint64_t SplitMix(uint64_t x) {
 }
 
 }  // namespace
+
+DatasetStroke Simplify(const DatasetStroke& stroke, float tolerance) {
+    if (stroke.size() < 3) return stroke;
+    std::vector<bool> keep(stroke.size(), false);
+    keep.front() = keep.back() = true;
+    KeepFarthest(stroke, 0, stroke.size() - 1, tolerance, keep);
+    DatasetStroke out;
+    for (size_t i = 0; i < stroke.size(); ++i)
+        if (keep[i]) out.push_back(stroke[i]);
+    return out;
+}
 
 CanvasStrokes DatasetToCanvas(const DatasetDrawing& drawing) { return ToCanvas(drawing.strokes); }
 
@@ -104,8 +135,9 @@ CanvasStrokes AugmentedCanvas(const DatasetDrawing& drawing, const Augmentation&
     if (kept.empty() && !drawing.strokes.empty()) {
         kept.push_back(std::uniform_int_distribution<size_t>(0, drawing.strokes.size() - 1)(random));
     }
+    const float tolerance = a.simplifyMax > 0 ? Uniform(random, a.simplifyMin, a.simplifyMax) : 0.0f;
     for (size_t i : kept) {
-        const DatasetStroke& stroke = drawing.strokes[i];
+        const DatasetStroke stroke = tolerance > 0 ? Simplify(drawing.strokes[i], tolerance) : drawing.strokes[i];
         if (stroke.size() >= 2 && Chance(random, a.shortenStroke)) {
             strokes.push_back(Shorten(stroke, Length(stroke) * (1 - Uniform(random, 0, a.shortenMax))));
         } else {

@@ -40,7 +40,15 @@ struct Augmentation {
     float fingerStepMin = DefaultFingerStep;  // finger step drawn uniformly in this range
     float fingerStepMax = DefaultFingerStep;
     float widthVariation = 0;        // AI-board stroke width scaled by 1 ± widthVariation
+    // Strokes simplified again (Ramer-Douglas-Peucker) with a tolerance in dataset units drawn
+    // uniformly in this range; 0 leaves them as they are. The simplified set used 2.
+    float simplifyMin = 0;
+    float simplifyMax = 0;
 };
+
+// Ramer-Douglas-Peucker: the stroke's points that keep every left-out point within `tolerance`
+// of the polyline (first and last point always stay).
+DatasetStroke Simplify(const DatasetStroke& stroke, float tolerance);
 
 struct ReplaySettings {
     float fingerStep = DefaultFingerStep;

@@ -18,18 +18,22 @@ constexpr const char* kUsage = R"(usage:
               [--augment K --seed N] [--rotate DEG] [--scale F] [--shear F] [--aspect F]
               [--translate UNITS] [--jitter UNITS] [--drop-stroke P] [--shorten-stroke P]
               [--shorten-max F] [--finger-step MIN] [--finger-step-max MAX] [--width-variation F]
+              [--simplify MIN] [--simplify-max MAX]
   doodle preview --in FILE --out PNG [--count N]
   doodle eval --model FILE --labels FILE --data DIR [--split train|holdout|all] [--limit N]
+              [--training-data DIR]
 
 prep writes every drawing of the split (and K augmented copies of it) as the game's network
 input into a doodle tensor file. Augmentation ranges: --rotate (degrees, ±), --scale (1 ± F),
 --shear (±F), --aspect (1 ± F), --translate (canvas units, ±), --jitter (dataset units, normal
 deviation per point), --drop-stroke and --shorten-stroke (chance per stroke), --shorten-max (the
 largest fraction cut), --finger-step/--finger-step-max (canvas units a finger moves per frame),
---width-variation (AI-board stroke width 1 ± F).
+--width-variation (AI-board stroke width 1 ± F), --simplify/--simplify-max (strokes simplified
+again with a Ramer-Douglas-Peucker tolerance in that range of dataset units).
 preview draws the first N records of a tensor file as a grid of pictures (ink dark).
-eval runs the game's predictor on every drawing of the split (default holdout) and prints top-1
-and top-3 accuracy per class and overall.)";
+eval runs the game's predictor on every drawing of the split and prints top-1 and top-3 accuracy
+per class and overall. Without --split it scores the hold-out of the training folder
+(--training-data, default $TRAMZO_TRAINING_STROKES) and every drawing of any other folder.)";
 
 unsigned DefaultJobs() {
     if (const char* jobs = std::getenv("TRAMZO_JOBS")) {
@@ -42,7 +46,8 @@ unsigned DefaultJobs() {
 int Prep(const std::vector<std::string>& args) {
     doodle::Options options(args, {"data", "out", "split", "limit", "jobs", "augment", "seed", "rotate", "scale", "shear",
                                    "aspect", "translate", "jitter", "drop-stroke", "shorten-stroke", "shorten-max",
-                                   "finger-step", "finger-step-max", "width-variation"});
+                                   "finger-step", "finger-step-max", "width-variation", "simplify",
+                                   "simplify-max"});
     doodle::PrepSettings settings;
     settings.dataDir = options.Text("data");
     settings.outPath = options.Text("out");
@@ -64,6 +69,9 @@ int Prep(const std::vector<std::string>& args) {
     a.fingerStepMin = static_cast<float>(options.Number("finger-step", doodle::DefaultFingerStep));
     a.fingerStepMax = static_cast<float>(options.Number("finger-step-max", a.fingerStepMin));
     a.widthVariation = static_cast<float>(options.Number("width-variation", 0));
+    a.simplifyMin = static_cast<float>(options.Number("simplify", 0));
+    a.simplifyMax = static_cast<float>(options.Number("simplify-max", a.simplifyMin));
+    if (a.simplifyMin < 0 || a.simplifyMax < a.simplifyMin) throw doodle::UsageError("--simplify needs 0 <= MIN <= MAX");
     if (a.fingerStepMin <= 0 || a.fingerStepMax < a.fingerStepMin) throw doodle::UsageError("finger steps must be positive, min <= max");
     if (a.scale >= 1 || a.aspect >= 1 || a.widthVariation >= 1 || a.scale < 0 || a.aspect < 0 || a.widthVariation < 0) {
         throw doodle::UsageError("--scale, --aspect and --width-variation take a fraction from 0 to below 1");
@@ -79,12 +87,14 @@ int Prep(const std::vector<std::string>& args) {
 }
 
 int Eval(const std::vector<std::string>& args) {
-    doodle::Options options(args, {"model", "labels", "data", "split", "limit"});
+    doodle::Options options(args, {"model", "labels", "data", "split", "limit", "training-data"});
     doodle::EvalSettings settings;
     settings.modelPath = options.Text("model");
     settings.labelsPath = options.Text("labels");
     settings.dataDir = options.Text("data");
-    settings.split = doodle::ParseSplit(options.Text("split", "holdout"));
+    if (options.Has("split")) settings.split = doodle::ParseSplit(options.Text("split"));
+    const char* training = std::getenv("TRAMZO_TRAINING_STROKES");
+    settings.trainingDir = options.Text("training-data", training ? training : "");
     settings.limitPerClass = static_cast<uint32_t>(options.Whole("limit", 0, 0, 1 << 30));
     doodle::RunEval(settings, std::cout);
     return 0;

@@ -1,7 +1,7 @@
 """Writes MODEL_CARD.md from the training summary, the hold-out report and the words file.
 
   /usr/bin/python3 tools/recognizer/card.py --train-json train.json --eval eval.txt \
-      --words Words.json --model model.onnx --out tools/recognizer/MODEL_CARD.md
+      --folds F0.tsv ... --words Words.json --model model.onnx --out tools/recognizer/MODEL_CARD.md
 """
 import argparse
 import hashlib
@@ -30,6 +30,7 @@ def main(argv=None):
     ap = argparse.ArgumentParser()
     ap.add_argument("--train-json", required=True)
     ap.add_argument("--eval", required=True)
+    ap.add_argument("--folds", nargs="+", required=True, help="fold score files of train.py --fold")
     ap.add_argument("--words", required=True)
     ap.add_argument("--model", required=True)
     ap.add_argument("--out", required=True)
@@ -43,7 +44,6 @@ def main(argv=None):
         blob = f.read()
     s = t["settings"]
     dealable = {e["english"] for e in words["dealable"]}
-    persian = {e["english"]: e["persian"] for e in words["dealable"]}
     lines = []
     w = lines.append
     w("# Doodle recognizer: model card")
@@ -62,6 +62,8 @@ def main(argv=None):
     w(f"- Output `scores`: (1, {t['classes']}) logits, class k = line k of `EnglishLabels.txt` / `PersianLabels.txt`.")
     w(f"- Exported as ONNX opset 11; loaded back with OpenCV's DNN module and compared with PyTorch on 64")
     w(f"  training inputs: largest logit difference {t['opencv_max_abs_diff']:.1e}.")
+    w("- The game runs it with XNNPACK (`platform/inference`), one thread; `./tramzo bench inference` times that")
+    w("  against ONNX Runtime on the same file and input.")
     w("")
     w("## Data")
     w("")
@@ -96,29 +98,42 @@ def main(argv=None):
     w("  before the 16- and 24-epoch runs started; choosing among lengths with the hold-out in view is")
     w("  still a (small) use of it for selection.")
     w("")
-    w("## Hold-out results (`./tramzo recognizer eval`, the game's predictor path)")
+    cv = words["crossValidated"]
+    w("## Cross-validated estimate (what decides the dealt list)")
     w("")
-    w(f"- **top-1 {total['top1']:.4f}, top-3 {total['top3']:.4f}** over {int(total['c'])} classes, {int(total['n'])} drawings.")
-    w(f"- {len(words['dealable'])} classes reach top-3 recall ≥ {words['minTop3']:.2f} and may be dealt (`resources/Common/AIModel/Words.json`).")
+    w(f"- {cv['folds']} folds over the training drawings (fold = FNV-1a 32 of the key_id, divided by 10, modulo")
+    w(f"  {cv['folds']}); each fold trained with the recipe above without its drawings, which it then scored (plain")
+    w("  copy, the game's recognition input). Every training drawing is so scored by a model that never saw it.")
+    w(f"- **top-1 {cv['top1']:.4f}, top-3 {cv['top3']:.4f}** over {cv['drawings']:,} training drawings.")
+    w(f"- {len(words['dealable'])} classes are dealt (`resources/Common/AIModel/Words.json`): the lower end of the")
+    w(f"  90 % Wilson interval of their cross-validated top-3 recall is ≥ {words['minTop3Lower']:.2f}. Words.json")
+    w("  holds the estimate (top1, top3), the bound (top3Lower) and the drawings per class; the room server's")
+    w("  word scores (1–5) come from top3.")
     tut = words["tutorial"]
     w("- Tutorial pairs: " + "; ".join(f"{a['english']} ({a['persian']}) / {b['english']} ({b['persian']})"
                                        for a, b in zip(tut[::2], tut[1::2])) + ".")
-    w("- With about 20 hold-out drawings per class, one drawing moves a class's recall by about 0.05;")
-    w("  read the table as a ranking, not as exact figures.")
     w("")
-    w("## Per-class hold-out recall")
+    w("## Hold-out results (`./tramzo recognizer eval`, the game's predictor path)")
     w("")
-    w("| class | Persian | drawings | top-1 | top-3 | dealt |")
-    w("|---|---|---|---|---|---|")
+    w(f"- **top-1 {total['top1']:.4f}, top-3 {total['top3']:.4f}** over {int(total['c'])} classes, {int(total['n'])} drawings.")
+    w("- With about 20 hold-out drawings per class, one drawing moves a class's recall by about 0.05; the")
+    w("  per-class hold-out figures below are for reference, the deal rests on the cross-validated ones.")
+    w("")
+    w("## Per class")
+    w("")
+    w("| class | Persian | drawings | top-1 | top-3 | top-3 lower bound | hold-out top-3 | dealt |")
+    w("|---|---|---|---|---|---|---|---|")
     with open(os.path.join(os.path.dirname(args.words), "PersianLabels.txt"), "rb") as f:
         fa_all = f.read().decode("utf-8").split("\r\n")
     with open(os.path.join(os.path.dirname(args.words), "EnglishLabels.txt"), "rb") as f:
         en_all = f.read().decode("utf-8").split("\r\n")
-    fa_of = dict(zip(en_all, fa_all))
-    for name in sorted(per_class, key=lambda n: (-per_class[n]["top3"], -per_class[n]["top1"], n)):
-        r = per_class[name]
-        w(f"| {name} | {fa_of.get(name, persian.get(name, ''))} | {r['drawings']} | {r['top1']:.2f} | {r['top3']:.2f} | "
-          f"{'yes' if name in dealable else ''} |")
+    estimate = wordlist.estimates(wordlist.read_folds(args.folds, len(en_all)))
+    order = sorted(range(len(en_all)), key=lambda i: (-estimate[i]["top3Lower"], -estimate[i]["top1"], en_all[i]))
+    for i in order:
+        e, name = estimate[i], en_all[i]
+        held = f"{per_class[name]['top3']:.2f}" if name in per_class else ""
+        w(f"| {name} | {fa_all[i]} | {e['drawings']} | {e['top1']:.2f} | {e['top3']:.2f} | {e['top3Lower']:.2f} | "
+          f"{held} | {'yes' if name in dealable else ''} |")
     w("")
     with open(args.out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))

@@ -148,3 +148,9 @@ def in_validation(key_id):
     """A validation split carved from the training drawings for choosing settings, so the
     hold-out is only ever used for the final report: FNV-1a 32 modulo 10 equals 1."""
     return fnv1a32(str(key_id)) % 10 == 1
+
+
+def fold_of(key_id, folds):
+    """Cross-validation fold of a training drawing, from the key_id hash's digits above the one
+    that picks the hold-out, so the folds split the training drawings evenly and by drawing."""
+    return (fnv1a32(str(key_id)) // 10) % folds

@@ -36,6 +36,19 @@ class DoodleNet(nn.Module):
                 mods.append(conv_bn(cin, cin, 3, groups=cin))
                 mods.append(conv_bn(cin, cout, 1))
                 cin = cout
+            elif spec[0] == "sepdown":
+                # The depthwise step strided: halves the image for a ninth of a full
+                # convolution's multiply-adds.
+                _, cout = spec
+                mods.append(conv_bn(cin, cin, 3, stride=2, groups=cin))
+                mods.append(conv_bn(cin, cout, 1))
+                cin = cout
+            elif spec[0] == "down":
+                # A 3x3 convolution of stride 2: halves the image as a max-pool would, in the
+                # same pass that computes features (no extra pass over the activations).
+                _, cout = spec
+                mods.append(conv_bn(cin, cout, 3, stride=2))
+                cin = cout
             elif spec[0] == "pool":
                 mods.append(nn.MaxPool2d(2))
             else:
@@ -61,15 +74,29 @@ def _s(cout):
     return ("sep", cout)
 
 
+def _d(cout):
+    return ("down", cout)
+
+
+def _sd(cout):
+    return ("sepdown", cout)
+
+
 _P = ("pool",)
 
-# Named architectures, so that a model card and a re-run agree on what was trained. The budget
-# is one inference in 0.2 ms on one CPU core through OpenCV, about 4 million multiply-adds.
+# Named architectures, so that a model card and a re-run agree on what was trained. The limits:
+# 10 million multiply-adds, a 2 MB file, and no slower than ONNX Runtime on the same file.
 ARCHITECTURES = {
     "c4": [_c(16), _P, _c(32), _P, _c(64), _P, _c(128), _c(256, 1)],
     "c5": [_c(16), _P, _c(32), _P, _c(64), _c(64), _P, _c(128), _c(256, 1)],
     "c6": [_c(24), _P, _c(32), _P, _c(64), _c(96), _P, _c(128), _c(256, 1)],
     "c3": [_c(16), _P, _c(24), _P, _c(48), _P, _c(96), _c(192, 1)],
+    # c3 with strided convolutions in place of the max-pools: the same multiply-adds.
+    "s3": [_c(16), _d(24), _d(48), _d(96), _c(192, 1)],
+    # A strided stack for the larger budget (9 million multiply-adds).
+    "s9": [_c(16), _d(32), _d(64), _c(64), _d(128), _c(128), _c(256, 1)],
+    # Depthwise-separable, strided: more layers and channels in the same budget.
+    "m9": [_c(32), _sd(64), _s(64), _sd(128), _s(128), _s(128), _sd(256), _s(256), _c(384, 1)],
 }
 
 

@@ -1,13 +1,19 @@
-"""The words the room server may deal, and the tutorial's three pairs, from the hold-out report.
+"""The words the room server may deal, and the tutorial's three pairs, from the cross-validated
+scores of every training drawing.
 
-  /usr/bin/python3 tools/recognizer/words.py --eval EVAL.txt --labels DIR --out DIR/Words.json
+  /usr/bin/python3 tools/recognizer/words.py --folds F0.tsv ... --eval EVAL.txt --labels DIR \
+      --out DIR/Words.json
 
-EVAL.txt is the output of `./tramzo doodle eval` (lines "class: top1=... top3=... drawings=N").
-A class is dealable when its hold-out top-3 recall is at least --min-top3 (0.80): a player who
-draws it honestly is then recognised at least four times in five.
+F*.tsv are the fold scores of `train.py --fold` (lines "class<TAB>drawing<TAB>rank"); each class
+is judged on its ~200 training drawings, each scored by a model that did not see it. A class is
+dealable when the lower end of the 90 % Wilson interval of its top-3 recall is at least
+--min-lower (0.80): a player who draws it honestly is then, with that confidence, recognised at
+least four times in five. EVAL.txt is the hold-out report of `./tramzo doodle eval` (lines
+"class: top1=... top3=... drawings=N"), kept beside the estimate for reference only.
 """
 import argparse
 import json
+import math
 import os
 import re
 import sys
@@ -23,8 +29,45 @@ TUTORIAL_CANDIDATES = [
 ]
 
 
+# Two-sided 90 %: the lower end is a 95 % one-sided bound.
+Z_90 = 1.6448536269514722
+
+
 class EvalFormatError(ValueError):
     pass
+
+
+def wilson_lower(hits, n, z=Z_90):
+    """Lower end of the Wilson score interval for a proportion of `hits` in `n`."""
+    if n == 0:
+        return 0.0
+    p = hits / n
+    centre = p + z * z / (2 * n)
+    spread = z * math.sqrt(p * (1 - p) / n + z * z / (4 * n * n))
+    return max(0.0, (centre - spread) / (1 + z * z / n))
+
+
+def read_folds(paths, class_count):
+    """Per class index: drawings, top-1 and top-3 hits over the fold files. A drawing scored twice
+    (two folds' files overlapping) is an error: the estimate would count it twice."""
+    seen = set()
+    counts = [[0, 0, 0] for _ in range(class_count)]
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                parts = line.split()
+                if len(parts) != 3 or not all(p.isdigit() for p in parts):
+                    raise EvalFormatError(f"{path}:{number}: not 'class<TAB>drawing<TAB>rank'")
+                c, d, rank = map(int, parts)
+                if c >= class_count:
+                    raise EvalFormatError(f"{path}:{number}: class {c} is not in the labels")
+                if (c, d) in seen:
+                    raise EvalFormatError(f"{path}:{number}: drawing {d} of class {c} was scored twice")
+                seen.add((c, d))
+                counts[c][0] += 1
+                counts[c][1] += rank == 0
+                counts[c][2] += rank < 3
+    return counts
 
 
 def read_eval(path):
@@ -57,48 +100,67 @@ def read_labels(folder):
     return english, persian
 
 
-def choose(per_class, english, persian, min_top3, min_count):
-    index = {name: i for i, name in enumerate(english)}
-    missing = [n for n in per_class if n not in index]
-    if missing:
-        raise EvalFormatError(f"classes not in the labels: {missing}")
+def estimates(counts):
+    """Per class index: the cross-validated top-1 and top-3 recall, the top-3 lower bound and the
+    drawings they rest on."""
+    out = []
+    for n, top1, top3 in counts:
+        out.append({"top1": round(top1 / n, 4) if n else 0.0, "top3": round(top3 / n, 4) if n else 0.0,
+                    "top3Lower": round(wilson_lower(top3, n), 4), "drawings": n})
+    return out
 
-    def entry(name):
-        r = per_class[name]
-        return {"index": index[name], "english": name, "persian": persian[index[name]],
-                "top1": r["top1"], "top3": r["top3"], "holdoutDrawings": r["drawings"]}
 
-    dealable = sorted((entry(n) for n, r in per_class.items() if r["top3"] >= min_top3),
-                      key=lambda e: e["index"])
+def choose(estimate, holdout, english, persian, min_lower, min_count):
+    """The dealable entries, in class order, and the tutorial's six."""
+    def entry(i):
+        e = {"index": i, "english": english[i], "persian": persian[i], **estimate[i]}
+        h = holdout.get(english[i])
+        if h:
+            e.update({"holdoutTop1": h["top1"], "holdoutTop3": h["top3"], "holdoutDrawings": h["drawings"]})
+        return e
+
+    dealable = [entry(i) for i in range(len(english)) if estimate[i]["drawings"] and estimate[i]["top3Lower"] >= min_lower]
     if len(dealable) < min_count:
-        raise SystemExit(f"only {len(dealable)} classes reach top-3 recall {min_top3}; "
+        raise SystemExit(f"only {len(dealable)} classes have a top-3 lower bound of {min_lower}; "
                          f"at least {min_count} are needed")
-    # The six candidates the model knows best (hold-out top-3, then top-1), kept in list order.
-    known = [n for n in TUTORIAL_CANDIDATES if n in per_class and per_class[n]["top3"] >= min_top3]
-    best = sorted(known, key=lambda n: (-per_class[n]["top3"], -per_class[n]["top1"],
+    # The six candidates the model knows best (cross-validated top-3 bound, then top-1), kept in
+    # list order.
+    index = {name: i for i, name in enumerate(english)}
+    known = [n for n in TUTORIAL_CANDIDATES if n in index and estimate[index[n]]["top3Lower"] >= min_lower]
+    best = sorted(known, key=lambda n: (-estimate[index[n]]["top3Lower"], -estimate[index[n]]["top1"],
                                         TUTORIAL_CANDIDATES.index(n)))[:6]
     if len(best) < 6:
         raise SystemExit(f"only {len(best)} tutorial candidates are dealable: {best}")
     easy = sorted(best, key=TUTORIAL_CANDIDATES.index)
-    return dealable, [entry(n) for n in easy[:6]]
+    return dealable, [entry(index[n]) for n in easy]
 
 
 def main(argv=None):
     ap = argparse.ArgumentParser(description="Write the dealable words and the tutorial pairs.")
-    ap.add_argument("--eval", required=True)
+    ap.add_argument("--folds", nargs="+", required=True, help="fold score files of train.py --fold")
+    ap.add_argument("--eval", required=True, help="the hold-out report, kept for reference")
     ap.add_argument("--labels", required=True, help="folder with EnglishLabels.txt, PersianLabels.txt")
     ap.add_argument("--out", required=True)
-    ap.add_argument("--min-top3", type=float, default=0.80)
-    ap.add_argument("--min-count", type=int, default=100)
+    ap.add_argument("--min-lower", type=float, default=0.80)
+    ap.add_argument("--min-count", type=int, default=200)
     args = ap.parse_args(argv)
-    per_class, total = read_eval(args.eval)
+    holdout, total = read_eval(args.eval)
     english, persian = read_labels(args.labels)
-    dealable, tutorial = choose(per_class, english, persian, args.min_top3, args.min_count)
+    counts = read_folds(args.folds, len(english))
+    estimate = estimates(counts)
+    dealable, tutorial = choose(estimate, holdout, english, persian, args.min_lower, args.min_count)
+    drawings = sum(c[0] for c in counts)
     doc = {
-        "about": "Classes of the recognizer that the room server may deal as words (hold-out "
-                 f"top-3 recall >= {args.min_top3}), and the tutorial's three word pairs "
-                 "(entries 2n and 2n+1 are pair n). index = line of the label lists.",
-        "minTop3": args.min_top3,
+        "about": "Classes of the recognizer that the room server may deal as words, and the tutorial's "
+                 "three word pairs (entries 2n and 2n+1 are pair n). index = line of the label lists. "
+                 "top1/top3 are cross-validated recalls over the class's training drawings (drawings), "
+                 "each scored by a model that did not see it; a class is dealt when top3Lower, the lower "
+                 f"end of the 90 % Wilson interval of top3, is >= {args.min_lower}. holdout* are the "
+                 "shipped model's figures on the fixed hold-out, for reference.",
+        "minTop3Lower": args.min_lower,
+        "crossValidated": {"folds": len(args.folds), "drawings": drawings,
+                           "top1": round(sum(c[1] for c in counts) / drawings, 4),
+                           "top3": round(sum(c[2] for c in counts) / drawings, 4)},
         "holdout": {"top1": total["top1"], "top3": total["top3"], "classes": int(total["c"]),
                     "drawings": int(total["n"])},
         "dealable": dealable,

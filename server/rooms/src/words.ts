@@ -1,5 +1,6 @@
-// The words a match deals: the recogniser's classes that its hold-out report marks as
-// dealable (Words.json beside the model), each scored by how hard it is to get recognised.
+// The words a match deals: the recogniser's classes that Words.json (beside the model) marks as
+// dealable, each scored by how hard it is to get recognised: its top3 is the cross-validated
+// top-3 recall over the class's training drawings, the estimate the deal itself rests on.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -7,7 +8,7 @@ export interface DealableWord {
   /** Class index: the line of the label lists and the model's output position. */
   index: number;
   english: string;
-  /** Hold-out top-3 recall; undefined when the model came without a hold-out report. */
+  /** Cross-validated top-3 recall; undefined when the model came without a words file. */
   recall?: number;
   score: number;
 }
@@ -41,7 +42,7 @@ export class WordCatalogue {
 
   /**
    * Loads the labels and Words.json from the model folder. Without Words.json (a model that
-   * shipped without its hold-out report) every class is dealable at the middle score.
+   * shipped without its words file) every class is dealable at the middle score.
    */
   static load(modelDir: string, log: (line: string) => void = () => undefined): WordCatalogue {
     const labels = readLabels(path.join(modelDir, 'EnglishLabels.txt'));
