@@ -21,6 +21,9 @@ endif()
 if(TRAMZO_BUILD_FUZZ)
   # Coverage feedback for libFuzzer in every library the fuzz targets link.
   target_compile_options(tramzo_options INTERFACE -fsanitize=fuzzer-no-link)
+  # clang 14 cannot emit coroutine code that has both coverage counters and UBSan's check of
+  # calls through function pointers ("Cannot represent a difference across sections").
+  target_compile_options(tramzo_options INTERFACE -fno-sanitize=function)
 endif()
 
 # tramzo_library(NAME SOURCES... [DEPS targets...]) — one static library per layer or subsystem.
