@@ -24,35 +24,35 @@ class DoodleNet(nn.Module):
         super().__init__()
         mods = []
         cin = 1
-        for spec in layers:
-            if spec[0] == "conv":
-                _, cout, k = spec
+        for layer in layers:
+            if layer[0] == "conv":
+                _, cout, k = layer
                 mods.append(conv_bn(cin, cout, k))
                 cin = cout
-            elif spec[0] == "sep":
+            elif layer[0] == "sep":
                 # Depthwise 3x3 then pointwise: most of a plain convolution's reach for a
                 # fraction of its multiply-adds.
-                _, cout = spec
+                _, cout = layer
                 mods.append(conv_bn(cin, cin, 3, groups=cin))
                 mods.append(conv_bn(cin, cout, 1))
                 cin = cout
-            elif spec[0] == "sepdown":
+            elif layer[0] == "sepdown":
                 # The depthwise step strided: halves the image for a ninth of a full
                 # convolution's multiply-adds.
-                _, cout = spec
+                _, cout = layer
                 mods.append(conv_bn(cin, cin, 3, stride=2, groups=cin))
                 mods.append(conv_bn(cin, cout, 1))
                 cin = cout
-            elif spec[0] == "down":
+            elif layer[0] == "down":
                 # A 3x3 convolution of stride 2: halves the image as a max-pool would, in the
                 # same pass that computes features (no extra pass over the activations).
-                _, cout = spec
+                _, cout = layer
                 mods.append(conv_bn(cin, cout, 3, stride=2))
                 cin = cout
-            elif spec[0] == "pool":
+            elif layer[0] == "pool":
                 mods.append(nn.MaxPool2d(2))
             else:
-                raise ValueError(f"unknown layer {spec!r}")
+                raise ValueError(f"unknown layer {layer!r}")
         self.features = nn.Sequential(*mods)
         self.pool = nn.AdaptiveAvgPool2d(1)
         self.dropout = nn.Dropout(dropout)
