@@ -76,7 +76,7 @@ TEST_F(Pages, EachAnimationTypeMovesItsNodesFromTheirStartAndBackToTheirPlace) {
     engine::testing::Harness h;
     NavigationManager::ClearStack();
     const std::string animation = R"("type": )" + std::to_string(static_cast<int>(c.type)) +
-                                  R"(, "duration": 0.5, "inTweenType": 0, "outTweenType": 0, "objsToAnimation": ["Shell/Pages/Shop"])";
+                                  R"(, "duration": 0.5, "inTweenType": "Linear", "outTweenType": "Linear", "objsToAnimation": ["Shell/Pages/Shop"])";
     auto prefab =
         engine::Prefab::parse(shell_scene("Shell", {page("Home"), page("Shop", "", animation)}, "Home"), "menu");
     h.scenes().register_scene("menu", [prefab](engine::Scene& s) { prefab->instantiate_roots(s); });
