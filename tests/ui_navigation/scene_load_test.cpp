@@ -56,7 +56,8 @@ class SceneLoads : public NavigationTest {
 
 TEST_F(SceneLoads, AHeldAdditiveLoadComesInOnlyOnceItReachedItsProgressAndThenJoinsTheStack) {
   bool returned = false;
-  auto data = NavigationManager::LoadScene("game", LoadMode::Additive, [&] { returned = true; }, true);
+  auto data = NavigationManager::LoadScene(
+      "game", LoadMode::Additive, [&] { returned = true; }, true);
   data.AsyncOperation->set_allow_activation(false);
   EXPECT_EQ(depth(), 2u);  // kept in the background: not pushed
   h_.step_frames(10);

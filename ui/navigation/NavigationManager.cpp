@@ -140,7 +140,14 @@ void NavigationManager::start() {
 void NavigationManager::update() {
   if (!isMain()) return;
   engine::ui::Screen* screen = engine::ui::Screen::current();
-  if (screen && screen->input().back_pressed()) GoBack();
+  // As on the phone, a back press while the keyboard is up only puts the keyboard away (the
+  // field lets go of it in the same frame, before or after this update).
+  if (screen && screen->input().back_pressed() && !_keyboardWasUp) GoBack();
+}
+
+void NavigationManager::late_update() {
+  engine::ui::Screen* screen = engine::ui::Screen::current();
+  _keyboardWasUp = screen && screen->text_input_wanted();
 }
 
 void NavigationManager::OnSceneChanged(TraceableData*, TraceableData* data, bool isNewScene) {

@@ -14,7 +14,8 @@ void PageController::Load() {
   NavigationManager::AddToStack(this);
   engine().tweens().cancel_delayed_calls(this);  // a close still under way must not hide it again
   if (wait > 0)
-    engine().tweens().delayed_call(wait, [this] { Show(); }, this);
+    engine().tweens().delayed_call(
+        wait, [this] { Show(); }, this);
   else
     Show();
 }
@@ -26,7 +27,8 @@ void PageController::Unload() {
   if (!animation) return Hide();
   animation->Unload();
   if (animation->duration > 0)
-    engine().tweens().delayed_call(animation->duration, [this] { Hide(); }, this);
+    engine().tweens().delayed_call(
+        animation->duration, [this] { Hide(); }, this);
   else
     Hide();
 }
