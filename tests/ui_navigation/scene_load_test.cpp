@@ -135,5 +135,23 @@ TEST_F(SceneLoads, AnEntryToldToUnloadWhileItsSceneStillLoadsUnloadsItOnceLoaded
   EXPECT_EQ(top(), &pageAt("Shell/Pages/Home"));
 }
 
+engine::Routine SetAfter(double seconds, std::shared_ptr<bool> done) {
+  co_await engine::wait_seconds(seconds);
+  *done = true;
+}
+
+TEST_F(SceneLoads, RoutinesOnTheExecutorOutliveTheScenesThatStartedThem) {
+  RoutineExecutor* executor = &RoutineExecutor::Instance();  // none in the scene: made on first use
+  EXPECT_EQ(&executor->node().scene(), &h_.scenes().persistent_scene());
+  auto done = std::make_shared<bool>(false);
+  RoutineExecutor::Start(SetAfter(1, done));
+  NavigationManager::LoadScene("shop", LoadMode::Single);
+  h_.step_frames(2);
+  ASSERT_FALSE(loaded("menu"));
+  h_.step_seconds(1);
+  EXPECT_TRUE(*done);
+  EXPECT_EQ(&RoutineExecutor::Instance(), executor);
+}
+
 }  // namespace
 }  // namespace navigation_test
