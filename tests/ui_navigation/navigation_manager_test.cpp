@@ -74,6 +74,16 @@ TEST_F(Navigation, TheBackKeyAndTheBackButtonCloseTheTopPage) {
   EXPECT_FALSE(h_.engine().quit_requested());
 }
 
+TEST_F(Navigation, OpeningThePageOnTopAgainAddsNoSecondEntry) {
+  load_menu();
+  PageController& shop = pageAt("Shell/Pages/Shop");
+  shop.Load();
+  shop.Load();
+  EXPECT_EQ(depth(), 3u);
+  h_.back();
+  EXPECT_EQ(top(), &pageAt("Shell/Pages/Home"));
+}
+
 TEST_F(Navigation, TheBackKeyFirstPutsTheKeyboardAway) {
   load_menu();
   pageAt("Shell/Pages/Shop").Load();

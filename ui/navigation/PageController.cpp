@@ -10,6 +10,7 @@ namespace MorvaneEssentials::UiNavigationManager {
 using ::UiNavigationManager::NavigationManager;
 
 void PageController::Load() {
+  if (NavigationManager::NavigationItems.Peek() == this) return;  // a second tap on what is already open
   const float wait = NavigationManager::UnloadAnimLastPage();
   NavigationManager::AddToStack(this);
   engine().tweens().cancel_delayed_calls(this);  // a close still under way must not hide it again
