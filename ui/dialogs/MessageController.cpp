@@ -212,8 +212,13 @@ void MessageController::ShowAlertDialog(const std::string& title, const std::str
 
     engine::Node& buttons = Require(box, "Buttons", kPath);
     engine::Node& sample = Require(buttons, "ButtonSample", kPath);
+    // The first button is the answer the dialog suggests; the others, when the template has
+    // a quieter style for them, take that.
+    engine::Node* secondary = buttons.find(SecondaryButtonSample);
+    bool first = true;
     for (ButtonDetails& details : buttonDetails) {
-      engine::Node& button = engine::instantiate(sample, &buttons);
+      engine::Node& button = engine::instantiate(first || !secondary ? sample : *secondary, &buttons);
+      first = false;
       button.set_name(details.buttonText);
       button.set_active(true);
       if (button.child_count() == 0) throw engine::PrefabError(std::string(kPath) + ": ButtonSample has no label");
@@ -227,6 +232,7 @@ void MessageController::ShowAlertDialog(const std::string& title, const std::str
         });
     }
     sample.set_active(false);
+    if (secondary) secondary->set_active(false);
   } catch (...) {
     copy.destroy();
     throw;

@@ -26,6 +26,7 @@ namespace Kavlo::Controllers {
 class MessageController : public UiNavigationManager::NavigationItem {
  public:
   static constexpr std::string_view MessageDialogTemplate = "MessageDialog";
+  static constexpr std::string_view SecondaryButtonSample = "SecondarySample";
   static constexpr std::string_view ToolTipTemplate = "Common/Tooltip";
   static constexpr std::string_view NoConnectionDialogTemplate = "Common/NoConnectionDialog";
   static constexpr std::string_view NoConnectionIconTemplate = "Common/No_Connection_Icon";
