@@ -34,11 +34,6 @@ const engine::Vec2 kShrinkBy{0.2f, 0.2f};
 
 engine::Tweens& Tweens() { return engine::Engine::current()->tweens(); }
 
-// Lays the screen out now, so a dialog filled this frame has its sizes before it is drawn.
-void RefreshLayout() {
-  if (engine::ui::Screen* screen = engine::ui::Screen::current()) screen->layout();
-}
-
 engine::Node& Require(engine::Node& root, std::string_view path, std::string_view templatePath) {
   engine::Node* found = root.find(path);
   if (!found)
@@ -150,6 +145,10 @@ void MessageController::Unload() {
 }
 
 void MessageController::Deactivate() { node().set_active(false); }
+
+void MessageController::RefreshLayout() {
+  if (engine::ui::Screen* screen = engine::ui::Screen::current()) screen->layout();
+}
 
 void MessageController::MakeUnclosable() {
   for (engine::ui::Button* button : closeButtons) {

@@ -103,6 +103,8 @@ class MessageController : public UiNavigationManager::NavigationItem {
 
  private:
   void LoadFromQueue();
+  // Lays the screen out now, so what was filled or placed this frame has its sizes and place.
+  static void RefreshLayout();
   engine::Node& Frame() const;
   // Removes the ways to close the dialog other than its own buttons.
   void MakeUnclosable();
