@@ -53,6 +53,17 @@ TEST_F(Screenshots, ATooltip) {
   EXPECT_LT(brightness(bubble), 0.3f);  // the dark bubble above the target
 }
 
+TEST_F(Screenshots, ATooltipBelowATargetNearTheTop) {
+  load_shell({"[390, 240, 300, 120]"});
+  MessageController::ShowToolTip(pageAt("Shell/Pages/Home"), "سکه‌هات اینجاست", h_.node("Shell/Pages/Home/Target0"),
+                                 h_.node("Shell/Pages/Home"), true, {}, false, std::nullopt, true);
+  h_.step_frames(3);
+  h_.step_seconds(0.8);
+  // The bubble hangs under the target (centre 300 px from the top, 60 px half height).
+  const engine::Color bubble = save("tooltip_below", {540 - 250, 300 + 60 + 80});
+  EXPECT_LT(brightness(bubble), 0.3f);
+}
+
 TEST_F(Screenshots, AToast) {
   load_shell();
   MessageController::ShowToast("تغییرات ذخیره شد", 3);

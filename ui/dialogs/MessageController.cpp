@@ -66,11 +66,7 @@ void MessageController::awake() {
   if (!_toolTip) _toolTip = engine::Resources::instance().load<engine::Prefab>(ToolTipTemplate);
   for (engine::ui::Button* button : closeButtons)
     if (button)
-      button->on_click.connect(
-          [self = engine::Weak<MessageController>(this)] {
-            if (MessageController* dialog = self.get()) dialog->Unload();
-          },
-          this);
+      button->on_click.connect(CloseAction(), this);
 }
 
 void MessageController::on_destroy() {
@@ -145,6 +141,18 @@ void MessageController::Unload() {
 }
 
 void MessageController::Deactivate() { node().set_active(false); }
+
+Kavlo::Models::Function MessageController::DestroyAction(engine::Node& node) {
+  return [target = engine::Weak<engine::Node>(&node)] {
+    if (engine::Node* n = target.get()) n->destroy();
+  };
+}
+
+Kavlo::Models::Function MessageController::CloseAction() {
+  return [self = engine::Weak<MessageController>(this)] {
+    if (MessageController* dialog = self.get()) dialog->Unload();
+  };
+}
 
 void MessageController::RefreshLayout() {
   if (engine::ui::Screen* screen = engine::ui::Screen::current()) screen->layout();
@@ -226,9 +234,7 @@ void MessageController::ShowAlertDialog(const std::string& title, const std::str
       clicks.clear();
       if (details.onButtonClick) clicks.connect(std::move(details.onButtonClick));
       if (details.closeDialog)
-        clicks.connect([self = engine::Weak<MessageController>(dialog)] {
-          if (MessageController* d = self.get()) d->Unload();
-        });
+        clicks.connect(dialog->CloseAction());
     }
     sample.set_active(false);
     if (secondary) secondary->set_active(false);
@@ -243,9 +249,7 @@ void MessageController::ShowAlertDialog(const std::string& title, const std::str
   dialog->showSettingsButton = showSettingsButton;
   dialog->showPlusButton = showPlusButton;
   dialog->mustDestroyAfterUnload = true;
-  dialog->onUnload.add_listener([whole = engine::Weak<engine::Node>(&copy)] {
-    if (engine::Node* n = whole.get()) n->destroy();
-  });
+  dialog->onUnload.add_listener(DestroyAction(copy));
 
   dialog->Load();
   RefreshLayout();
@@ -275,9 +279,7 @@ MessageController* MessageController::OpenTemplateDialog(std::string_view templa
   if (dialog->showType != DialogShowType::ImmediatelyAboveOthers) dialog->node().set_active(false);  // until its turn
   dialog->mustDestroyAfterUnload = true;
   if (&dialog->node() != &copy)
-    dialog->onUnload.add_listener([whole = engine::Weak<engine::Node>(&copy)] {
-      if (engine::Node* n = whole.get()) n->destroy();
-    });
+    dialog->onUnload.add_listener(DestroyAction(copy));
   dialog->Load();
   return dialog;
 }
@@ -298,9 +300,7 @@ MessageController* MessageController::ShowCheckInternetConnection(Kavlo::Models:
   }
   if (engine::Node* container = Container("ShowCheckInternetConnection")) {
     engine::Node& icon = engine::instantiate_prefab(NoConnectionIconTemplate, container);
-    Tweens().delayed_call(NoConnectionIconSeconds, [shown = engine::Weak<engine::Node>(&icon)] {
-      if (engine::Node* n = shown.get()) n->destroy();
-    });
+    Tweens().delayed_call(NoConnectionIconSeconds, DestroyAction(icon));
   }
   engine::Log::error("ShowCheckInternetConnection");
   return dialog;

@@ -103,6 +103,9 @@ class MessageController : public UiNavigationManager::NavigationItem {
 
  private:
   void LoadFromQueue();
+  // Actions that outlive what they act on safely: destroying a node, closing this dialog.
+  static Kavlo::Models::Function DestroyAction(engine::Node& node);
+  Kavlo::Models::Function CloseAction();
   // Lays the screen out now, so what was filled or placed this frame has its sizes and place.
   static void RefreshLayout();
   engine::Node& Frame() const;
