@@ -11,6 +11,7 @@
 #include "backend/session/GameData.h"
 #include "engine/testing/harness_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "ui/dialogs/MessageController.h"
 #include "ui/menu/MenuComponents.h"
 #include "ui/menu/MenuController.h"
 #include "ui/navigation/NavigationComponents.h"
@@ -38,6 +39,7 @@ class MenuTest : public engine::testing::HarnessTest {
     DataManager::Forget();
     UiNavigationManager::RegisterNavigationComponents();
     Project::Common::Scripts::RegisterAppServiceComponents();
+    Kavlo::Controllers::RegisterMessageComponents();
     Project::Menu::Common::RegisterMenuComponents();
     NavigationManager::ClearStack();
     PageAnimation::IsPlayingAnimation = false;
