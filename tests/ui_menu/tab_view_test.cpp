@@ -29,6 +29,7 @@ struct TabViewShape {
   int dotWithoutImage = -1;
   int startingPage = 0;
   float width = 600;
+  bool startLaidOut = false;  // the view is laid out before the paged view starts (a page shown later)
 };
 
 class TabView : public engine::testing::HarnessTest {
@@ -42,6 +43,7 @@ class TabView : public engine::testing::HarnessTest {
     view.add_component<engine::ui::Mask>();
     // The paged view comes first on the node: it notes where a drag began before the scroll view moves.
     auto& tabs = view.add_component<TabViewScroll>();
+    if (shape.startLaidOut) tabs.set_enabled(false);
     scroll = &view.add_component<engine::ui::ScrollRect>();
     scroll->horizontal = true;
     scroll->vertical = false;
@@ -65,6 +67,10 @@ class TabView : public engine::testing::HarnessTest {
       tabs.pageSelectionIcons = &dots;
     }
     h_.step_frames(2);
+    if (shape.startLaidOut) {
+      tabs.set_enabled(true);
+      h_.step_frames(2);
+    }
     return tabs;
   }
 
@@ -106,6 +112,15 @@ TEST_F(TabView, PagesLieSideBySideOneViewWideAndTheStartingPageIsClamped) {
   // The page shown sits in the view: its middle on the view's middle.
   const auto& shown = rect("Canvas/Tabs/Content/Page 2").screen_rect();
   EXPECT_NEAR(shown.x + shown.w / 2, kCentre.x, 0.5);
+}
+
+TEST_F(TabView, AViewLaidOutBeforeItStartsRestsExactlyOnItsStartingPage) {
+  // The content still has its first small size when the paged view starts; the scroll view
+  // must not pull that towards its bounds.
+  TabViewScroll& tabs = make({.pages = 3, .startingPage = 2, .startLaidOut = true});
+  EXPECT_EQ(tabs.CurrentPage(), 2);
+  h_.step_frames(10);
+  EXPECT_EQ(contentX(), -600);
 }
 
 struct ButtonRow {

@@ -18,9 +18,11 @@ namespace {
 constexpr float kButtonsShare = 0.12f;  // of the view's height, under the pages
 constexpr float kSnapDistanceSquared = 0.25f;
 
+// The size is taken at once, not at the next layout: the scroll view keeps the content in
+// bounds before then.
 void PlaceCentred(RectTransform& rt, Vec2 size, Vec2 position) {
   rt.anchor_min = rt.anchor_max = rt.pivot = {0.5f, 0.5f};
-  rt.size_delta = size;
+  rt.set_size(size);
   rt.set_anchored_position(position);
 }
 }  // namespace
