@@ -4,6 +4,9 @@
 #include "engine/core/log.h"
 #include "engine/ui/text.h"
 #include "tests/ui_menu/menu_fixture.h"
+#include "engine/core/preferences.h"
+#include "menu/home/HomeController.h"
+#include "ui/menu/HomeAnimation.h"
 #include "ui/menu/MenuController.h"
 
 namespace menu_test {
@@ -108,6 +111,71 @@ TEST_F(MenuPages, ThePlayPillOpensMatchMakingAndItsCancelClosesIt) {
   h_.step_seconds(kPageAnimation);
   EXPECT_FALSE(shown(kPages[2]));
   EXPECT_FALSE(shown("NavigationManager - main/BackButton"));
+}
+
+}  // namespace
+}  // namespace menu_test
+
+namespace menu_test {
+namespace {
+
+using HomePage = MenuTest;
+
+TEST_F(HomePage, ComesInGrowingFromNinetyPercentThenOffersTheNextHint) {
+  DataManager::gameData().localData.NumberOfStartedGames = 3;
+  engine::Preferences::device().delete_key("ranking");  // never shown on this device
+  h_.load_scene("menu");
+  engine::Node& menu = h_.node("Menu/Pages/Home/Content");
+  auto& home = component<Kavlo::Controllers::HomeController>("Menu/Pages/Home");
+  h_.step_seconds(0.1);
+  EXPECT_GT(menu.transform().local_scale().x, 0.9f);
+  EXPECT_EQ(home.offeredTutorial, "");
+  h_.step_seconds(kPageAnimation);
+  EXPECT_NEAR(menu.transform().local_scale().x, 1, 1e-4);
+  EXPECT_EQ(home.offeredTutorial, "ranking");
+  // Out (another page opening over it with unloadOnChange, or a close): back to 0.9.
+  component<Kavlo::Controllers::HomeAnimation>("Menu/Pages/Home").Unload();
+  h_.step_seconds(kPageAnimation);
+  EXPECT_NEAR(menu.transform().local_scale().x, 0.9, 1e-4);
+}
+
+struct HintCase {
+  int games;
+  float ranking, freeCoin, changeName, changeAvatar;
+  const char* expected;
+};
+
+class HomeHints : public MenuTest, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(HomeHints, OfferOneHintInTheirOrder) {
+  const HintCase c = GetParam();
+  engine::Preferences store(test_support::own_temp_dir("ui_menu_hints") / "hints.json");
+  store.delete_all();
+  store.set_float("ranking", c.ranking);
+  store.set_int("free_coin", static_cast<int>(c.freeCoin));  // either way it was stored
+  store.set_float("change_name", c.changeName);
+  store.set_float("change_avatar", c.changeAvatar);
+  EXPECT_EQ(Kavlo::Controllers::HomeController::NextTutorialKey(store, c.games), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, HomeHints,
+                         ::testing::Values(HintCase{2, 0, 0, 0, 0, ""}, HintCase{3, 0, 0, 0, 0, "ranking"},
+                                           HintCase{3, 1, 0, 0, 0, ""}, HintCase{0, 2, 0, 0, 0, "free_coin"},
+                                           HintCase{0, 2, 2, 0, 0, "change_name"},
+                                           HintCase{0, 2, 2, 2, 0, "change_avatar"},
+                                           HintCase{9, 2, 2, 2, 2, ""}));
+
+TEST_F(MenuPages, LoadMenuSceneRemembersThePageAndLoadsTheMenuAfresh) {
+  load_menu();
+  MenuController::ChangePage(MenuPage::Shop);
+  h_.step_seconds(kPageAnimation);
+  MenuController::LoadMenuScene(MenuPage::Rooms);
+  h_.step_seconds(kPageAnimation);
+  EXPECT_EQ(MenuController::StartPage, MenuPage::Rooms);
+  EXPECT_EQ(h_.scenes().active_scene_name(), "menu");
+  EXPECT_FALSE(shown("Menu/Pages/Shop"));
+  EXPECT_EQ(depth(), 2u);  // the new scene and its home page
+  MenuController::StartPage = MenuPage::Home;
 }
 
 }  // namespace
