@@ -43,9 +43,7 @@ void Selectable::reflect(Reflection<Selectable>& r) {
       .field("pressed_scale", &Selectable::pressed_scale);
 }
 
-void Button::reflect(Reflection<Button>& r) {
-  r.inherit<Selectable>().field("on_click", &Button::on_click_in_scene);
-}
+void Button::reflect(Reflection<Button>& r) { r.inherit<Selectable>().field("on_click", &Button::on_click_in_scene); }
 
 void Toggle::reflect(Reflection<Toggle>& r) {
   r.inherit<Selectable>().field("graphic", &Toggle::graphic).field("is_on", &Toggle::on_);

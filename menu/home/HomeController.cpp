@@ -19,7 +19,8 @@ std::string_view HomeController::NextTutorialKey(const engine::Preferences& stor
   auto is = [&store](std::string_view key, float state) { return HintState(store, key) == state; };
   if (numberOfStartedGames >= 3 && is(PreferenceKeys::Ranking, PreferenceKeys::HintNotShown))
     return PreferenceKeys::Ranking;
-  if (is(PreferenceKeys::FreeCoin, PreferenceKeys::HintNotShown) && is(PreferenceKeys::Ranking, PreferenceKeys::HintTapped))
+  if (is(PreferenceKeys::FreeCoin, PreferenceKeys::HintNotShown) &&
+      is(PreferenceKeys::Ranking, PreferenceKeys::HintTapped))
     return PreferenceKeys::FreeCoin;
   if (is(PreferenceKeys::ChangeName, PreferenceKeys::HintNotShown) &&
       is(PreferenceKeys::FreeCoin, PreferenceKeys::HintTapped))
@@ -31,9 +32,9 @@ std::string_view HomeController::NextTutorialKey(const engine::Preferences& stor
 }
 
 void HomeController::showTutorial() {
-  offeredTutorial = std::string(NextTutorialKey(
-      engine::Preferences::device(),
-      Project::Common::Controllers::DataManager::gameData().localData.NumberOfStartedGames));
+  offeredTutorial = std::string(
+      NextTutorialKey(engine::Preferences::device(),
+                      Project::Common::Controllers::DataManager::gameData().localData.NumberOfStartedGames));
 }
 
 }  // namespace Kavlo::Controllers

@@ -20,7 +20,9 @@ class HomeController : public engine::Component {
   // once the one before it was tapped; "" when none is due.
   static std::string_view NextTutorialKey(const engine::Preferences& store, int numberOfStartedGames);
 
-  static void reflect(engine::Reflection<HomeController>& r) { r.method("showTutorial", &HomeController::showTutorial); }
+  static void reflect(engine::Reflection<HomeController>& r) {
+    r.method("showTutorial", &HomeController::showTutorial);
+  }
 };
 
 }  // namespace Kavlo::Controllers

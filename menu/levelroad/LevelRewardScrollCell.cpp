@@ -28,7 +28,8 @@ void LevelRewardScrollCell::SetSliderValue() {
 engine::Routine LevelRewardScrollCell::ChangeXp(std::int32_t xp) {
   co_await engine::next_frame();
   SetSliderValue();
-  engine().tweens()
+  engine()
+      .tweens()
       .value(_value, _value + static_cast<float>(xp), kFillDuration, [this](const float& v) { ShowValue(v); })
       .set_ease(engine::Ease::OutBack)
       .set_delay(kFillDelay)

@@ -127,7 +127,7 @@ TEST_F(UiPrefabs, AButtonCallsWhatThePrefabBindsToItsClickAfterItsCodeListeners)
       "children": [ {"name": "Ring", "rect": [100, 100, 300, 120],
         "components": [ {"type": "Image"},
           {"type": "Button", "fields": {"on_click": [{"node": "", "component": "Chime", "method": "Ring"}]}} ]} ]})",
-                                "Panel")
+                              "Panel")
                     ->instantiate(&frame);
   auto& chime = *panel.get_component<Chime>();
   int ringsSeenByCode = -1;

@@ -50,10 +50,13 @@ class LevelRoadSlider : public engine::testing::HarnessTest {
   void TearDown() override { DataManager::Forget(); }
 
   LevelRewardScrollCell& cell(int level) {
-    engine::Node& node = engine::testing::add_box(*road, SliderHandler::CellName(level), {540, 300.f * level}, {900, 200});
+    engine::Node& node =
+        engine::testing::add_box(*road, SliderHandler::CellName(level), {540, 300.f * level}, {900, 200});
     auto& c = node.add_component<LevelRewardScrollCell>();
-    c.slider = engine::testing::add_box(node, "Bar", {540, 300.f * level}, {800, 40}).get_component<engine::ui::Image>();
-    c.xpText = &engine::testing::add_box(node, "Xp", {540, 300.f * level}, {200, 40}, false).add_component<engine::ui::Text>();
+    c.slider =
+        engine::testing::add_box(node, "Bar", {540, 300.f * level}, {800, 40}).get_component<engine::ui::Image>();
+    c.xpText =
+        &engine::testing::add_box(node, "Xp", {540, 300.f * level}, {200, 40}, false).add_component<engine::ui::Text>();
     return c;
   }
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "engine/ui/text.h"
-#include "tests/ui_menu/menu_fixture.h"
 #include "engine/core/preferences.h"
+#include "engine/ui/text.h"
 #include "menu/home/HomeController.h"
+#include "tests/ui_menu/menu_fixture.h"
 #include "ui/menu/HomeAnimation.h"
 #include "ui/menu/MenuController.h"
 
@@ -162,8 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Order, HomeHints,
                          ::testing::Values(HintCase{2, 0, 0, 0, 0, ""}, HintCase{3, 0, 0, 0, 0, "ranking"},
                                            HintCase{3, 1, 0, 0, 0, ""}, HintCase{0, 2, 0, 0, 0, "free_coin"},
                                            HintCase{0, 2, 2, 0, 0, "change_name"},
-                                           HintCase{0, 2, 2, 2, 0, "change_avatar"},
-                                           HintCase{9, 2, 2, 2, 2, ""}));
+                                           HintCase{0, 2, 2, 2, 0, "change_avatar"}, HintCase{9, 2, 2, 2, 2, ""}));
 
 TEST_F(MenuPages, LoadMenuSceneRemembersThePageAndLoadsTheMenuAfresh) {
   load_menu();

@@ -9,8 +9,8 @@
 #include "engine/core/resources.h"
 #include "engine/testing/harness_fixture.h"
 #include "engine/testing/ui_nodes.h"
-#include "engine/ui/graphic.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/widgets.h"
 #include "ui/menu/TabViewScroll.h"
@@ -63,7 +63,8 @@ class TabView : public engine::testing::HarnessTest {
       tabs.unselectedPage = sprite("UI/Icons/dot");
       tabs.selectedPage = sprite("UI/Icons/dot_selected");
       engine::Node& dots = add_box(canvas, "Dots", {540, 1500}, {300, 40}, false);
-      for (int i = 0; i < shape.dots; ++i) add_box(dots, "Dot " + std::to_string(i), {0, 0}, {4, 4}, i != shape.dotWithoutImage);
+      for (int i = 0; i < shape.dots; ++i)
+        add_box(dots, "Dot " + std::to_string(i), {0, 0}, {4, 4}, i != shape.dotWithoutImage);
       tabs.pageSelectionIcons = &dots;
     }
     h_.step_frames(2);
@@ -183,8 +184,8 @@ TEST_F(TabView, WithTabButtonsOtherThanPagesItSaysSoAndTheButtonsDoNothing) {
 
 struct Swipe {
   const char* what;
-  int from;      // page shown before
-  float fromX;   // finger, screen pixels
+  int from;     // page shown before
+  float fromX;  // finger, screen pixels
   float toX;
   double seconds;
   int expected;  // page after
@@ -201,16 +202,16 @@ TEST_P(Swipes, TurnOnePageOnlyWhenQuickAndLongEnoughElseSettleOnTheNearest) {
   EXPECT_EQ(contentX(), tabs.PagePositions()[s.expected].x) << s.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fingers, Swipes,
-    // A view 400 wide (from x 340 to 740): pages rest at content x 400, 0 and -400.
-    ::testing::Values(Swipe{"quick 150 to the left: next page", 0, 700, 550, 0.1, 1},
-                      Swipe{"quick 150 to the right: previous page", 1, 400, 550, 0.1, 0},
-                      Swipe{"quick but only 80: back to the nearest", 0, 700, 620, 0.1, 0},
-                      Swipe{"150 but slower than 0.3 s: back to the nearest", 0, 700, 550, 0.6, 0},
-                      Swipe{"300 slowly: the nearest is the next page", 0, 730, 430, 0.6, 1},
-                      Swipe{"quick but past a whole page: the nearest, two pages on", 0, 730, 30, 0.1, 2}),
-    [](const auto& info) { return "Swipe" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Fingers, Swipes,
+                         // A view 400 wide (from x 340 to 740): pages rest at content x 400, 0 and -400.
+                         ::testing::Values(Swipe{"quick 150 to the left: next page", 0, 700, 550, 0.1, 1},
+                                           Swipe{"quick 150 to the right: previous page", 1, 400, 550, 0.1, 0},
+                                           Swipe{"quick but only 80: back to the nearest", 0, 700, 620, 0.1, 0},
+                                           Swipe{"150 but slower than 0.3 s: back to the nearest", 0, 700, 550, 0.6, 0},
+                                           Swipe{"300 slowly: the nearest is the next page", 0, 730, 430, 0.6, 1},
+                                           Swipe{"quick but past a whole page: the nearest, two pages on", 0, 730, 30,
+                                                 0.1, 2}),
+                         [](const auto& info) { return "Swipe" + std::to_string(info.index); });
 
 TEST_F(TabView, ANewDragStopsAGlide) {
   TabViewScroll& tabs = make({.pages = 3});
@@ -238,7 +239,9 @@ TEST_F(TabView, NextAndPreviousScreenStopAtTheEnds) {
 
 TEST_F(TabView, TheDotOfTheShownPageIsTheSelectedSpriteAtItsOwnSize) {
   TabViewScroll& tabs = make({.pages = 3, .dots = 3});
-  auto dot = [this](int i) { return h_.node("Canvas/Dots/Dot " + std::to_string(i)).get_component<engine::ui::Image>(); };
+  auto dot = [this](int i) {
+    return h_.node("Canvas/Dots/Dot " + std::to_string(i)).get_component<engine::ui::Image>();
+  };
   const auto selected = sprite("UI/Icons/dot_selected"), unselected = sprite("UI/Icons/dot");
   EXPECT_EQ(dot(0)->sprite, selected);
   EXPECT_EQ(dot(0)->rect_transform()->size(), selected->size());

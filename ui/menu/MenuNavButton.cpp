@@ -6,7 +6,8 @@ namespace Project::Menu::Common {
 
 void MenuNavButton::start() {
   if (highlight) _highlightColor = highlight->color.with_alpha(1);
-  if (auto* button = get_component<engine::ui::Button>()) button->on_click.connect([this] { MenuController::ChangePage(page); }, this);
+  if (auto* button = get_component<engine::ui::Button>())
+    button->on_click.connect([this] { MenuController::ChangePage(page); }, this);
 }
 
 void MenuNavButton::on_destroy() {

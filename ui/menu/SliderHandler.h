@@ -27,7 +27,8 @@ class SliderHandler : public engine::Component {
   static std::string CellName(std::int32_t level);
 
   static void reflect(engine::Reflection<SliderHandler>& r) {
-    r.field("delayOnChangingXp", &SliderHandler::delayOnChangingXp).field("changeXpSpeed", &SliderHandler::changeXpSpeed);
+    r.field("delayOnChangingXp", &SliderHandler::delayOnChangingXp)
+        .field("changeXpSpeed", &SliderHandler::changeXpSpeed);
   }
 
  private:

@@ -36,7 +36,8 @@ void TabViewScroll::start() {
     return;
   }
   if (prevButton)
-    if (auto* b = prevButton->get_component<engine::ui::Button>()) b->on_click.connect([this] { PreviousScreen(); }, this);
+    if (auto* b = prevButton->get_component<engine::ui::Button>())
+      b->on_click.connect([this] { PreviousScreen(); }, this);
   if (nextButton)
     if (auto* b = nextButton->get_component<engine::ui::Button>()) b->on_click.connect([this] { NextScreen(); }, this);
   // Pages are one view wide: the set-up waits for the first layout to know that width.
@@ -213,8 +214,8 @@ void TabViewScroll::on_end_drag(engine::ui::PointerEvent&) {
   if (!container) return;
   const float difference = startPosition.x - container->anchored_position().x;
   const float distance = std::fabs(difference);
-  if (UnscaledTime() - timeStamp < fastSwipeThresholdTime && distance > static_cast<float>(fastSwipeThresholdDistance) &&
-      distance < static_cast<float>(fastSwipeMaxLimit)) {
+  if (UnscaledTime() - timeStamp < fastSwipeThresholdTime &&
+      distance > static_cast<float>(fastSwipeThresholdDistance) && distance < static_cast<float>(fastSwipeMaxLimit)) {
     if (difference > 0)
       NextScreen();
     else
