@@ -13,7 +13,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
-#include "tests/support/temp_dir.h"
+#include "tests/backend/test_folder.h"
 #include "ui/menu/MyScrollView.h"
 #include "ui/menu/SliderHandler.h"
 
@@ -32,11 +32,7 @@ engine::Routine RunIncreaseXp(SliderHandler* slider, std::int32_t xp, bool* fini
 class LevelRoadSlider : public engine::testing::HarnessTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto folder = test_support::temp_dir() / "ui_menu" / info->name();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    Kavlo::Helpers::GameData::path = folder / "data.xml";
+    Kavlo::Helpers::GameData::path = tramzo::testing::freshTestFolder() / "data.xml";
     DataManager::Forget();
     auto& user = DataManager::gameData().user;
     user.level = 7;

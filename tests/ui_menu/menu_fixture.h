@@ -10,6 +10,7 @@
 #include "backend/session/DataManager.h"
 #include "backend/session/GameData.h"
 #include "engine/testing/harness_fixture.h"
+#include "tests/backend/test_folder.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialogs/MessageController.h"
 #include "ui/menu/MenuComponents.h"
@@ -31,11 +32,7 @@ class MenuTest : public engine::testing::HarnessTest {
   static constexpr double kPageAnimation = 0.5;  // a little over the pages' 0.35 s
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto folder = test_support::temp_dir() / "ui_menu" / info->test_suite_name() / info->name();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    Kavlo::Helpers::GameData::path = folder / "data.xml";
+    Kavlo::Helpers::GameData::path = tramzo::testing::freshTestFolder() / "data.xml";
     DataManager::Forget();
     UiNavigationManager::RegisterNavigationComponents();
     Project::Common::Scripts::RegisterAppServiceComponents();
