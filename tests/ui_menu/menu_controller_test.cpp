@@ -31,6 +31,9 @@ TEST_F(MenuPages, TheMenuStartsOnHomeWithItsPagesInOrderAndTheStoreOfTheScene) {
   EXPECT_TRUE(shown(kPages[0]));
   for (int p = 1; p < 4; ++p) EXPECT_FALSE(shown(kPages[p]));
   EXPECT_EQ(depth(), 2u);  // the scene and its home page
+  // The scene brought the persistent shell: the loading overlay (hidden) and the menu music.
+  EXPECT_FALSE(shown("Loading - main/Overlay"));
+  EXPECT_EQ(h_.node("Background Music - main").tag(), "background_music");
 }
 
 TEST_F(MenuPages, ChangePageHomeClosesEveryOtherOpenPage) {
