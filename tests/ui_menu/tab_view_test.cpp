@@ -227,6 +227,33 @@ TEST_F(TabView, ANewDragStopsAGlide) {
   h_.release({680, kCentre.y});
 }
 
+// A paged view of a screen's own: its hooks come after the set-up and after each frame's glide.
+class CountingTabs : public TabViewScroll {
+ public:
+  int starts = 0, updates = 0;
+  int pagesAtStart = -1;
+
+ protected:
+  void IL_Start() override {
+    ++starts;
+    pagesAtStart = PageCount();
+  }
+  void IL_Update() override { ++updates; }
+};
+
+TEST_F(TabView, ASubclassHearsItsStartOnceAfterTheSetUpAndEveryFrame) {
+  engine::Node& canvas = add_canvas(h_.scene(), "Canvas");
+  engine::Node& view = add_box(canvas, "Tabs", kCentre, {600, kHeight});
+  auto& tabs = view.add_component<CountingTabs>();
+  scroll = &view.add_component<engine::ui::ScrollRect>();
+  scroll->content = &view.create_child("Content").add_component<engine::ui::RectTransform>();
+  for (int i = 0; i < 2; ++i) add_box(scroll->content->node(), "Page " + std::to_string(i), {0, 0}, {10, 10});
+  h_.step_frames(5);
+  EXPECT_EQ(tabs.starts, 1);
+  EXPECT_EQ(tabs.pagesAtStart, 2);
+  EXPECT_EQ(tabs.updates, 5);
+}
+
 TEST_F(TabView, NextAndPreviousScreenStopAtTheEnds) {
   TabViewScroll& tabs = make({.pages = 3});
   tabs.PreviousScreen();
