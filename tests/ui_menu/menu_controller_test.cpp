@@ -104,6 +104,16 @@ TEST_F(MenuPages, TheBottomTabsOpenTheirPageAndLightUpWhileItIsShown) {
   EXPECT_EQ(labelColour("Rooms"), idle);
 }
 
+TEST_F(MenuPages, ThePlusButtonOfAPlayerWithThreeGamesOpensTheShop) {
+  DataManager::gameData().localData.NumberOfStartedGames = 3;
+  load_menu();
+  h_.tap("NavigationManager - main/TopBar/ResourceBar/PlusButton");
+  h_.step_seconds(kPageAnimation);
+  EXPECT_EQ(MenuController::ShownPage(), MenuPage::Shop);
+  // The shop page keeps the bar but wants no "+" of its own.
+  EXPECT_FALSE(shown("NavigationManager - main/TopBar/ResourceBar/PlusButton"));
+}
+
 TEST_F(MenuPages, ThePlayPillOpensMatchMakingAndItsCancelClosesIt) {
   load_menu();
   h_.tap("Menu/Pages/Home/Content/Hero/Play");
