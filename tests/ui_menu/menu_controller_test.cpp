@@ -104,6 +104,23 @@ TEST_F(MenuPages, TheBottomTabsOpenTheirPageAndLightUpWhileItIsShown) {
   EXPECT_EQ(labelColour("Rooms"), idle);
 }
 
+TEST_F(MenuPages, AMenuStandingStillDrawsNothingAndATabChangeRepaintsOnlyPartOfIt) {
+  load_menu();
+  h_.step_seconds(1);
+  EXPECT_TRUE(h_.screen().repainted_regions().empty());
+  // The shop's paged view glides nowhere while it is closed; its tab lights up when it opens.
+  MenuController::ChangePage(MenuPage::Shop);
+  h_.step_seconds(1);
+  h_.step_frames(2);
+  EXPECT_TRUE(h_.screen().repainted_regions().empty());
+  h_.tap("Menu/Pages/Shop/Tabs/Buttons/Tab2");
+  h_.step_frames(1);
+  std::int64_t area = 0;
+  for (const auto& r : h_.screen().repainted_regions()) area += static_cast<std::int64_t>(r.x1 - r.x0) * (r.y1 - r.y0);
+  EXPECT_GT(area, 0);
+  EXPECT_LT(area, 1080 * 1920 * 3 / 4);  // the page under the tabs, not the bars around it
+}
+
 TEST_F(MenuPages, ThePlusButtonOfAPlayerWithThreeGamesOpensTheShop) {
   DataManager::gameData().localData.NumberOfStartedGames = 3;
   load_menu();
