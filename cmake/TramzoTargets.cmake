@@ -44,9 +44,12 @@ function(tramzo_test name)
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE tramzo_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   include(GoogleTest)
+  # Tests keep their files (and the data folder of code that never names one, such as the
+  # analytics log) inside the build tree, never in the user's own data folder.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "TRAMZO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    PROPERTIES ENVIRONMENT "TRAMZO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+               ENVIRONMENT_MODIFICATION "TRAMZO_DATA_DIR=set:${CMAKE_BINARY_DIR}/test-tmp/data")
 endfunction()
 
 # tramzo_bench(NAME SOURCES... [DEPS targets...]) — a benchmark run as `./tramzo bench NAME`.

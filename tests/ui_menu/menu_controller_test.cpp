@@ -7,6 +7,7 @@
 #include "menu/home/HomeController.h"
 #include "tests/ui_menu/menu_fixture.h"
 #include "ui/menu/HomeAnimation.h"
+#include "ui/dialogs/MessageController.h"
 #include "ui/menu/MenuController.h"
 
 namespace menu_test {
@@ -129,6 +130,15 @@ TEST_F(MenuPages, ThePlusButtonOfAPlayerWithThreeGamesOpensTheShop) {
   EXPECT_EQ(MenuController::ShownPage(), MenuPage::Shop);
   // The shop page keeps the bar but wants no "+" of its own.
   EXPECT_FALSE(shown("NavigationManager - main/TopBar/ResourceBar/PlusButton"));
+}
+
+TEST_F(MenuPages, TheNotEnoughCoinsDialogOpensTheShopOverHome) {
+  load_menu();
+  Kavlo::Controllers::MessageController::ShowNotEnoughCoin("Shop:NoCoin:Pen", true);
+  h_.step_seconds(1.0);
+  h_.tap("NavigationManager - main/Dialogs/NotEnoughCoinDialog/Dialog/Buttons/Shop");
+  h_.step_seconds(kPageAnimation);
+  EXPECT_EQ(MenuController::ShownPage(), MenuPage::Shop);
 }
 
 TEST_F(MenuPages, ThePlayPillOpensMatchMakingAndItsCancelClosesIt) {

@@ -50,10 +50,15 @@ T& RequireComponent(engine::Node& node, std::string_view templatePath) {
   return *found;
 }
 
-// The shop page belongs to the menu, which sits above the dialogs.
+// The shop page belongs to the menu, which sits above the dialogs: the menu hands its opener in
+// when its components are registered (a plain function, so nothing can outlive its owner).
+MessageController::PageOpener shopPageOpener = nullptr;
+
 void OpenShopPage() {
-  // TODO(menu merge): Project::Menu::Common::MenuController::ChangePage(MenuPage::Shop);
-  engine::Log::warning("ShowNotEnoughCoin: the shop page is not connected in this build");
+  if (shopPageOpener)
+    shopPageOpener();
+  else
+    engine::Log::warning("ShowNotEnoughCoin: no menu to open the shop page in");
 }
 
 }  // namespace
@@ -305,6 +310,8 @@ MessageController* MessageController::ShowCheckInternetConnection(Kavlo::Models:
   engine::Log::error("ShowCheckInternetConnection");
   return dialog;
 }
+
+void MessageController::UseShopPageOpener(PageOpener opener) { shopPageOpener = opener; }
 
 void MessageController::ShowNotEnoughCoin(const std::string& GADesignEventID, bool showDialog) {
   Kavlo::Helpers::AnalyticsHelper::DesignEvent(GADesignEventID);

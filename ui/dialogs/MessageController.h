@@ -68,6 +68,9 @@ class MessageController : public UiNavigationManager::NavigationItem {
   static MessageController* ShowCheckInternetConnection(Kavlo::Models::Function tryAgainAct = {},
                                                         Kavlo::Models::Function exitAct = {});
   static void ShowNotEnoughCoin(const std::string& GADesignEventID, bool showDialog);
+  // What the not-enough-coins dialog's action calls to open the shop (set by the menu).
+  using PageOpener = void (*)();
+  static void UseShopPageOpener(PageOpener opener);
   static void ClearQueue() { messagesQueue.clear(); }
 
   // --- messages over the screen ---

@@ -12,6 +12,7 @@
 #include "ui/menu/SettingController.h"
 #include "ui/menu/SliderHandler.h"
 #include "ui/menu/TabViewScroll.h"
+#include "ui/dialogs/MessageController.h"
 
 namespace Project::Menu::Common {
 
@@ -27,6 +28,8 @@ void RegisterMenuComponents() {
   engine::register_component<Controllers::Scrollers::LevelRewardScrollCell>("LevelRewardScrollCell");
   engine::register_component<Kavlo::Controllers::HomeController>("HomeController");
   engine::register_component<Kavlo::Controllers::ShopController>("ShopController");
+  Kavlo::Controllers::MessageController::UseShopPageOpener(
+      [] { MenuController::ChangePage(MenuPage::Shop); });
 }
 
 }  // namespace Project::Menu::Common
