@@ -104,16 +104,17 @@ function(tramzo_generated_resources)
   set_property(GLOBAL APPEND PROPERTY TRAMZO_GENERATED_RESOURCE_TARGETS ${ARGN})
 endfunction()
 
-# tramzo_assets — stages every run-time resource with its index into build/<preset>/assets
+# tramzo_assets — stages every run-time resource with its index into TRAMZO_ASSETS_DIR
 # (cmake/StageAssets.cmake): the APK's assets folder. Built by default only for Android.
 function(tramzo_add_assets_target)
   set(default)
   if(ANDROID)
     set(default ALL)
   endif()
-  set(TRAMZO_STAGED_ASSETS_DIR ${CMAKE_BINARY_DIR}/assets PARENT_SCOPE)
+  set(TRAMZO_ASSETS_DIR ${CMAKE_BINARY_DIR}/assets CACHE PATH "Where tramzo_assets stages the APK's assets")
+  set(TRAMZO_STAGED_ASSETS_DIR ${TRAMZO_ASSETS_DIR} PARENT_SCOPE)
   add_custom_target(tramzo_assets ${default}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${CMAKE_BINARY_DIR}/assets
+    COMMAND ${CMAKE_COMMAND} -DOUT=${TRAMZO_ASSETS_DIR}
             -DSOURCES=${TRAMZO_RESOURCE_DIR}$<SEMICOLON>${TRAMZO_GENERATED_RESOURCE_DIR}
             -P ${TRAMZO_SOURCE_DIR}/cmake/StageAssets.cmake
     VERBATIM)

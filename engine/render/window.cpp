@@ -84,6 +84,8 @@ Window::Window(const std::string& title, int canvas_width, int canvas_height) : 
   input::clipboard::use(&impl_->clipboard);
   // Touch screens send both finger and synthetic mouse events; we read the fingers.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // The back key reaches the game as a key (the navigation decides) instead of closing the activity.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 }
 
 Window::~Window() {
