@@ -7,7 +7,11 @@ set(TRAMZO_GENERATED_RESOURCE_DIR ${CMAKE_BINARY_DIR}/resources)
 
 add_library(tramzo_options INTERFACE)
 target_compile_options(tramzo_options INTERFACE
-  -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
+  # No fused multiply-adds: arm64 has them and x86-64 does not, and a fused a·b+c rounds once
+  # where the two steps round twice, so the drawing's network input (and every picture) would
+  # come out a grey level apart on the phone and on the machine that prepares training data.
+  -ffp-contract=off)
 target_compile_definitions(tramzo_options INTERFACE
   TRAMZO_SOURCE_DIR="${TRAMZO_SOURCE_DIR}"
   TRAMZO_RESOURCE_DIR="${TRAMZO_RESOURCE_DIR}"
@@ -96,3 +100,29 @@ macro(tramzo_subdirectories)
     add_subdirectory(${_child} ${CMAKE_CURRENT_BINARY_DIR}/${_child}${_SUBDIRS_BINARY_SUFFIX})
   endforeach()
 endmacro()
+
+# tramzo_generated_resources(TARGET...) — targets that write files into the generated resources;
+# the staged assets wait for them.
+function(tramzo_generated_resources)
+  set_property(GLOBAL APPEND PROPERTY TRAMZO_GENERATED_RESOURCE_TARGETS ${ARGN})
+endfunction()
+
+# tramzo_assets — stages every run-time resource with its index into TRAMZO_ASSETS_DIR
+# (cmake/StageAssets.cmake): the APK's assets folder. Built by default only for Android.
+function(tramzo_add_assets_target)
+  set(default)
+  if(ANDROID)
+    set(default ALL)
+  endif()
+  set(TRAMZO_ASSETS_DIR ${CMAKE_BINARY_DIR}/assets CACHE PATH "Where tramzo_assets stages the APK's assets")
+  set(TRAMZO_STAGED_ASSETS_DIR ${TRAMZO_ASSETS_DIR} PARENT_SCOPE)
+  add_custom_target(tramzo_assets ${default}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${TRAMZO_ASSETS_DIR}
+            -DSOURCES=${TRAMZO_RESOURCE_DIR}$<SEMICOLON>${TRAMZO_GENERATED_RESOURCE_DIR}
+            -P ${TRAMZO_SOURCE_DIR}/cmake/StageAssets.cmake
+    VERBATIM)
+  get_property(generators GLOBAL PROPERTY TRAMZO_GENERATED_RESOURCE_TARGETS)
+  if(generators)
+    add_dependencies(tramzo_assets ${generators})
+  endif()
+endfunction()

@@ -1,12 +1,18 @@
 #include "engine/core/log.h"
 
 #include <cxxabi.h>
-#include <execinfo.h>
+#include <dlfcn.h>
+#include <unwind.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
 
 namespace engine {
 namespace {
@@ -24,18 +30,60 @@ LogState& state() {
   return s;
 }
 
-std::string demangle_frame(const char* symbol) {
-  // glibc prints "binary(mangled+0x1f) [0xaddr]".
-  std::string text = symbol;
-  const auto open = text.find('(');
-  const auto plus = text.find('+', open == std::string::npos ? 0 : open);
-  if (open == std::string::npos || plus == std::string::npos || plus <= open + 1) return text;
-  const std::string mangled = text.substr(open + 1, plus - open - 1);
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status),
-                                              std::free);
-  if (status != 0 || !name) return text;
-  return text.substr(0, open + 1) + name.get() + text.substr(plus);
+// Return addresses of the calling thread, innermost first (this function's own frame first).
+// The unwinder is in every C++ runtime; backtrace() is glibc's, and bionic's only from Android 13.
+[[gnu::noinline]] int collect_frames(void** frames, int capacity) {
+  struct Walk {
+    void** frames;
+    int capacity;
+    int count;
+  } walk{frames, capacity, 0};
+  _Unwind_Backtrace(
+      [](_Unwind_Context* context, void* arg) -> _Unwind_Reason_Code {
+        auto* w = static_cast<Walk*>(arg);
+        if (w->count >= w->capacity) return _URC_END_OF_STACK;
+        if (const _Unwind_Ptr pc = _Unwind_GetIP(context)) w->frames[w->count++] = reinterpret_cast<void*>(pc);
+        return _URC_NO_REASON;
+      },
+      &walk);
+  return walk.count;
+}
+
+// "binary(symbol+0x1f) [0xaddr]" with the symbol demangled, or "binary(+0x1f) [0xaddr]" for a
+// function the dynamic symbol table does not name.
+std::string describe_frame(void* frame) {
+  char tail[64];
+  std::snprintf(tail, sizeof tail, " [%p]", frame);
+  Dl_info info{};
+  if (!dladdr(frame, &info) || !info.dli_fname) return std::string("?") + tail;
+  const auto at = reinterpret_cast<std::uintptr_t>(frame);
+  const bool named = info.dli_sname && info.dli_saddr;
+  char offset[32];
+  std::snprintf(
+      offset, sizeof offset, "+0x%zx)",
+      static_cast<std::size_t>(at - reinterpret_cast<std::uintptr_t>(named ? info.dli_saddr : info.dli_fbase)));
+  std::string name;
+  if (named) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status),
+                                                    std::free);
+    name = status == 0 && readable ? readable.get() : info.dli_sname;
+  }
+  return std::string(info.dli_fname) + "(" + name + offset + tail;
+}
+
+// The console: standard error, or on the phone (where standard error goes nowhere) logcat.
+void print_to_console(LogLevel level, const LogEntry& entry) {
+  const bool traced = level >= LogLevel::Exception && !entry.stack_trace.empty();
+#ifdef __ANDROID__
+  constexpr int kPriority[] = {ANDROID_LOG_DEBUG, ANDROID_LOG_INFO, ANDROID_LOG_WARN, ANDROID_LOG_ERROR,
+                               ANDROID_LOG_ERROR};
+  const std::string text = traced ? entry.message + "\n" + entry.stack_trace : entry.message;
+  __android_log_write(kPriority[static_cast<int>(level)], "tramzo", text.c_str());
+#else
+  std::fprintf(stderr, "[%s] %s\n", std::string(log_level_name(level)).c_str(), entry.message.c_str());
+  if (traced) std::fprintf(stderr, "%s", entry.stack_trace.c_str());
+#endif
 }
 
 }  // namespace
@@ -57,13 +105,13 @@ std::string_view log_level_name(LogLevel level) {
 }
 
 std::string capture_stack_trace(int skip) {
-  void* frames[48];
-  const int count = backtrace(frames, 48);
-  std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
+  void* frames[49];
+  const int count = collect_frames(frames, 49);
   std::string out;
-  for (int i = std::max(skip, 0); i < count; ++i) {
+  // Frame 0 is collect_frames itself; `skip` counts from this function's frame.
+  for (int i = std::max(skip, 0) + 1; i < count; ++i) {
     out += "  at ";
-    out += symbols ? demangle_frame(symbols.get()[i]) : std::string("?");
+    out += describe_frame(frames[i]);
     out += '\n';
   }
   return out;
@@ -73,11 +121,7 @@ void Log::write(LogLevel level, std::string_view message, std::string stack_trac
   auto& s = state();
   std::lock_guard lock(s.mutex);
   LogEntry entry{level, std::string(message), std::move(stack_trace)};
-  if (s.console_enabled && level >= s.console_level) {
-    std::fprintf(stderr, "[%s] %s\n", std::string(log_level_name(level)).c_str(), entry.message.c_str());
-    if (level >= LogLevel::Exception && !entry.stack_trace.empty())
-      std::fprintf(stderr, "%s", entry.stack_trace.c_str());
-  }
+  if (s.console_enabled && level >= s.console_level) print_to_console(level, entry);
   if (s.depth > 0) return;
   ++s.depth;
   const auto subscribers = s.subscribers;  // a subscriber may unsubscribe itself

@@ -36,6 +36,9 @@ struct Window::Impl {
 };
 
 bool Window::display_available() {
+#ifdef __ANDROID__
+  return true;  // the activity's surface is always there
+#endif
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
@@ -46,13 +49,19 @@ Window::Window(const std::string& title, int canvas_width, int canvas_height) : 
     throw std::runtime_error(std::string("no display for a window: ") + SDL_GetError());
   impl_->canvas_w = canvas_width;
   impl_->canvas_h = canvas_height;
+#ifdef __ANDROID__
+  // The phone's whole screen; the canvas is letterboxed into it like any window.
+  int w = 0, h = 0;
+  const Uint32 flags = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
   // A phone-shaped window that fits the desktop.
   SDL_DisplayMode mode;
   int h = 960;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0) h = std::min(canvas_height, static_cast<int>(mode.h * 0.85));
   int w = h * canvas_width / canvas_height;
-  impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+  impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!impl_->window) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw std::runtime_error(std::string("window did not open: ") + SDL_GetError());
@@ -75,6 +84,8 @@ Window::Window(const std::string& title, int canvas_width, int canvas_height) : 
   input::clipboard::use(&impl_->clipboard);
   // Touch screens send both finger and synthetic mouse events; we read the fingers.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // The back key reaches the game as a key (the navigation decides) instead of closing the activity.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 }
 
 Window::~Window() {

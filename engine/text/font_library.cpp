@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/resources.h"
 #include "engine/text/rich_text.h"
 
 namespace engine::text {
@@ -26,7 +27,12 @@ FontFiles FontFiles::in_directory(const std::string& dir) {
           dir + "/NotoSans-Bold.ttf"};
 }
 
-FontFiles FontFiles::bundled() { return in_directory(std::string(TRAMZO_GENERATED_RESOURCE_DIR) + "/Fonts"); }
+FontFiles FontFiles::bundled() {
+  // Wherever the resource folders hold them: the build's generated folder, or the phone's assets.
+  if (auto file = Resources::instance().locate("Fonts/NotoSansArabic-Regular.ttf", {""}))
+    return in_directory(file->parent_path().string());
+  return in_directory(std::string(TRAMZO_GENERATED_RESOURCE_DIR) + "/Fonts");
+}
 
 FontLibrary::FontLibrary(const FontFiles& files) {
   if (FT_Init_FreeType(&library_)) throw FontError("FreeType did not start");

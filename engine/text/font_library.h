@@ -38,7 +38,7 @@ struct GlyphBitmap {
 
 struct FontFiles {
   std::string arabic_regular, arabic_bold, latin_regular, latin_bold;
-  // The fonts copied next to the generated resources at build time.
+  // The fonts copied next to the generated resources at build time, found in the resource folders.
   static FontFiles bundled();
   static FontFiles in_directory(const std::string& dir);
 };

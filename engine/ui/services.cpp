@@ -11,7 +11,7 @@ namespace engine::ui {
 Services::Services() : layouter_(fonts_) {
   for (int i = 0;; ++i) {
     std::string path = "UI/TextSprites/" + std::to_string(i);
-    if (!std::filesystem::exists(picture_file(path))) break;
+    if (!Resources::instance().exists<Sprite>(path)) break;
     text_sprites_.images.push_back(picture(path));
   }
 }
@@ -22,7 +22,9 @@ Services& Services::shared() {
 }
 
 std::string Services::picture_file(const std::string& path) {
-  return std::string(TRAMZO_GENERATED_RESOURCE_DIR) + "/" + path + ".png";
+  // Through the resource folders, so that the phone's unpacked assets serve as the build's folder does.
+  if (auto file = Resources::instance().locate(path, Sprite::resource_extensions())) return file->string();
+  return path + ".png";  // missing: the loader's error names it
 }
 
 std::shared_ptr<const render::Image> Services::picture(const std::string& path) {

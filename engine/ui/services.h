@@ -54,6 +54,7 @@ class Services {
   std::shared_ptr<const Sprite> sprite(const std::string& path);
   // The picture with borders given here instead.
   std::shared_ptr<const Sprite> sprite(const std::string& path, render::Insets border, float pixels_per_unit = 1);
+  // The PNG file a picture path names in the resource folders.
   static std::string picture_file(const std::string& path);
 
  private:

@@ -327,6 +327,9 @@ bool Transfer::prepare(const TlsTrust& trust, std::string& fault) {
   if (!trust.ca_file.empty()) {
     set(CURLOPT_CAINFO, trust.ca_file.c_str());
     set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  } else if (*kSystemCaFolder) {
+    set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    set(CURLOPT_CAPATH, kSystemCaFolder);
   }
   set(CURLOPT_WRITEFUNCTION, &Transfer::on_body);
   set(CURLOPT_WRITEDATA, this);

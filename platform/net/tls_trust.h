@@ -6,6 +6,14 @@
 
 namespace platform::net {
 
+// The system store where the TLS library's built-in default does not reach it: Android keeps
+// one PEM file per authority in this folder (empty: the library's default is the system store).
+#ifdef __ANDROID__
+inline constexpr const char* kSystemCaFolder = "/system/etc/security/cacerts";
+#else
+inline constexpr const char* kSystemCaFolder = "";
+#endif
+
 struct TlsTrust {
   // A PEM file of authorities to trust instead of the system store (tests with their own CA);
   // empty: the system store.

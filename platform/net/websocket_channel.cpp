@@ -44,7 +44,9 @@ std::unique_ptr<ssl::context> tls_context(const TlsTrust& trust, std::string& fa
   SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
   context->set_verify_mode(ssl::verify_peer);
   beast::error_code ec;
-  if (trust.ca_file.empty()) {
+  if (trust.ca_file.empty() && *kSystemCaFolder) {
+    context->add_verify_path(kSystemCaFolder, ec);
+  } else if (trust.ca_file.empty()) {
     context->set_default_verify_paths(ec);
   } else {
     context->load_verify_file(trust.ca_file, ec);
