@@ -1,9 +1,9 @@
-// Pictures of each message as the player sees it, saved as PNGs (into $TRAMZO_SCREENSHOT_DIR
-// when set), each checked for the parts that must show: the dimmed screen, the card, the bubble.
-#include <cstdlib>
+// Pictures of each message as the player sees it (see tests/support/screenshots.h), each checked
+// for the parts that must show: the dimmed screen, the card, the bubble.
 #include <filesystem>
 
 #include "engine/render/image.h"
+#include "tests/support/screenshots.h"
 #include "tests/ui_dialogs/dialogs_fixture.h"
 
 namespace dialogs_test {
@@ -13,17 +13,15 @@ class Screenshots : public DialogsTest {
  protected:
   void SetUp() override {
     DialogsTest::SetUp();
-    const char* dir = std::getenv("TRAMZO_SCREENSHOT_DIR");
-    folder_ = dir ? std::filesystem::path(dir) : test_support::temp_dir() / "ui_dialogs_screenshots";
-    std::filesystem::create_directories(folder_);
+    folder_ = test_support::screenshot_folder("ui_dialogs");
   }
   // Saves the last frame and gives the colour at a pixel of it.
   engine::Color save(const std::string& name, engine::Vec2 probe) {
     h_.screenshot(folder_ / (name + ".png"));
-    return h_.screen().frame().color(static_cast<int>(probe.x), static_cast<int>(probe.y));
+    return at(probe);
   }
-  engine::Color at(engine::Vec2 p) { return h_.screen().frame().color(static_cast<int>(p.x), static_cast<int>(p.y)); }
-  static float brightness(engine::Color c) { return (c.r + c.g + c.b) / 3; }
+  engine::Color at(engine::Vec2 p) { return test_support::pixel_at(h_, p); }
+  static float brightness(engine::Color c) { return test_support::brightness(c); }
 
   std::filesystem::path folder_;
 };

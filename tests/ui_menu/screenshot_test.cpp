@@ -1,11 +1,11 @@
-// Pictures of the menu as the player sees it, saved as PNGs (into $TRAMZO_SCREENSHOT_DIR when
-// set), each checked for the part that must show.
-#include <cstdlib>
+// Pictures of the menu as the player sees it (see tests/support/screenshots.h), each checked for
+// the part that must show.
 #include <filesystem>
 #include <string>
 
 #include "engine/render/image.h"
 #include "menu/shop/ShopController.h"
+#include "tests/support/screenshots.h"
 #include "tests/ui_menu/menu_fixture.h"
 
 namespace menu_test {
@@ -15,14 +15,12 @@ class MenuScreenshots : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
-    const char* dir = std::getenv("TRAMZO_SCREENSHOT_DIR");
-    folder_ = dir ? std::filesystem::path(dir) : test_support::temp_dir() / "ui_menu_screenshots";
-    std::filesystem::create_directories(folder_);
+    folder_ = test_support::screenshot_folder("ui_menu");
   }
   void save(const std::string& name) { h_.screenshot(folder_ / ("menu_" + name + ".png")); }
-  engine::Color at(engine::Vec2 p) { return h_.screen().frame().color(static_cast<int>(p.x), static_cast<int>(p.y)); }
+  engine::Color at(engine::Vec2 p) { return test_support::pixel_at(h_, p); }
   engine::Color of(const std::string& path) { return at(h_.centre(path)); }
-  static float brightness(engine::Color c) { return (c.r + c.g + c.b) / 3; }
+  static float brightness(engine::Color c) { return test_support::brightness(c); }
 
   std::filesystem::path folder_;
 };
