@@ -1,0 +1,164 @@
+"""Joins exported recognizer files into one model whose scores are the mean of theirs.
+
+  /usr/bin/python3 tools/recognizer/ensemble.py --members A.onnx B.onnx ... --out model.onnx
+
+Members of one architecture are stacked into one network of N times the channels: the first
+convolution's filters side by side, every later convolution grouped N ways (member k's channels
+only ever meet member k's), the classifier reading all channels with 1/N of each member's weights.
+That is the same arithmetic as running the members one by one, in as many layers as one member,
+and a grouped convolution is what XNNPACK runs fastest. Members of different architectures keep
+their own graphs under a name prefix, read the one shared input, and have their 1/N-scaled
+outputs added.
+
+Independently trained members disagree where each alone is unsure, so their mean names the drawn
+class more often than any one of them.
+"""
+import argparse
+
+import numpy as np
+import onnx
+from onnx import helper, numpy_helper
+
+INPUT, OUTPUT = "input", "scores"
+
+
+def _member(proto, prefix, scale):
+    """The member's nodes and initializers renamed under `prefix` (all but the shared input),
+    its final Gemm scaled by `scale`; returns (nodes, initializers, output name)."""
+    graph = proto.graph
+    if [i.name for i in graph.input if i.name not in {t.name for t in graph.initializer}] != [INPUT]:
+        raise SystemExit(f"{prefix}: expected one input named {INPUT!r}")
+    if [o.name for o in graph.output] != [OUTPUT]:
+        raise SystemExit(f"{prefix}: expected one output named {OUTPUT!r}")
+
+    def rename(name):
+        return name if name in ("", INPUT) else prefix + name
+
+    last = [n for n in graph.node if OUTPUT in n.output]
+    if len(last) != 1 or last[0].op_type != "Gemm":
+        raise SystemExit(f"{prefix}: the output must come from one Gemm (the classifier)")
+    scaled = set(last[0].input[1:3])
+    inits = []
+    for t in graph.initializer:
+        values = numpy_helper.to_array(t)
+        if t.name in scaled:
+            values = (values * scale).astype(values.dtype)
+        inits.append(numpy_helper.from_array(values, rename(t.name)))
+    nodes = []
+    for n in graph.node:
+        copy = onnx.NodeProto()
+        copy.CopyFrom(n)
+        copy.name = rename(n.name or f"{n.op_type}_{len(nodes)}")
+        copy.input[:] = [rename(i) for i in n.input]
+        copy.output[:] = [rename(o) for o in n.output]
+        nodes.append(copy)
+    return nodes, inits, rename(OUTPUT)
+
+
+def _structure(proto):
+    """What must agree for members to be stacked: operators, wiring and attributes, and the
+    values of every constant that is not a Conv or Gemm weight."""
+    graph = proto.graph
+    weights = {i for n in graph.node if n.op_type in ("Conv", "Gemm") for i in n.input[1:]}
+    consts = {t.name: numpy_helper.to_array(t).tobytes() for t in graph.initializer if t.name not in weights}
+    shape = [(n.op_type, [consts.get(i, "weight" if i in weights else i) for i in n.input],
+              [a.SerializeToString() for a in n.attribute if a.name != "group"] if n.op_type != "Constant"
+              else [a.SerializeToString() for a in n.attribute]) for n in graph.node]
+    return shape
+
+
+# Channel-wise operators: on stacked channels they act on each member's share alone.
+_CHANNELWISE = {"Relu", "MaxPool", "GlobalAveragePool", "Flatten"}
+
+
+def _stack(members):
+    """One graph computing the mean of same-architecture members (see the module note)."""
+    first = members[0].graph
+    k = len(members)
+    arrays = [{t.name: numpy_helper.to_array(t) for t in m.graph.initializer} for m in members]
+    inits = dict(arrays[0])
+    stacked = set()  # values carrying k members' channels
+    nodes = []
+    for position, node in enumerate(first.node):
+        copy = onnx.NodeProto()
+        copy.CopyFrom(node)
+        theirs = [m.graph.node[position] for m in members]
+        data_in = node.input[0] if node.input else ""
+        if node.op_type == "Conv":
+            group = next((a for a in copy.attribute if a.name == "group"), None)
+            if data_in in stacked:
+                if group is None:
+                    group = copy.attribute.add()
+                    group.CopyFrom(helper.make_attribute("group", 1))
+                group.i *= k
+            w = [a[n.input[1]] for a, n in zip(arrays, theirs)]
+            inits[node.input[1]] = np.concatenate(w, axis=0)
+            if len(node.input) > 2:
+                inits[node.input[2]] = np.concatenate([a[n.input[2]] for a, n in zip(arrays, theirs)])
+            stacked.add(node.output[0])
+        elif node.op_type == "Gemm":
+            trans_b = next((a.i for a in node.attribute if a.name == "transB"), 0)
+            if data_in not in stacked or node.output[0] != OUTPUT or trans_b != 1:
+                raise SystemExit("only the classifier may be a Gemm (transB=1), reading the stacked features")
+            inits[node.input[1]] = np.concatenate([a[n.input[1]] for a, n in zip(arrays, theirs)], axis=1) / k
+            if len(node.input) > 2:
+                inits[node.input[2]] = sum(a[n.input[2]] for a, n in zip(arrays, theirs)) / k
+        elif data_in in stacked:
+            if node.op_type not in _CHANNELWISE:
+                raise SystemExit(f"cannot stack members through {node.op_type}")
+            stacked.add(node.output[0])
+        nodes.append(copy)
+    return nodes, [numpy_helper.from_array(v, name) for name, v in inits.items()]
+
+
+def _branches(members):
+    """One graph running each member under its own prefix and adding their scaled outputs."""
+    nodes, inits, outputs = [], [], []
+    for k, m in enumerate(members):
+        n, i, o = _member(m, f"m{k}/", 1.0 / len(members))
+        nodes += n
+        inits += i
+        outputs.append(o)
+    total = outputs[0]
+    for k, o in enumerate(outputs[1:], 1):
+        name = OUTPUT if k == len(outputs) - 1 else f"sum{k}"
+        nodes.append(helper.make_node("Add", [total, o], [name], name=f"mean{k}"))
+        total = name
+    return nodes, inits
+
+
+def join(member_paths, out_path):
+    """Writes the mean of the members to `out_path`; returns whether they were stacked."""
+    members = [onnx.load(p) for p in member_paths]
+    if len(members) < 2:
+        raise SystemExit("an ensemble needs at least two members")
+    classes = {m.graph.output[0].type.tensor_type.shape.dim[1].dim_value for m in members}
+    if len(classes) != 1:
+        raise SystemExit(f"the members give different numbers of classes: {sorted(classes)}")
+    stackable = all(_structure(m) == _structure(members[0]) for m in members[1:])
+    nodes, inits = _stack(members) if stackable else _branches(members)
+    first = members[0]
+    graph = helper.make_graph(nodes, "doodle-ensemble", [first.graph.input[0]], [first.graph.output[0]], inits)
+    proto = helper.make_model(graph, opset_imports=list(first.opset_import), producer_name="tramzo-ensemble")
+    proto.ir_version = first.ir_version
+    proto.doc_string = (f"Tramzo doodle recognizer, mean of {len(members)} networks: "
+                        "(1,32,32,1) ink values 0-255 in, one logit per class out")
+    for p in first.metadata_props:
+        proto.metadata_props.add().CopyFrom(p)
+    onnx.checker.check_model(proto)
+    onnx.save(proto, out_path)
+    return stackable
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description="Join recognizer ONNX files into their mean.")
+    ap.add_argument("--members", nargs="+", required=True)
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args(argv)
+    stacked = join(args.members, args.out)
+    print(f"wrote {args.out}: mean of {len(args.members)} members, "
+          + ("stacked into one grouped network" if stacked else "side by side"))
+
+
+if __name__ == "__main__":
+    main()
