@@ -138,5 +138,35 @@ class Ensemble(unittest.TestCase):
             ensemble.join([member(self.path("a.onnx"), 1, [(4, 3, 1, 1)])], self.path("joined.onnx"))
 
 
+class FoldOfAnEnsemble(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def scores(self, name, drawings, rows):
+        path = os.path.join(self.dir.name, name)
+        ensemble.doodles.write_fold_scores(path, np.array([0, 1, 2], np.uint16), np.array(drawings, np.uint32),
+                                           np.array(rows, np.float32))
+        return path
+
+    def test_each_drawing_is_ranked_by_the_members_mean(self):
+        # Drawing 10 (class 0): each member alone puts it second, the mean first. Drawing 11 (class 1):
+        # the mean ties classes 0 and 1, and a tie goes to the lower index. Drawing 12 (class 2): third.
+        a = self.scores("a.npz", [10, 11, 12], [[4, 5, 0], [1, 3, 0], [3, 2, 1]])
+        b = self.scores("b.npz", [10, 11, 12], [[4, 0, 5], [3, 1, 0], [1, 2, 0]])
+        out = os.path.join(self.dir.name, "fold.tsv")
+        ensemble.join_fold([a, b], out)
+        with open(out) as f:
+            self.assertEqual(f.read(), "0\t10\t0\n1\t11\t1\n2\t12\t2\n")
+
+    def test_members_that_scored_other_drawings_are_refused(self):
+        a = self.scores("a.npz", [10, 11, 12], [[1, 0, 0]] * 3)
+        b = self.scores("b.npz", [10, 11, 13], [[1, 0, 0]] * 3)
+        with self.assertRaises(SystemExit):
+            ensemble.join_fold([a, b], os.path.join(self.dir.name, "fold.tsv"))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,11 @@
 """Joins exported recognizer files into one model whose scores are the mean of theirs.
 
   /usr/bin/python3 tools/recognizer/ensemble.py --members A.onnx B.onnx ... --out model.onnx
+  /usr/bin/python3 tools/recognizer/ensemble.py --fold-scores A.npz B.npz ... --out fold.tsv
+
+The second form is the same mean for one cross-validation fold: the members' scores of the
+fold's left-out drawings (train.py --fold writes them) averaged, and each drawing's rank of its
+true class written as train.py writes it for one network.
 
 Members of one architecture are stacked into one network of N times the channels: the first
 convolution's filters side by side, every later convolution grouped N ways (member k's channels
@@ -14,10 +19,15 @@ Independently trained members disagree where each alone is unsure, so their mean
 class more often than any one of them.
 """
 import argparse
+import os
+import sys
 
 import numpy as np
 import onnx
 from onnx import helper, numpy_helper
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import doodles  # noqa: E402
 
 INPUT, OUTPUT = "input", "scores"
 
@@ -150,11 +160,31 @@ def join(member_paths, out_path):
     return stackable
 
 
+def join_fold(score_paths, out_path):
+    """fold.tsv of the members' mean from their fold-scores.npz files; returns the ranks."""
+    if len(score_paths) < 2:
+        raise SystemExit("an ensemble needs at least two members")
+    folds = [np.load(p) for p in score_paths]
+    for p, f in zip(score_paths[1:], folds[1:]):
+        if not (np.array_equal(f["labels"], folds[0]["labels"]) and np.array_equal(f["drawings"], folds[0]["drawings"])):
+            raise SystemExit(f"{p} scores other drawings than {score_paths[0]}")
+    labels, drawings = folds[0]["labels"], folds[0]["drawings"]
+    ranks = doodles.true_class_ranks(sum(f["scores"] for f in folds) / len(folds), labels)
+    doodles.write_fold_ranks(out_path, labels, drawings, ranks)
+    return ranks
+
+
 def main(argv=None):
-    ap = argparse.ArgumentParser(description="Join recognizer ONNX files into their mean.")
-    ap.add_argument("--members", nargs="+", required=True)
+    ap = argparse.ArgumentParser(description="Join recognizer ONNX files, or their fold scores, into their mean.")
+    what = ap.add_mutually_exclusive_group(required=True)
+    what.add_argument("--members", nargs="+", help="ONNX files to join")
+    what.add_argument("--fold-scores", nargs="+", help="fold-scores.npz files of the members' runs of one fold")
     ap.add_argument("--out", required=True)
     args = ap.parse_args(argv)
+    if args.fold_scores:
+        ranks = join_fold(args.fold_scores, args.out)
+        print(f"wrote {args.out}: {len(ranks)} drawings, top-1 {(ranks == 0).mean():.4f}, top-3 {(ranks < 3).mean():.4f}")
+        return
     stacked = join(args.members, args.out)
     print(f"wrote {args.out}: mean of {len(args.members)} members, "
           + ("stacked into one grouped network" if stacked else "side by side"))
