@@ -21,6 +21,10 @@ def describe(arch):
             parts.append(f"conv{layer[2]}x{layer[2]}-{layer[1]}")
         elif layer[0] == "sep":
             parts.append(f"sep-{layer[1]}")
+        elif layer[0] == "down":
+            parts.append(f"conv3x3/2-{layer[1]}")
+        elif layer[0] == "sepdown":
+            parts.append(f"sep/2-{layer[1]}")
         else:
             parts.append("maxpool2")
     return " → ".join(parts)
@@ -37,6 +41,12 @@ def main(argv=None):
     args = ap.parse_args(argv)
     with open(args.train_json) as f:
         t = json.load(f)
+    # An ensemble's summary lists its members' runs; they share every setting but architecture
+    # and seed.
+    runs = t.get("members", [t])
+    t = dict(runs[0], parameters=sum(r["parameters"] for r in runs),
+             multiply_adds=sum(r["multiply_adds"] for r in runs),
+             opencv_max_abs_diff=max(r["opencv_max_abs_diff"] for r in runs))
     per_class, total = wordlist.read_eval(args.eval)
     with open(args.words, encoding="utf-8") as f:
         words = json.load(f)
@@ -54,7 +64,13 @@ def main(argv=None):
     w("## Model")
     w("")
     w(f"- File: `resources/Common/AIModel/model.onnx`, {len(blob)} bytes, sha256 `{hashlib.sha256(blob).hexdigest()[:16]}…`.")
-    w(f"- Architecture `{s['arch']}`: {describe(s['arch'])} → global average pool → dropout → linear-{t['classes']}.")
+    if len(runs) > 1:
+        w(f"- The mean of {len(runs)} networks trained alike from different seeds ("
+          + ", ".join(f"`{r['settings']['arch']}` seed {r['settings']['seed']}" for r in runs)
+          + "), joined by `tools/recognizer/ensemble.py`")
+        w("  (networks of one architecture stacked into one network of grouped convolutions).")
+    for arch in dict.fromkeys(r["settings"]["arch"] for r in runs):
+        w(f"- Architecture `{arch}`: {describe(arch)} → global average pool → dropout → linear-{t['classes']}.")
     w("  Every convolution is followed by batch normalisation (folded into the convolution at export) and ReLU.")
     w(f"- Parameters: {t['parameters']:,}; multiply-adds per inference: {t['multiply_adds']:,}.")
     w("- Input `input`: (1, 32, 32, 1) float, NHWC, the game's recognition input as it is: whole numbers")
@@ -86,8 +102,9 @@ def main(argv=None):
     w(f"- SGD, Nesterov momentum 0.9, batch {s['batch']}, one-cycle learning rate peaking at {s['lr']}, weight decay")
     w(f"  {s['weight_decay']} (not on biases and norms), label smoothing {s['label_smoothing']}, {s['epochs']} epochs of")
     w(f"  {s.get('epoch_fraction', 1.0):g} of the records each (a fresh random share per epoch).")
-    took = t["epochs"][-1]["seconds"]
-    w(f"- Training took {took / 60:.1f} minutes; final training loss {t['epochs'][-1]['loss']:.3f}.")
+    took = sum(r["epochs"][-1]["seconds"] for r in runs)
+    w(f"- Training took {took / 60:.1f} minutes; final training loss "
+      + ", ".join(f"{r['epochs'][-1]['loss']:.3f}" for r in runs) + ".")
     w("- The architecture is the largest of the plain-convolution stacks tried that stays within one")
     w("  inference in 0.2 ms on one core; depthwise-separable layers were slower in OpenCV at equal")
     w("  multiply-adds. Augmentation and learning rate had a first check on a validation slice of the")

@@ -160,6 +160,23 @@ def join(member_paths, out_path):
     return stackable
 
 
+def check_with_opencv(member_paths, joined_path, probes=16):
+    """Largest difference between the joined file's scores and the mean of its members' on
+    random ink pictures, all run by OpenCV's DNN module."""
+    import cv2
+    rng = np.random.default_rng(0)
+    nets = [cv2.dnn.readNetFromONNX(p) for p in member_paths + [joined_path]]
+    worst = 0.0
+    for _ in range(probes):
+        x = (rng.random((1, 32, 32, 1)) > 0.85).astype(np.float32) * 255
+        outs = []
+        for net in nets:
+            net.setInput(x)
+            outs.append(net.forward().reshape(-1))
+        worst = max(worst, float(np.abs(np.mean(outs[:-1], axis=0) - outs[-1]).max()))
+    return worst
+
+
 def join_fold(score_paths, out_path):
     """fold.tsv of the members' mean from their fold-scores.npz files; returns the ranks."""
     if len(score_paths) < 2:
@@ -186,8 +203,12 @@ def main(argv=None):
         print(f"wrote {args.out}: {len(ranks)} drawings, top-1 {(ranks == 0).mean():.4f}, top-3 {(ranks < 3).mean():.4f}")
         return
     stacked = join(args.members, args.out)
+    worst = check_with_opencv(args.members, args.out)
+    if worst > 1e-3:
+        raise SystemExit(f"{args.out} differs from its members' mean by {worst}")
     print(f"wrote {args.out}: mean of {len(args.members)} members, "
-          + ("stacked into one grouped network" if stacked else "side by side"))
+          + ("stacked into one grouped network" if stacked else "side by side")
+          + f"; OpenCV finds it within {worst:.2e} of their mean")
 
 
 if __name__ == "__main__":
