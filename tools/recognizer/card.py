@@ -34,7 +34,8 @@ def main(argv=None):
     ap = argparse.ArgumentParser()
     ap.add_argument("--train-json", required=True)
     ap.add_argument("--eval", required=True)
-    ap.add_argument("--folds", nargs="+", required=True, help="fold score files of train.py --fold")
+    ap.add_argument("--folds", nargs="*", default=[],
+                    help="fold score files of train.py --fold (none: the recipe is not cross-validated yet)")
     ap.add_argument("--words", required=True)
     ap.add_argument("--model", required=True)
     ap.add_argument("--out", required=True)
@@ -115,42 +116,60 @@ def main(argv=None):
     w("  before the 16- and 24-epoch runs started; choosing among lengths with the hold-out in view is")
     w("  still a (small) use of it for selection.")
     w("")
-    cv = words["crossValidated"]
-    w("## Cross-validated estimate (what decides the dealt list)")
-    w("")
-    w(f"- {cv['folds']} folds over the training drawings (fold = FNV-1a 32 of the key_id, divided by 10, modulo")
-    w(f"  {cv['folds']}); each fold trained with the recipe above without its drawings, which it then scored (plain")
-    w("  copy, the game's recognition input). Every training drawing is so scored by a model that never saw it.")
-    w(f"- **top-1 {cv['top1']:.4f}, top-3 {cv['top3']:.4f}** over {cv['drawings']:,} training drawings.")
-    w(f"- {len(words['dealable'])} classes are dealt (`resources/Common/AIModel/Words.json`): the lower end of the")
-    w(f"  90 % Wilson interval of their cross-validated top-3 recall is ≥ {words['minTop3Lower']:.2f}. Words.json")
-    w("  holds the estimate (top1, top3), the bound (top3Lower) and the drawings per class; the room server's")
-    w("  word scores (1–5) come from top3.")
-    tut = words["tutorial"]
-    w("- Tutorial pairs: " + "; ".join(f"{a['english']} ({a['persian']}) / {b['english']} ({b['persian']})"
-                                       for a, b in zip(tut[::2], tut[1::2])) + ".")
-    w("")
+    cv = words.get("crossValidated") if args.folds else None
+    if cv:
+        w("## Cross-validated estimate (what decides the dealt list)")
+        w("")
+        w(f"- {cv['folds']} folds over the training drawings (fold = FNV-1a 32 of the key_id, divided by 10, modulo")
+        w(f"  {cv['folds']}); each fold trained with the recipe above without its drawings, which it then scored (plain")
+        w("  copy, the game's recognition input). Every training drawing is so scored by a model that never saw it.")
+        w(f"- **top-1 {cv['top1']:.4f}, top-3 {cv['top3']:.4f}** over {cv['drawings']:,} training drawings.")
+        w(f"- {len(words['dealable'])} classes are dealt (`resources/Common/AIModel/Words.json`): the lower end of the")
+        w(f"  90 % Wilson interval of their cross-validated top-3 recall is ≥ {words['minTop3Lower']:.2f}. Words.json")
+        w("  holds the estimate (top1, top3), the bound (top3Lower) and the drawings per class; the room server's")
+        w("  word scores (1–5) come from top3.")
+        tut = words["tutorial"]
+        w("- Tutorial pairs: " + "; ".join(f"{a['english']} ({a['persian']}) / {b['english']} ({b['persian']})"
+                                           for a, b in zip(tut[::2], tut[1::2])) + ".")
+        w("")
+    else:
+        w("## Cross-validated estimate")
+        w("")
+        w("- Not yet run for this recipe. The dealt list in `resources/Common/AIModel/Words.json` is still the one")
+        w(f"  chosen for the previous model: {len(words['dealable'])} classes whose hold-out top-3 recall (about 20")
+        w("  drawings a class) was at least 0.80. `./tramzo recognizer crossval` scores every training drawing")
+        w("  with a model that did not see it, and `train --install` then deals by the lower bound of that estimate.")
+        w("")
     w("## Hold-out results (`./tramzo recognizer eval`, the game's predictor path)")
     w("")
     w(f"- **top-1 {total['top1']:.4f}, top-3 {total['top3']:.4f}** over {int(total['c'])} classes, {int(total['n'])} drawings.")
     w("- With about 20 hold-out drawings per class, one drawing moves a class's recall by about 0.05; the")
-    w("  per-class hold-out figures below are for reference, the deal rests on the cross-validated ones.")
+    w("  per-class hold-out figures below are for reference" + (", the deal rests on the cross-validated ones." if cv
+                                                             else "; read them as a ranking, not as exact figures."))
     w("")
     w("## Per class")
     w("")
-    w("| class | Persian | drawings | top-1 | top-3 | top-3 lower bound | hold-out top-3 | dealt |")
-    w("|---|---|---|---|---|---|---|---|")
     with open(os.path.join(os.path.dirname(args.words), "PersianLabels.txt"), "rb") as f:
         fa_all = f.read().decode("utf-8").split("\r\n")
     with open(os.path.join(os.path.dirname(args.words), "EnglishLabels.txt"), "rb") as f:
         en_all = f.read().decode("utf-8").split("\r\n")
-    estimate = wordlist.estimates(wordlist.read_folds(args.folds, len(en_all)))
-    order = sorted(range(len(en_all)), key=lambda i: (-estimate[i]["top3Lower"], -estimate[i]["top1"], en_all[i]))
-    for i in order:
-        e, name = estimate[i], en_all[i]
-        held = f"{per_class[name]['top3']:.2f}" if name in per_class else ""
-        w(f"| {name} | {fa_all[i]} | {e['drawings']} | {e['top1']:.2f} | {e['top3']:.2f} | {e['top3Lower']:.2f} | "
-          f"{held} | {'yes' if name in dealable else ''} |")
+    if cv:
+        w("| class | Persian | drawings | top-1 | top-3 | top-3 lower bound | hold-out top-3 | dealt |")
+        w("|---|---|---|---|---|---|---|---|")
+        estimate = wordlist.estimates(wordlist.read_folds(args.folds, len(en_all)))
+        for i in sorted(range(len(en_all)), key=lambda i: (-estimate[i]["top3Lower"], -estimate[i]["top1"], en_all[i])):
+            e, name = estimate[i], en_all[i]
+            held = f"{per_class[name]['top3']:.2f}" if name in per_class else ""
+            w(f"| {name} | {fa_all[i]} | {e['drawings']} | {e['top1']:.2f} | {e['top3']:.2f} | {e['top3Lower']:.2f} | "
+              f"{held} | {'yes' if name in dealable else ''} |")
+    else:
+        w("| class | Persian | hold-out drawings | hold-out top-1 | hold-out top-3 | dealt |")
+        w("|---|---|---|---|---|---|")
+        held = {n: per_class.get(n, {"top1": 0.0, "top3": 0.0, "drawings": 0}) for n in en_all}
+        for i in sorted(range(len(en_all)), key=lambda i: (-held[en_all[i]]["top3"], -held[en_all[i]]["top1"], en_all[i])):
+            h = held[en_all[i]]
+            w(f"| {en_all[i]} | {fa_all[i]} | {h['drawings']} | {h['top1']:.2f} | {h['top3']:.2f} | "
+              f"{'yes' if en_all[i] in dealable else ''} |")
     w("")
     with open(args.out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
