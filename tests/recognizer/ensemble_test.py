@@ -104,9 +104,9 @@ class Ensemble(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir.name, name)
 
-    def check_mean(self, members, expect_stacked):
+    def check_mean(self, members, groups):
         out = self.path("joined.onnx")
-        self.assertEqual(ensemble.join(members, out), expect_stacked)
+        self.assertEqual(ensemble.join(members, out), groups)
         want = np.mean([evaluate(m, self.image) for m in members], axis=0)
         np.testing.assert_allclose(evaluate(out, self.image), want, rtol=1e-4, atol=1e-4)
         return onnx.load(out)
@@ -115,7 +115,7 @@ class Ensemble(unittest.TestCase):
         # A grouped convolution among the members' own layers must stay apart per member too.
         convs = [(4, 3, 1, 1), (6, 3, 2, 2), (8, 1, 1, 1)]
         members = [member(self.path(f"m{k}.onnx"), k, convs) for k in range(3)]
-        joined = self.check_mean(members, expect_stacked=True)
+        joined = self.check_mean(members, [3])
         self.assertEqual(len(joined.graph.node), len(onnx.load(members[0]).graph.node))
         groups = [helper.get_attribute_value(a) for n in joined.graph.node if n.op_type == "Conv"
                   for a in n.attribute if a.name == "group"]
@@ -124,7 +124,14 @@ class Ensemble(unittest.TestCase):
     def test_members_of_different_architectures_run_side_by_side(self):
         members = [member(self.path("a.onnx"), 1, [(4, 3, 1, 1), (6, 3, 2, 1)]),
                    member(self.path("b.onnx"), 2, [(3, 3, 1, 1), (6, 1, 1, 3)])]
-        self.check_mean(members, expect_stacked=False)
+        self.check_mean(members, [1, 1])
+
+    def test_stacks_of_unequal_size_count_each_member_once(self):
+        # Two of one architecture stacked beside one of another: the mean of three, not of two stacks.
+        a, b = [(4, 3, 1, 1), (6, 3, 2, 1)], [(3, 3, 1, 1), (6, 1, 1, 3)]
+        members = [member(self.path("a0.onnx"), 1, a), member(self.path("b0.onnx"), 2, b),
+                   member(self.path("a1.onnx"), 3, a)]
+        self.check_mean(members, [2, 1])
 
     def test_members_that_disagree_on_the_classes_are_refused(self):
         members = [member(self.path("a.onnx"), 1, [(4, 3, 1, 1)]),

@@ -11,9 +11,9 @@ Members of one architecture are stacked into one network of N times the channels
 convolution's filters side by side, every later convolution grouped N ways (member k's channels
 only ever meet member k's), the classifier reading all channels with 1/N of each member's weights.
 That is the same arithmetic as running the members one by one, in as many layers as one member,
-and a grouped convolution is what XNNPACK runs fastest. Members of different architectures keep
-their own graphs under a name prefix, read the one shared input, and have their 1/N-scaled
-outputs added.
+and a grouped convolution is what XNNPACK runs fastest. Stacks of different architectures keep
+their own graphs under a name prefix, read the one shared input, and have their outputs added,
+each weighted by its share of the members.
 
 Independently trained members disagree where each alone is unsure, so their mean names the drawn
 class more often than any one of them.
@@ -121,11 +121,12 @@ def _stack(members):
     return nodes, [numpy_helper.from_array(v, name) for name, v in inits.items()]
 
 
-def _branches(members):
-    """One graph running each member under its own prefix and adding their scaled outputs."""
+def _branches(members, weights):
+    """One graph running each member under its own prefix and adding their outputs, member k's
+    scaled by weights[k]."""
     nodes, inits, outputs = [], [], []
     for k, m in enumerate(members):
-        n, i, o = _member(m, f"m{k}/", 1.0 / len(members))
+        n, i, o = _member(m, f"m{k}/", weights[k])
         nodes += n
         inits += i
         outputs.append(o)
@@ -137,27 +138,41 @@ def _branches(members):
     return nodes, inits
 
 
+def _model(nodes, inits, first, count):
+    graph = helper.make_graph(nodes, "doodle-ensemble", [first.graph.input[0]], [first.graph.output[0]], inits)
+    proto = helper.make_model(graph, opset_imports=list(first.opset_import), producer_name="tramzo-ensemble")
+    proto.ir_version = first.ir_version
+    proto.doc_string = (f"Tramzo doodle recognizer, mean of {count} networks: "
+                        "(1,32,32,1) ink values 0-255 in, one logit per class out")
+    for p in first.metadata_props:
+        proto.metadata_props.add().CopyFrom(p)
+    return proto
+
+
 def join(member_paths, out_path):
-    """Writes the mean of the members to `out_path`; returns whether they were stacked."""
+    """Writes the mean of the members to `out_path`: each group of members of one architecture
+    stacked, the groups side by side, weighted by their sizes. Returns the group sizes."""
     members = [onnx.load(p) for p in member_paths]
     if len(members) < 2:
         raise SystemExit("an ensemble needs at least two members")
     classes = {m.graph.output[0].type.tensor_type.shape.dim[1].dim_value for m in members}
     if len(classes) != 1:
         raise SystemExit(f"the members give different numbers of classes: {sorted(classes)}")
-    stackable = all(_structure(m) == _structure(members[0]) for m in members[1:])
-    nodes, inits = _stack(members) if stackable else _branches(members)
-    first = members[0]
-    graph = helper.make_graph(nodes, "doodle-ensemble", [first.graph.input[0]], [first.graph.output[0]], inits)
-    proto = helper.make_model(graph, opset_imports=list(first.opset_import), producer_name="tramzo-ensemble")
-    proto.ir_version = first.ir_version
-    proto.doc_string = (f"Tramzo doodle recognizer, mean of {len(members)} networks: "
-                        "(1,32,32,1) ink values 0-255 in, one logit per class out")
-    for p in first.metadata_props:
-        proto.metadata_props.add().CopyFrom(p)
+    groups = []
+    for m in members:
+        same = next((g for g in groups if _structure(g[0]) == _structure(m)), None)
+        if same is None:
+            groups.append([m])
+        else:
+            same.append(m)
+    parts = [g[0] if len(g) == 1 else _model(*_stack(g), g[0], len(g)) for g in groups]
+    if len(parts) == 1:
+        proto = parts[0]
+    else:
+        proto = _model(*_branches(parts, [len(g) / len(members) for g in groups]), members[0], len(members))
     onnx.checker.check_model(proto)
     onnx.save(proto, out_path)
-    return stackable
+    return [len(g) for g in groups]
 
 
 def check_with_opencv(member_paths, joined_path, probes=16):
@@ -202,13 +217,12 @@ def main(argv=None):
         ranks = join_fold(args.fold_scores, args.out)
         print(f"wrote {args.out}: {len(ranks)} drawings, top-1 {(ranks == 0).mean():.4f}, top-3 {(ranks < 3).mean():.4f}")
         return
-    stacked = join(args.members, args.out)
+    groups = join(args.members, args.out)
     worst = check_with_opencv(args.members, args.out)
     if worst > 1e-3:
         raise SystemExit(f"{args.out} differs from its members' mean by {worst}")
-    print(f"wrote {args.out}: mean of {len(args.members)} members, "
-          + ("stacked into one grouped network" if stacked else "side by side")
-          + f"; OpenCV finds it within {worst:.2e} of their mean")
+    print(f"wrote {args.out}: mean of {len(args.members)} members in {len(groups)} stack(s) of "
+          + "+".join(map(str, groups)) + f"; OpenCV finds it within {worst:.2e} of their mean")
 
 
 if __name__ == "__main__":
