@@ -43,7 +43,7 @@ def main(argv=None):
     with open(args.train_json) as f:
         t = json.load(f)
     # An ensemble's summary lists its members' runs; they share every setting but architecture
-    # and seed.
+    # and seed (the first member's settings stand for all below).
     runs = t.get("members", [t])
     t = dict(runs[0], parameters=sum(r["parameters"] for r in runs),
              multiply_adds=sum(r["multiply_adds"] for r in runs),
@@ -66,10 +66,10 @@ def main(argv=None):
     w("")
     w(f"- File: `resources/Common/AIModel/model.onnx`, {len(blob)} bytes, sha256 `{hashlib.sha256(blob).hexdigest()[:16]}…`.")
     if len(runs) > 1:
-        w(f"- The mean of {len(runs)} networks trained alike from different seeds ("
+        w(f"- The mean of {len(runs)} networks trained alike ("
           + ", ".join(f"`{r['settings']['arch']}` seed {r['settings']['seed']}" for r in runs)
           + "), joined by `tools/recognizer/ensemble.py`")
-        w("  (networks of one architecture stacked into one network of grouped convolutions).")
+        w("  (the members of each architecture stacked into one network of grouped convolutions).")
     for arch in dict.fromkeys(r["settings"]["arch"] for r in runs):
         w(f"- Architecture `{arch}`: {describe(arch)} → global average pool → dropout → linear-{t['classes']}.")
     w("  Every convolution is followed by batch normalisation (folded into the convolution at export) and ReLU.")
