@@ -109,7 +109,7 @@ def resumable(settings):
     return {k: v for k, v in settings.items() if k not in ("resume", "threads", "out")}
 
 
-def train(args):
+def train(args, defaults=None):
     set_seed(args.seed)
     torch.set_num_threads(args.threads)
     first = doodles.read_tensor_file(args.train[0])
@@ -164,7 +164,9 @@ def train(args):
     first_epoch = 0
     if args.resume and os.path.exists(checkpoint_path):
         ckpt = torch.load(checkpoint_path)
-        if resumable(ckpt.get("settings", {})) != resumable(vars(args)):
+        # A setting added since the checkpoint was written counts as its default then.
+        saved = {**(defaults or {}), **ckpt.get("settings", {})}
+        if resumable(saved) != resumable(vars(args)):
             raise SystemExit(f"{checkpoint_path} was written by a run with other settings")
         net.load_state_dict(ckpt["state"])
         opt.load_state_dict(ckpt["optimizer"])
@@ -273,7 +275,7 @@ def main(argv=None):
         ap.error("--fold K needs 0 <= K < --folds and --strokes DATA_DIR")
     if args.fold is not None and args.validate_on_train:
         ap.error("--fold and --validate-on-train leave different drawings out; give one")
-    train(args)
+    train(args, {k: ap.get_default(k) for k in vars(args)})
 
 
 if __name__ == "__main__":
