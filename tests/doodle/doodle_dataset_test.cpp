@@ -320,6 +320,61 @@ TEST(TensorFile, PrepWritesTheFixedLayout) {
     EXPECT_EQ(std::filesystem::file_size(settings.outPath), size);
 }
 
+// Columns and rows of a record that hold ink, as [first, last] (first > last when there is none).
+struct InkSpan {
+    int left = 32, right = -1, top = 32, bottom = -1;
+};
+InkSpan InkOf(const TensorRecord& record) {
+    InkSpan span;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (record.values[static_cast<size_t>(y) * 32 + x] > 127) {
+                span.left = std::min(span.left, x), span.right = std::max(span.right, x);
+                span.top = std::min(span.top, y), span.bottom = std::max(span.bottom, y);
+            }
+    return span;
+}
+
+TEST(Pictures, ReachTheNetworkInputAsABoardDrawingWouldAndKeepTheirNames) {
+    auto dir = TempDir("pictures");
+    auto in = (dir / "pictures.bin").string(), out = (dir / "records.bin").string();
+    auto picture = [](uint16_t cls, uint32_t drawing, int x0, int y0, int w, int h) {
+        TensorRecord r;
+        r.classIndex = cls;
+        r.drawingIndex = drawing;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) r.values[static_cast<size_t>(y) * 32 + x] = 255;
+        return r;
+    };
+    {
+        TensorFileWriter writer(in, {"bar", "box"});
+        writer.Write(picture(1, 7, 0, 0, 20, 8));      // wide, in the top-left corner
+        writer.Write(picture(0, 3, 20, 5, 4, 24));     // tall, off centre
+        writer.Write(picture(0, 4, 10, 10, 2, 2));     // a dot: too little ink for the game
+        writer.Write(TensorRecord{});                   // nothing drawn
+        writer.Close();
+    }
+    PrepSummary summary = RunPicturePrep({in, out, 2});
+    EXPECT_EQ(summary.drawings, 4u);
+    EXPECT_EQ(summary.refused, 2u);
+    TensorFile file = ReadTensorFile(out);
+    EXPECT_EQ(file.classes, (std::vector<std::string>{"bar", "box"}));
+    ASSERT_EQ(file.records.size(), 2u);
+    EXPECT_EQ(file.records[0].classIndex, 1);
+    EXPECT_EQ(file.records[0].drawingIndex, 7u);
+    EXPECT_EQ(file.records[1].classIndex, 0);
+    EXPECT_EQ(file.records[1].drawingIndex, 3u);
+    // The longer side becomes 28 pixels and the drawing sits in the middle of the 32 x 32 input.
+    for (const auto& [record, wide] : {std::pair{file.records[0], true}, std::pair{file.records[1], false}}) {
+        InkSpan ink = InkOf(record);
+        const int width = ink.right - ink.left + 1, height = ink.bottom - ink.top + 1;
+        EXPECT_NEAR(wide ? width : height, 28, 1);
+        EXPECT_NEAR(wide ? height : width, 28.0 * (wide ? 8.0 / 20 : 4.0 / 24), 2);
+        EXPECT_NEAR(ink.left, 31 - ink.right, 1);
+        EXPECT_NEAR(ink.top, 31 - ink.bottom, 1);
+    }
+}
+
 TEST(TensorFile, TruncatedFileIsRefused) {
     auto dir = TempDir("truncated");
     auto path = (dir / "t.bin").string();

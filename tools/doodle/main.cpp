@@ -19,6 +19,7 @@ constexpr const char* kUsage = R"(usage:
               [--translate UNITS] [--jitter UNITS] [--drop-stroke P] [--shorten-stroke P]
               [--shorten-max F] [--finger-step MIN] [--finger-step-max MAX] [--width-variation F]
               [--simplify MIN] [--simplify-max MAX]
+  doodle pictures --in FILE --out FILE [--jobs N]
   doodle preview --in FILE --out PNG [--count N]
   doodle eval --model FILE --labels FILE --data DIR [--split train|holdout|all] [--limit N]
               [--training-data DIR]
@@ -30,6 +31,9 @@ deviation per point), --drop-stroke and --shorten-stroke (chance per stroke), --
 largest fraction cut), --finger-step/--finger-step-max (canvas units a finger moves per frame),
 --width-variation (AI-board stroke width 1 ± F), --simplify/--simplify-max (strokes simplified
 again with a Ramer-Douglas-Peucker tolerance in that range of dataset units).
+pictures brings drawings that come as pictures (a tensor file of ink-high pictures, such as the
+28 x 28 bitmaps) to the network input: each is enlarged onto a board and goes through the game's
+recognition input (crop, scale, grey levels); too little ink is refused as in the game.
 preview draws the first N records of a tensor file as a grid of pictures (ink dark).
 eval runs the game's predictor on every drawing of the split and prints top-1 and top-3 accuracy
 per class and overall. Without --split it scores the hold-out of the training folder
@@ -86,6 +90,18 @@ int Prep(const std::vector<std::string>& args) {
     return 0;
 }
 
+int Pictures(const std::vector<std::string>& args) {
+    doodle::Options options(args, {"in", "out", "jobs"});
+    doodle::PicturePrepSettings settings;
+    settings.inPath = options.Text("in");
+    settings.outPath = options.Text("out");
+    settings.jobs = static_cast<unsigned>(options.Whole("jobs", DefaultJobs(), 1, 256));
+    doodle::PrepSummary summary = doodle::RunPicturePrep(settings);
+    std::cout << "classes=" << summary.classes << " pictures=" << summary.drawings << " records=" << summary.records
+              << " refused=" << summary.refused << "\n";
+    return 0;
+}
+
 int Eval(const std::vector<std::string>& args) {
     doodle::Options options(args, {"model", "labels", "data", "split", "limit", "training-data"});
     doodle::EvalSettings settings;
@@ -134,6 +150,7 @@ int main(int argc, char** argv) {
     try {
         if (command == "prep") return Prep(args);
         if (command == "eval") return Eval(args);
+        if (command == "pictures") return Pictures(args);
         if (command == "preview") return Preview(args);
         std::cerr << "doodle: unknown command '" << command << "'\n" << kUsage << "\n";
         return 2;

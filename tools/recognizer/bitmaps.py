@@ -10,6 +10,13 @@ close (simple shapes can, so the threshold leaves those out too). Writes own.tsv
 shown not to repeat a stroke drawing ("source<TAB>class<TAB>indices", index ranges "a-b" in file
 order), and summary.json (per source: bitmaps, repeats, repeats of hold-out drawings, drawings of
 their own; the histogram of best correlations).
+
+  /usr/bin/python3 tools/recognizer/bitmaps.py --data DATA_DIR --pictures OUT.tzd [--own own.tsv]
+
+writes the bitmaps own.tsv lists as a tensor file of pictures (each 28 x 28 bitmap in the middle of
+a 32 x 32 record, ink high) for `./tramzo doodle pictures`, which brings them to the network input
+through the game's recognition input. Classes in the stroke folder's order; a record's drawing
+index is source number (sources in name order) x 100000 + the bitmap's index in its file.
 """
 import argparse
 import gzip
@@ -107,11 +114,58 @@ def ranges(indices):
     return ",".join(out)
 
 
+def parse_ranges(text):
+    """The whole numbers of "a-b,c,d-e"."""
+    out = []
+    for part in filter(None, text.split(",")):
+        a, _, b = part.partition("-")
+        out.extend(range(int(a), int(b or a) + 1))
+    return out
+
+
+SOURCE_STRIDE = 100000  # drawing index = source number x this + index in the file
+
+
+def write_pictures(data, own_path, out_path):
+    """The tensor file of the listed bitmaps (see the module note); returns how many."""
+    names = doodles.class_names_of(os.path.join(data, "quickdraw_strokes_simplified"))
+    index = {n: i for i, n in enumerate(names)}
+    own = {}
+    with open(own_path, encoding="utf-8") as f:
+        for line in f:
+            if line.strip():
+                source, name, listed = line.rstrip("\n").split("\t")
+                own[(source, name)] = parse_ranges(listed)
+    folder = os.path.join(data, "quickdraw_bitmaps_28x28")
+    sources = sorted(d for d in os.listdir(folder) if os.path.isdir(os.path.join(folder, d)))
+    images, labels, drawings = [], [], []
+    for source, name, pictures in bitmap_sources(folder):
+        if name not in index:
+            raise SystemExit(f"{source}: class {name!r} is not a class of the stroke folder")
+        listed = own.get((source, name), [])
+        if listed and max(listed) >= len(pictures):
+            raise SystemExit(f"{own_path}: {source}/{name} lists bitmap {max(listed)} of {len(pictures)}")
+        for i in listed:
+            record = np.zeros((32, 32), np.uint8)
+            record[2:30, 2:30] = np.clip(pictures[i] * 255 + 0.5, 0, 255).astype(np.uint8)
+            images.append(record)
+            labels.append(index[name])
+            drawings.append(sources.index(source) * SOURCE_STRIDE + i)
+    doodles.write_tensor_file(out_path, names, np.stack(images), labels, drawings, np.zeros(len(labels), np.uint16))
+    return len(labels)
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description="Find the bitmaps that repeat stroke drawings.")
     ap.add_argument("--data", required=True, help="the doodle data folder")
-    ap.add_argument("--out", required=True)
+    what = ap.add_mutually_exclusive_group(required=True)
+    what.add_argument("--out", help="folder for own.tsv and summary.json")
+    what.add_argument("--pictures", help="tensor file of the bitmaps --own lists, for doodle pictures")
+    ap.add_argument("--own", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "bitmaps", "own.tsv"))
     args = ap.parse_args(argv)
+    if args.pictures:
+        print(f"wrote {write_pictures(args.data, args.own, args.pictures)} pictures to {args.pictures}")
+        return
     cv2.setNumThreads(1)
     os.makedirs(args.out, exist_ok=True)
     strokes_of = {}

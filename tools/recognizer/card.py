@@ -21,6 +21,10 @@ def describe(arch):
             parts.append(f"conv{layer[2]}x{layer[2]}-{layer[1]}")
         elif layer[0] == "sep":
             parts.append(f"sep-{layer[1]}")
+        elif layer[0] == "down":
+            parts.append(f"conv3x3/2-{layer[1]}")
+        elif layer[0] == "sepdown":
+            parts.append(f"sep/2-{layer[1]}")
         else:
             parts.append("maxpool2")
     return " → ".join(parts)
@@ -30,13 +34,20 @@ def main(argv=None):
     ap = argparse.ArgumentParser()
     ap.add_argument("--train-json", required=True)
     ap.add_argument("--eval", required=True)
-    ap.add_argument("--folds", nargs="+", required=True, help="fold score files of train.py --fold")
+    ap.add_argument("--folds", nargs="*", default=[],
+                    help="fold score files of train.py --fold (none: the recipe is not cross-validated yet)")
     ap.add_argument("--words", required=True)
     ap.add_argument("--model", required=True)
     ap.add_argument("--out", required=True)
     args = ap.parse_args(argv)
     with open(args.train_json) as f:
         t = json.load(f)
+    # An ensemble's summary lists its members' runs; they share every setting but architecture
+    # and seed (the first member's settings stand for all below).
+    runs = t.get("members", [t])
+    t = dict(runs[0], parameters=sum(r["parameters"] for r in runs),
+             multiply_adds=sum(r["multiply_adds"] for r in runs),
+             opencv_max_abs_diff=max(r["opencv_max_abs_diff"] for r in runs))
     per_class, total = wordlist.read_eval(args.eval)
     with open(args.words, encoding="utf-8") as f:
         words = json.load(f)
@@ -54,7 +65,13 @@ def main(argv=None):
     w("## Model")
     w("")
     w(f"- File: `resources/Common/AIModel/model.onnx`, {len(blob)} bytes, sha256 `{hashlib.sha256(blob).hexdigest()[:16]}…`.")
-    w(f"- Architecture `{s['arch']}`: {describe(s['arch'])} → global average pool → dropout → linear-{t['classes']}.")
+    if len(runs) > 1:
+        w(f"- The mean of {len(runs)} networks trained alike ("
+          + ", ".join(f"`{r['settings']['arch']}` seed {r['settings']['seed']}" for r in runs)
+          + "), joined by `tools/recognizer/ensemble.py`")
+        w("  (the members of each architecture stacked into one network of grouped convolutions).")
+    for arch in dict.fromkeys(r["settings"]["arch"] for r in runs):
+        w(f"- Architecture `{arch}`: {describe(arch)} → global average pool → dropout → linear-{t['classes']}.")
     w("  Every convolution is followed by batch normalisation (folded into the convolution at export) and ReLU.")
     w(f"- Parameters: {t['parameters']:,}; multiply-adds per inference: {t['multiply_adds']:,}.")
     w("- Input `input`: (1, 32, 32, 1) float, NHWC, the game's recognition input as it is: whole numbers")
@@ -74,9 +91,9 @@ def main(argv=None):
     w("  stroke space (rotation ±15°, scale 1±0.2, shear ±0.2, aspect 1±0.15, translation ±40 canvas")
     w("  units, point jitter σ 1.2, dropped strokes 5 %, shortened strokes 15 % by up to 30 %, finger step")
     w("  10–40 canvas units, AI-board pen width 1±0.35; seed 20261222).")
-    w("- The 28×28 bitmaps are not used: about half of them are renderings of the stroke drawings")
-    w("  themselves (hold-out drawings among them), and there was no time left to show that the rest")
-    w("  help on the stroke hold-out.")
+    w("- The 28×28 bitmaps are not used yet: about half of them are renderings of the stroke drawings")
+    w("  themselves (hold-out drawings among them); the rest (`bitmaps/own.tsv`) reach the network input")
+    w("  through the game's recognition input with `./tramzo doodle pictures`, but have not been measured.")
     w(f"- {t['records']:,} training records in all.")
     w("")
     w("## Training")
@@ -86,54 +103,74 @@ def main(argv=None):
     w(f"- SGD, Nesterov momentum 0.9, batch {s['batch']}, one-cycle learning rate peaking at {s['lr']}, weight decay")
     w(f"  {s['weight_decay']} (not on biases and norms), label smoothing {s['label_smoothing']}, {s['epochs']} epochs of")
     w(f"  {s.get('epoch_fraction', 1.0):g} of the records each (a fresh random share per epoch).")
-    took = t["epochs"][-1]["seconds"]
-    w(f"- Training took {took / 60:.1f} minutes; final training loss {t['epochs'][-1]['loss']:.3f}.")
-    w("- The architecture is the largest of the plain-convolution stacks tried that stays within one")
-    w("  inference in 0.2 ms on one core; depthwise-separable layers were slower in OpenCV at equal")
-    w("  multiply-adds. Augmentation and learning rate had a first check on a validation slice of the")
-    w("  training drawings (key_id hash 1 modulo 10, `train.py --validate-on-train`). The hold-out was")
-    w("  read for a mid-training checkpoint (to test the tools) and for four finished runs that differ")
-    w("  only in length: 5 epochs gave top-1 0.5863 / top-3 0.7846, 8 epochs 0.6033 / 0.7957, 16 epochs")
-    w("  0.6198 / 0.8095, 24 epochs the figures below. The longest finished run ships, a rule fixed")
-    w("  before the 16- and 24-epoch runs started; choosing among lengths with the hold-out in view is")
-    w("  still a (small) use of it for selection.")
+    took = sum(r["epochs"][-1]["seconds"] for r in runs)
+    w(f"- Training took {took / 60:.1f} minutes; final training loss "
+      + ", ".join(f"{r['epochs'][-1]['loss']:.3f}" for r in runs) + ".")
+    w("- How the recipe was chosen: no single network larger than c3 that was tried stayed within ONNX")
+    w("  Runtime's time under XNNPACK, while networks of one architecture stacked into one grouped network")
+    w("  run in about 0.6 of it; and two networks' mean named the drawn word more often than either alone. So")
+    w("  the model is the mean of c3 and two s3 networks (c3 with strided 3×3 convolutions in place of its")
+    w("  max-pools, the same multiply-adds). The choice rests on runtime figures and on the 2,364 raw stroke")
+    w("  drawings no model trained on (`tools/recognizer/EXPERIMENTS.md`), not on the hold-out. The hold-out")
+    w("  was read once for s3 alone (top-1 0.6140 / top-3 0.8023, below c3) and once for the shipped mean;")
+    w("  nothing was tuned on either read. c3 itself had read it for a mid-training checkpoint and four run")
+    w("  lengths (5, 8, 16, 24 epochs; the longest shipped, as fixed in advance). Augmentation and learning")
+    w("  rate had a first check on a validation slice of the training drawings (key_id hash 1 modulo 10).")
     w("")
-    cv = words["crossValidated"]
-    w("## Cross-validated estimate (what decides the dealt list)")
-    w("")
-    w(f"- {cv['folds']} folds over the training drawings (fold = FNV-1a 32 of the key_id, divided by 10, modulo")
-    w(f"  {cv['folds']}); each fold trained with the recipe above without its drawings, which it then scored (plain")
-    w("  copy, the game's recognition input). Every training drawing is so scored by a model that never saw it.")
-    w(f"- **top-1 {cv['top1']:.4f}, top-3 {cv['top3']:.4f}** over {cv['drawings']:,} training drawings.")
-    w(f"- {len(words['dealable'])} classes are dealt (`resources/Common/AIModel/Words.json`): the lower end of the")
-    w(f"  90 % Wilson interval of their cross-validated top-3 recall is ≥ {words['minTop3Lower']:.2f}. Words.json")
-    w("  holds the estimate (top1, top3), the bound (top3Lower) and the drawings per class; the room server's")
-    w("  word scores (1–5) come from top3.")
-    tut = words["tutorial"]
-    w("- Tutorial pairs: " + "; ".join(f"{a['english']} ({a['persian']}) / {b['english']} ({b['persian']})"
-                                       for a, b in zip(tut[::2], tut[1::2])) + ".")
-    w("")
+    cv = words.get("crossValidated") if args.folds else None
+    if cv:
+        w("## Cross-validated estimate (what decides the dealt list)")
+        w("")
+        w(f"- {cv['folds']} folds over the training drawings (fold = FNV-1a 32 of the key_id, divided by 10, modulo")
+        w(f"  {cv['folds']}); each fold trained with the recipe above without its drawings, which it then scored (plain")
+        w("  copy, the game's recognition input). Every training drawing is so scored by a model that never saw it.")
+        w(f"- **top-1 {cv['top1']:.4f}, top-3 {cv['top3']:.4f}** over {cv['drawings']:,} training drawings.")
+        w(f"- {len(words['dealable'])} classes are dealt (`resources/Common/AIModel/Words.json`): the lower end of the")
+        w(f"  90 % Wilson interval of their cross-validated top-3 recall is ≥ {words['minTop3Lower']:.2f}. Words.json")
+        w("  holds the estimate (top1, top3), the bound (top3Lower) and the drawings per class; the room server's")
+        w("  word scores (1–5) come from top3.")
+        tut = words["tutorial"]
+        w("- Tutorial pairs: " + "; ".join(f"{a['english']} ({a['persian']}) / {b['english']} ({b['persian']})"
+                                           for a, b in zip(tut[::2], tut[1::2])) + ".")
+        w("")
+    else:
+        w("## Cross-validated estimate")
+        w("")
+        w("- Not yet run for this recipe. The dealt list in `resources/Common/AIModel/Words.json` is still the one")
+        w(f"  chosen for the previous model: {len(words['dealable'])} classes whose hold-out top-3 recall (about 20")
+        w("  drawings a class) was at least 0.80. `./tramzo recognizer crossval` scores every training drawing")
+        w("  with a model that did not see it, and `train --install` then deals by the lower bound of that estimate.")
+        w("")
     w("## Hold-out results (`./tramzo recognizer eval`, the game's predictor path)")
     w("")
     w(f"- **top-1 {total['top1']:.4f}, top-3 {total['top3']:.4f}** over {int(total['c'])} classes, {int(total['n'])} drawings.")
     w("- With about 20 hold-out drawings per class, one drawing moves a class's recall by about 0.05; the")
-    w("  per-class hold-out figures below are for reference, the deal rests on the cross-validated ones.")
+    w("  per-class hold-out figures below are for reference" + (", the deal rests on the cross-validated ones." if cv
+                                                             else "; read them as a ranking, not as exact figures."))
     w("")
     w("## Per class")
     w("")
-    w("| class | Persian | drawings | top-1 | top-3 | top-3 lower bound | hold-out top-3 | dealt |")
-    w("|---|---|---|---|---|---|---|---|")
     with open(os.path.join(os.path.dirname(args.words), "PersianLabels.txt"), "rb") as f:
         fa_all = f.read().decode("utf-8").split("\r\n")
     with open(os.path.join(os.path.dirname(args.words), "EnglishLabels.txt"), "rb") as f:
         en_all = f.read().decode("utf-8").split("\r\n")
-    estimate = wordlist.estimates(wordlist.read_folds(args.folds, len(en_all)))
-    order = sorted(range(len(en_all)), key=lambda i: (-estimate[i]["top3Lower"], -estimate[i]["top1"], en_all[i]))
-    for i in order:
-        e, name = estimate[i], en_all[i]
-        held = f"{per_class[name]['top3']:.2f}" if name in per_class else ""
-        w(f"| {name} | {fa_all[i]} | {e['drawings']} | {e['top1']:.2f} | {e['top3']:.2f} | {e['top3Lower']:.2f} | "
-          f"{held} | {'yes' if name in dealable else ''} |")
+    if cv:
+        w("| class | Persian | drawings | top-1 | top-3 | top-3 lower bound | hold-out top-3 | dealt |")
+        w("|---|---|---|---|---|---|---|---|")
+        estimate = wordlist.estimates(wordlist.read_folds(args.folds, len(en_all)))
+        for i in sorted(range(len(en_all)), key=lambda i: (-estimate[i]["top3Lower"], -estimate[i]["top1"], en_all[i])):
+            e, name = estimate[i], en_all[i]
+            held = f"{per_class[name]['top3']:.2f}" if name in per_class else ""
+            w(f"| {name} | {fa_all[i]} | {e['drawings']} | {e['top1']:.2f} | {e['top3']:.2f} | {e['top3Lower']:.2f} | "
+              f"{held} | {'yes' if name in dealable else ''} |")
+    else:
+        w("| class | Persian | hold-out drawings | hold-out top-1 | hold-out top-3 | dealt |")
+        w("|---|---|---|---|---|---|")
+        held = {n: per_class.get(n, {"top1": 0.0, "top3": 0.0, "drawings": 0}) for n in en_all}
+        for i in sorted(range(len(en_all)), key=lambda i: (-held[en_all[i]]["top3"], -held[en_all[i]]["top1"], en_all[i])):
+            h = held[en_all[i]]
+            w(f"| {en_all[i]} | {fa_all[i]} | {h['drawings']} | {h['top1']:.2f} | {h['top3']:.2f} | "
+              f"{'yes' if en_all[i] in dealable else ''} |")
     w("")
     with open(args.out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))

@@ -154,3 +154,24 @@ def fold_of(key_id, folds):
     """Cross-validation fold of a training drawing, from the key_id hash's digits above the one
     that picks the hold-out, so the folds split the training drawings evenly and by drawing."""
     return (fnv1a32(str(key_id)) // 10) % folds
+
+
+def true_class_ranks(scores, labels):
+    """0-based place of each record's true class among its scores (N, classes); ties go to the
+    lower class index, as the game ranks its guesses."""
+    scores = np.asarray(scores, dtype=np.float32)
+    mine = scores[np.arange(len(labels)), labels][:, None]
+    index = np.arange(scores.shape[1])[None, :]
+    return ((scores > mine) | ((scores == mine) & (index < labels[:, None]))).sum(axis=1)
+
+
+def write_fold_scores(path, labels, drawings, scores):
+    """The scores of one fold's left-out drawings (an ensemble's folds average them)."""
+    np.savez(path, labels=labels, drawings=drawings, scores=np.asarray(scores, dtype=np.float32))
+
+
+def write_fold_ranks(path, labels, drawings, ranks):
+    """fold.tsv: one line per drawing, "class<TAB>drawing<TAB>rank"."""
+    with open(path, "w") as f:
+        for c, d, r in zip(labels.tolist(), drawings.tolist(), ranks.tolist()):
+            f.write(f"{c}\t{d}\t{r}\n")

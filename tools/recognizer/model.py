@@ -93,6 +93,10 @@ ARCHITECTURES = {
     "c3": [_c(16), _P, _c(24), _P, _c(48), _P, _c(96), _c(192, 1)],
     # c3 with strided convolutions in place of the max-pools: the same multiply-adds.
     "s3": [_c(16), _d(24), _d(48), _d(96), _c(192, 1)],
+    # s3 widened only in the strided and 1x1 layers, where XNNPACK keeps up with ONNX Runtime.
+    "s5": [_c(16), _d(40), _d(80), _d(160), _c(320, 1)],
+    "s7": [_c(24), _d(48), _d(96), _d(160), _c(384, 1)],
+    "s6p": [_c(16), _d(40), _c(40, 1), _d(80), _c(80, 1), _d(160), _c(320, 1)],
     # A strided stack for the larger budget (9 million multiply-adds).
     "s9": [_c(16), _d(32), _d(64), _c(64), _d(128), _c(128), _c(256, 1)],
     # Depthwise-separable, strided: more layers and channels in the same budget.

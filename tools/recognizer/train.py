@@ -9,7 +9,8 @@ DIR/model.pt and DIR/train.json (settings, per-epoch loss, timings).
 
 With --fold K --folds N --strokes DATA_DIR the drawings of fold K (doodles.fold_of) are left out
 of training and scored at the end, plain copy only, into DIR/fold.tsv: one line per drawing,
-"class<TAB>drawing<TAB>rank", rank = 0-based place of the true class among the scores. A run
+"class<TAB>drawing<TAB>rank", rank = 0-based place of the true class among the scores; the
+scores themselves go to DIR/fold-scores.npz (for an ensemble's fold). A run
 stopped part way goes on from its last finished epoch with --resume. With --teacher A.pt ... the
 network also learns the teachers' mean softened prediction for every record (distillation).
 """
@@ -42,25 +43,16 @@ def as_input(images_u8):
 
 
 @torch.no_grad()
-def true_class_ranks(net, images, labels, batch=2048):
-    """0-based place of each image's true class among `net`'s scores (ties: lower index first,
-    as the game ranks its guesses)."""
+def scores_of(net, images, batch=2048):
+    """`net`'s logits for uint8 images, (N, classes) float32."""
     net.eval()
-    ranks = []
-    for i in range(0, len(labels), batch):
-        scores = net(as_input(images[i:i + batch]))
-        y = labels[i:i + batch]
-        mine = scores.gather(1, y[:, None])
-        index = torch.arange(scores.shape[1])[None, :]
-        above = (scores > mine) | ((scores == mine) & (index < y[:, None]))
-        ranks.append(above.sum(dim=1))
-    return torch.cat(ranks)
+    return torch.cat([net(as_input(images[i:i + batch])) for i in range(0, len(images), batch)]).numpy()
 
 
 def evaluate(net, images, labels):
     """Top-1 and top-3 accuracy of `net` on uint8 images."""
-    ranks = true_class_ranks(net, images, labels)
-    return (ranks == 0).float().mean().item(), (ranks < 3).float().mean().item()
+    ranks = doodles.true_class_ranks(scores_of(net, images), labels.numpy())
+    return float((ranks == 0).mean()), float((ranks < 3).mean())
 
 
 def split_off(data, leave_out):
@@ -111,12 +103,13 @@ def scheduler_state(sched):
     return {k: v for k, v in sched.state_dict().items() if k != "anneal_func"}
 
 
-def resumable(args):
-    """The settings a resumed run must share with the run that wrote the checkpoint."""
-    return {k: v for k, v in vars(args).items() if k not in ("resume", "threads")}
+def resumable(settings):
+    """The settings a resumed run must share with the run that wrote the checkpoint (where it
+    writes and on how many threads are not among them)."""
+    return {k: v for k, v in settings.items() if k not in ("resume", "threads", "out")}
 
 
-def train(args):
+def train(args, defaults=None):
     set_seed(args.seed)
     torch.set_num_threads(args.threads)
     first = doodles.read_tensor_file(args.train[0])
@@ -171,7 +164,9 @@ def train(args):
     first_epoch = 0
     if args.resume and os.path.exists(checkpoint_path):
         ckpt = torch.load(checkpoint_path)
-        if ckpt.get("settings") != resumable(args):
+        # A setting added since the checkpoint was written counts as its default then.
+        saved = {**(defaults or {}), **ckpt.get("settings", {})}
+        if resumable(saved) != resumable(vars(args)):
             raise SystemExit(f"{checkpoint_path} was written by a run with other settings")
         net.load_state_dict(ckpt["state"])
         opt.load_state_dict(ckpt["optimizer"])
@@ -220,7 +215,7 @@ def train(args):
         torch.save({"arch": args.arch, "classes": names, "epoch": epoch + 1, "state": net.state_dict(),
                     "optimizer": opt.state_dict(), "scheduler": scheduler_state(sched),
                     "order_rng": gen.get_state(), "rng": torch.get_rng_state(), "log": log,
-                    "settings": resumable(args)}, checkpoint_path + ".tmp")
+                    "settings": resumable(vars(args))}, checkpoint_path + ".tmp")
         os.replace(checkpoint_path + ".tmp", checkpoint_path)
 
     os.makedirs(args.out, exist_ok=True)
@@ -236,12 +231,12 @@ def train(args):
     print(f"exported {onnx_path} ({os.path.getsize(onnx_path)} bytes); "
           f"OpenCV matches PyTorch within {worst:.2e}")
     if scored is not None:
-        ranks = true_class_ranks(net, torch.from_numpy(scored.images), torch.from_numpy(scored.labels))
-        with open(os.path.join(args.out, "fold.tsv"), "w") as f:
-            for c, d, r in zip(scored.labels.tolist(), scored.drawings.tolist(), ranks.tolist()):
-                f.write(f"{c}\t{d}\t{r}\n")
-        print(f"fold {args.fold}: {len(scored)} drawings scored, top-1 {(ranks == 0).float().mean():.4f}, "
-              f"top-3 {(ranks < 3).float().mean():.4f}")
+        scores = scores_of(net, torch.from_numpy(scored.images))
+        ranks = doodles.true_class_ranks(scores, scored.labels)
+        doodles.write_fold_scores(os.path.join(args.out, "fold-scores.npz"), scored.labels, scored.drawings, scores)
+        doodles.write_fold_ranks(os.path.join(args.out, "fold.tsv"), scored.labels, scored.drawings, ranks)
+        print(f"fold {args.fold}: {len(scored)} drawings scored, top-1 {(ranks == 0).mean():.4f}, "
+              f"top-3 {(ranks < 3).mean():.4f}")
     summary = {"settings": vars(args), "parameters": params, "multiply_adds": models.macs(net),
                "records": len(labels), "classes": len(names), "onnx_bytes": os.path.getsize(onnx_path),
                "opencv_max_abs_diff": worst, "epochs": log}
@@ -280,7 +275,7 @@ def main(argv=None):
         ap.error("--fold K needs 0 <= K < --folds and --strokes DATA_DIR")
     if args.fold is not None and args.validate_on_train:
         ap.error("--fold and --validate-on-train leave different drawings out; give one")
-    train(args)
+    train(args, {k: ap.get_default(k) for k in vars(args)})
 
 
 if __name__ == "__main__":
