@@ -12,8 +12,8 @@
 #include "engine/ui/recycling_list.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
-#include "engine/ui/widgets.h"
 #include "engine/ui/ui_particles.h"
+#include "engine/ui/widgets.h"
 #include "engine/ui/world.h"
 
 namespace engine::ui {

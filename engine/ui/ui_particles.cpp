@@ -80,8 +80,8 @@ void UiParticleSystem::simulate(float dt) {
     const int total = std::max(0, max_particles);
     // Emits evenly over the burst: by now this many should have left.
     const float share = burst_duration > 0 ? std::min(1.f, emit_clock_ / burst_duration) : 1.f;
-    const int due = std::min(to_emit_, static_cast<int>(std::ceil(share * static_cast<float>(total))) -
-                                           (total - to_emit_));
+    const int due =
+        std::min(to_emit_, static_cast<int>(std::ceil(share * static_cast<float>(total))) - (total - to_emit_));
     for (int i = 0; i < due; ++i) emit_one();
     to_emit_ -= std::max(due, 0);
   }

@@ -30,7 +30,7 @@ class UiParticleSystem : public Graphic {
   float travel_time = 0.65f;    // seconds from turning to reaching the target
   float start_speed = 900;      // canvas units per second at emission
   float spread_degrees = 360, direction_degrees = 90;
-  float size = 56;               // canvas units
+  float size = 56;                       // canvas units
   std::shared_ptr<const Sprite> sprite;  // null: round dots of `color`
   Node* target = nullptr;                // null: particles fade where they scattered
   bool play_on_awake = false;

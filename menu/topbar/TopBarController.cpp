@@ -45,6 +45,18 @@ void SetText(engine::Node* node, const std::string& text) {
 
 void Save() { DataManager::gameData().Save(); }
 
+// Opens a dialog made from a template; it goes away when closed.
+MessageController* OpenDialog(engine::Node& copy, std::string_view templatePath) {
+  auto* dialog = copy.get_component_in_children<MessageController>(true);
+  if (!dialog) {
+    copy.destroy();
+    throw engine::PrefabError(std::string(templatePath) + ": the dialog needs a MessageController");
+  }
+  dialog->mustDestroyAfterUnload = true;
+  dialog->Load();
+  return dialog;
+}
+
 std::string FloatText(float value) {
   std::ostringstream out;
   out << value;
@@ -285,13 +297,7 @@ void TopBarController::ShowLevelUpDialog(const Kavlo::Models::LevelUpModel& repl
     rewards->set_active(!text.empty());
     SetText(rewards, text);
   }
-  auto* dialog = copy.get_component_in_children<MessageController>(true);
-  if (!dialog) {
-    copy.destroy();
-    throw engine::PrefabError(std::string(LevelUpTemplate) + ": the dialog needs a MessageController");
-  }
-  dialog->mustDestroyAfterUnload = true;
-  dialog->Load();
+  OpenDialog(copy, LevelUpTemplate);
 }
 
 void TopBarController::GetPrizes(const std::string& prizeCode) {
@@ -341,13 +347,7 @@ void TopBarController::RenderPrize(const std::vector<Kavlo::Models::PrizeModel>&
       }
       if (items) SetText(&engine::instantiate_prefab(PrizeCellTemplate, items), text);
     }
-    auto* dialog = copy.get_component_in_children<MessageController>(true);
-    if (!dialog) {
-      copy.destroy();
-      throw engine::PrefabError(std::string(PrizeDialogTemplate) + ": the dialog needs a MessageController");
-    }
-    dialog->mustDestroyAfterUnload = true;
-    dialog->Load();
+    MessageController* dialog = OpenDialog(copy, PrizeDialogTemplate);
     ChangeUserResources(coin, xp, 0, "FreeResource", "FreeCoinAndXP_" + prizeCode, dialog, {}, 2.0f);
   }
 }

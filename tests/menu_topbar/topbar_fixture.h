@@ -68,6 +68,15 @@ class TopBarTest : public web_test::WebTest {
     h_.load_scene("menu");
     h_.step_seconds(0.5);
   }
+  // A level-1 player whose last 10 points fill the level the back end has already counted.
+  void level_up_from_one() {
+    player(1, 90, 100, 100);
+    server_player(1, 100);
+    load_menu();
+    TopBarController::ChangeUserResources(0, 10);
+    ASSERT_TRUE(run_until([&] { return user().level == 2; }));
+    run_seconds(1.5);
+  }
   TopBarController& bar() { return *TopBarController::Instance(); }
   engine::ui::UiParticleSystem& effect(const std::string& name) {
     return *h_.node(kBar + "Effects/" + name).get_component<engine::ui::UiParticleSystem>();

@@ -43,12 +43,7 @@ TEST_F(TopBarScreenshots, CoinsFlyingToTheCounter) {
 }
 
 TEST_F(TopBarScreenshots, TheLevelUpDialog) {
-  player(1, 90, 100, 100);
-  server_player(1, 100);
-  load_menu();
-  TopBarController::ChangeUserResources(0, 10);
-  ASSERT_TRUE(run_until([&] { return user().level == 2; }));
-  run_seconds(1.5);
+  level_up_from_one();
   save("level_up");
   EXPECT_GT(test_support::brightness(at({540, 700})), 0.95f);  // the white card
   EXPECT_LT(test_support::brightness(at({540, 1900})), 0.5f);  // the menu below is dimmed

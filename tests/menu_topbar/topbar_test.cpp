@@ -131,12 +131,7 @@ TEST_F(TopBar, WithoutATopBarTheChangeIsRefusedAndNothingIsCommitted) {
 }
 
 TEST_F(TopBar, AGainThatExactlyFillsTheLevelLevelsUpOnTheBackEndAndStartsTheNextLevel) {
-  player(1, 90, 100, 100);
-  server_player(1, 100);
-  load_menu();
-  TopBarController::ChangeUserResources(0, 10);
-  ASSERT_TRUE(run_until([&] { return user().level == 2; }));
-  run_seconds(1.5);
+  level_up_from_one();
   EXPECT_EQ(user().xp, 0);
   EXPECT_EQ(user().next_xp, 165);
   EXPECT_EQ(user().coin, 170);  // the back end paid level 2's 70 coins
@@ -163,6 +158,18 @@ TEST_F(TopBar, AGainBeyondTheLevelCarriesTheRestIntoTheNewLevel) {
   run_seconds(2);
   EXPECT_EQ(user().xp, 25);
   EXPECT_EQ(xp_text(), "25/165");
+}
+
+TEST_F(TopBar, ALevelUpThatPassesSeveralLevelsOnTheBackEndTakesTheRepliedLevel) {
+  player(1, 90, 100, 100);
+  server_player(1, 265);  // a match there paid enough for levels 2 and 3
+  load_menu();
+  TopBarController::ChangeUserResources(0, 10);
+  ASSERT_TRUE(run_until([&] { return user().level == 3; }));
+  run_seconds(1.5);
+  EXPECT_EQ(user().next_xp, 240);
+  EXPECT_EQ(user().coin, 250);  // 70 + 80 paid for the two levels
+  EXPECT_EQ(text_in("LevelUpBack", "Dialog/Level"), "3");
 }
 
 TEST_F(TopBar, AReplyLevelNotAboveTheStoredOneTakesTheBackEndsValues) {
