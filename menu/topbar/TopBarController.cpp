@@ -104,7 +104,8 @@ void TopBarController::UpdateXpText() {
   if (level) level->set_text(std::to_string(user.level));
   if (barLevel)
     barLevel->fill_amount =
-        user.xp == 0 || user.next_xp == 0 ? 0.f : static_cast<float>(user.xp) / static_cast<float>(user.next_xp);
+        user.xp == 0 || user.next_xp == 0 ? 0.f
+                                          : std::min(1.f, static_cast<float>(user.xp) / static_cast<float>(user.next_xp));
   if (nextLevel) PlayCoinXpAdd(&nextLevel->node());
 }
 

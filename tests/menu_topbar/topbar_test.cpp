@@ -188,6 +188,21 @@ TEST_F(TopBar, AReplyLevelNotAboveTheStoredOneTakesTheBackEndsValues) {
   EXPECT_TRUE(told("game", "progression").empty());
 }
 
+TEST_F(TopBar, AFailedLevelUpRequestShowsTheConnectionProblemAndKeepsTheExperience) {
+  player(1, 90, 100, 100);
+  server_player(1, 100);
+  DataManager::gameData().user.token = "not-a-session";  // the back end refuses the request
+  load_menu();
+  engine::LogCapture log;
+  TopBarController::ChangeUserResources(0, 30);
+  ASSERT_TRUE(run_until([&] { return log.count(engine::LogLevel::Error, "Retrofit Error on checkForNextLevel: ") == 1; }));
+  run_seconds(1);
+  EXPECT_EQ(user().level, 1);
+  EXPECT_EQ(user().xp, 120);  // nothing lost: the next level-up request takes it
+  EXPECT_EQ(xp_text(), "120/100");
+  EXPECT_FALSE(open("LevelUpBack"));
+}
+
 TEST_F(TopBar, ALevelUpFrom21SendsNoAttributionButItsProgression) {
   player(21, 3290, 3300, 100);
   server_player(21, 3300);
