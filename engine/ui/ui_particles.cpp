@@ -29,7 +29,7 @@ void UiParticleSystem::awake() {
 }
 
 void UiParticleSystem::play() {
-  to_emit_ = std::max(0, max_particles);
+  to_emit_ = burst_ = std::max(0, max_particles);
   emit_clock_ = 0;
 }
 
@@ -77,7 +77,7 @@ void UiParticleSystem::arrive() {
 void UiParticleSystem::simulate(float dt) {
   if (to_emit_ > 0) {
     emit_clock_ += dt;
-    const int total = std::max(0, max_particles);
+    const int total = burst_;
     // Emits evenly over the burst: by now this many should have left.
     const float share = burst_duration > 0 ? std::min(1.f, emit_clock_ / burst_duration) : 1.f;
     const int due =

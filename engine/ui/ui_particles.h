@@ -65,6 +65,7 @@ class UiParticleSystem : public Graphic {
 
   std::vector<Particle> particles_;
   int to_emit_ = 0;
+  int burst_ = 0;  // the size of the current burst; a collector may lower max_particles meanwhile
   float emit_clock_ = 0;
   std::mt19937 rng_{20261};
 };

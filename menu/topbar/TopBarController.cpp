@@ -283,12 +283,21 @@ std::string TopBarController::UnlockedRoomsMessage(const std::vector<std::string
   return joined + std::string(Unlocked);
 }
 
-void TopBarController::ShowLevelUpDialog(const Kavlo::Models::LevelUpModel& reply, std::int32_t) {
+std::vector<std::string> TopBarController::UnlockedRoomNames(std::int32_t storedLevel, std::int32_t newLevel) {
+  std::vector<std::string> names;
+  for (const Kavlo::Models::RoomModel& room : DataManager::gameData().Rooms)
+    if (!room.Hidden && room.RoomName && !room.RoomName->empty() && storedLevel < room.UnlockLevel &&
+        room.UnlockLevel <= newLevel)
+      names.push_back(*room.RoomName);
+  return names;
+}
+
+void TopBarController::ShowLevelUpDialog(const Kavlo::Models::LevelUpModel& reply, std::int32_t storedLevel) {
   if (!container) return;
   engine::Node& copy = engine::instantiate_prefab(LevelUpTemplate, container);
   if (engine::Node* levelText = copy.find("Dialog/Level")) SetText(levelText, std::to_string(reply.level));
-  // The rooms list names the rooms the new level opens; until it is loaded none are named.
-  if (engine::Node* message = copy.find("Dialog/Message")) SetText(message, UnlockedRoomsMessage({}));
+  if (engine::Node* message = copy.find("Dialog/Message"))
+    SetText(message, UnlockedRoomsMessage(UnlockedRoomNames(storedLevel, reply.level)));
   if (engine::Node* rewards = copy.find("Dialog/Rewards")) {
     const std::int32_t coins = reply.rewards ? reply.rewards->coin : 0;
     const auto sundry = splitRewards(reply.rewards && reply.rewards->sundry ? *reply.rewards->sundry : "");

@@ -87,6 +87,8 @@ class TopBarController : public engine::Component {
   static std::map<std::string, std::string> splitRewards(std::string_view Rewards);
   // The level-up dialog's line for the names of the rooms a level unlocked.
   static std::string UnlockedRoomsMessage(const std::vector<std::string>& roomNames);
+  // Names of the session's shown rooms that a move from `storedLevel` to `newLevel` opens.
+  static std::vector<std::string> UnlockedRoomNames(std::int32_t storedLevel, std::int32_t newLevel);
   static std::string TooltipText(std::string_view itemName);
 
   void ShowTooltip(engine::Node& item);

@@ -149,6 +149,18 @@ TEST_F(TopBar, AGainThatExactlyFillsTheLevelLevelsUpOnTheBackEndAndStartsTheNext
   EXPECT_EQ(progression[0].text("progression"), "Level_2");
 }
 
+TEST_F(TopBar, TheLevelUpDialogNamesTheShownRoomsTheNewLevelOpens) {
+  auto room = [](const char* name, int unlockLevel, bool hidden) {
+    Kavlo::Models::RoomModel r;
+    r.RoomName = name, r.UnlockLevel = unlockLevel, r.Hidden = hidden;
+    return r;
+  };
+  DataManager::gameData().Rooms = {room("برنزی", 1, false), room("نقره‌ای", 2, false), room("طلایی", 2, false),
+                                   room("مخفی", 2, true), room("الماس", 3, false)};
+  level_up_from_one();
+  EXPECT_EQ(text_in("LevelUpBack", "Dialog/Message"), "نقره‌ای و طلایی بازگشایی شد!");
+}
+
 TEST_F(TopBar, AGainBeyondTheLevelCarriesTheRestIntoTheNewLevel) {
   player(1, 90, 100, 100);
   server_player(1, 125);
