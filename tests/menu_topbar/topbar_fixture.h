@@ -7,17 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/common/AppServices.h"
 #include "backend/helpers/PlatformServices.h"
 #include "menu/topbar/TopBarController.h"
 #include "platform/analytics/analytics_event.h"
 #include "platform/analytics/emulated_analytics.h"
 #include "tests/backend_web/web_fixture.h"
+#include "tests/ui_menu/menu_fixture.h"
 #include "ui/dialogs/MessageController.h"
-#include "ui/menu/MenuComponents.h"
-#include "ui/navigation/NavigationComponents.h"
 #include "ui/navigation/NavigationManager.h"
-#include "ui/navigation/PageAnimation.h"
 
 namespace topbar_test {
 
@@ -33,14 +30,8 @@ class TopBarTest : public web_test::WebTest {
  protected:
   void SetUp() override {
     WebTest::SetUp();
-    UiNavigationManager::RegisterNavigationComponents();
-    Project::Common::Scripts::RegisterAppServiceComponents();
-    Kavlo::Controllers::RegisterMessageComponents();
-    Project::Menu::Common::RegisterMenuComponents();
-    Kavlo::Controllers::RegisterTopBarComponents();
-    NavigationManager::ClearStack();
+    menu_test::PrepareMenuScene();
     Kavlo::Controllers::MessageController::ClearQueue();
-    MorvaneEssentials::UiNavigationManager::PageAnimation::IsPlayingAnimation = false;
     auto analytics = std::make_unique<platform::analytics::EmulatedAnalytics>(sink, PlatformServices::UtcNow);
     analytics->initialize();
     PlatformServices::UseAnalytics(std::move(analytics));

@@ -28,6 +28,17 @@ using Project::Menu::Common::MenuController;
 using Project::Menu::Common::MenuPage;
 using UiNavigationManager::NavigationManager;
 
+// What loading the menu scene needs: its components known and an empty navigation stack.
+inline void PrepareMenuScene() {
+  UiNavigationManager::RegisterNavigationComponents();
+  Project::Common::Scripts::RegisterAppServiceComponents();
+  Kavlo::Controllers::RegisterMessageComponents();
+  Project::Menu::Common::RegisterMenuComponents();
+  Kavlo::Controllers::RegisterTopBarComponents();
+  NavigationManager::ClearStack();
+  PageAnimation::IsPlayingAnimation = false;
+}
+
 class MenuTest : public engine::testing::HarnessTest {
  protected:
   static constexpr double kPageAnimation = 0.5;  // a little over the pages' 0.35 s
@@ -35,13 +46,7 @@ class MenuTest : public engine::testing::HarnessTest {
   void SetUp() override {
     Kavlo::Helpers::GameData::path = tramzo::testing::freshTestFolder() / "data.xml";
     DataManager::Forget();
-    UiNavigationManager::RegisterNavigationComponents();
-    Project::Common::Scripts::RegisterAppServiceComponents();
-    Kavlo::Controllers::RegisterMessageComponents();
-    Project::Menu::Common::RegisterMenuComponents();
-    Kavlo::Controllers::RegisterTopBarComponents();
-    NavigationManager::ClearStack();
-    PageAnimation::IsPlayingAnimation = false;
+    PrepareMenuScene();
   }
   void TearDown() override {
     NavigationManager::ClearStack();
