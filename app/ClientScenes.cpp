@@ -7,6 +7,7 @@
 #include "drawing/debug/DrawDebugScene.h"
 #include "engine/gallery/gallery.h"
 #include "engine/ui/ui_components.h"
+#include "menu/topbar/TopBarController.h"
 #include "ui/menu/MenuComponents.h"
 #include "ui/navigation/NavigationComponents.h"
 
@@ -21,6 +22,7 @@ void register_client_scenes(engine::SceneManager& scenes) {
   engine::gallery::register_gallery_components();
   UiNavigationManager::RegisterNavigationComponents();
   Project::Menu::Common::RegisterMenuComponents();
+  Kavlo::Controllers::RegisterTopBarComponents();
   // The drawing board with the network's input and guesses, for trying the recognizer.
   drawing::RegisterDrawDebugComponents();
 }

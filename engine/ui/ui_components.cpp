@@ -12,6 +12,7 @@
 #include "engine/ui/recycling_list.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_particles.h"
 #include "engine/ui/widgets.h"
 #include "engine/ui/world.h"
 
@@ -75,6 +76,7 @@ void register_ui_components() {
   register_component<GridLayoutGroup>("GridLayoutGroup");
   register_component<ContentSizeFitter>("ContentSizeFitter");
   register_component<Camera2D>("Camera2D");
+  register_component<UiParticleSystem>("UiParticleSystem");
   Prefab::register_node_key("rect", read_rect);
   Prefab::register_node_key("stretch", read_stretch);
 }

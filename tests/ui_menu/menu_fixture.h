@@ -10,6 +10,7 @@
 #include "backend/session/DataManager.h"
 #include "backend/session/GameData.h"
 #include "engine/testing/harness_fixture.h"
+#include "menu/topbar/TopBarController.h"
 #include "tests/backend/test_folder.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialogs/MessageController.h"
@@ -27,6 +28,17 @@ using Project::Menu::Common::MenuController;
 using Project::Menu::Common::MenuPage;
 using UiNavigationManager::NavigationManager;
 
+// What loading the menu scene needs: its components known and an empty navigation stack.
+inline void PrepareMenuScene() {
+  UiNavigationManager::RegisterNavigationComponents();
+  Project::Common::Scripts::RegisterAppServiceComponents();
+  Kavlo::Controllers::RegisterMessageComponents();
+  Project::Menu::Common::RegisterMenuComponents();
+  Kavlo::Controllers::RegisterTopBarComponents();
+  NavigationManager::ClearStack();
+  PageAnimation::IsPlayingAnimation = false;
+}
+
 class MenuTest : public engine::testing::HarnessTest {
  protected:
   static constexpr double kPageAnimation = 0.5;  // a little over the pages' 0.35 s
@@ -34,12 +46,7 @@ class MenuTest : public engine::testing::HarnessTest {
   void SetUp() override {
     Kavlo::Helpers::GameData::path = tramzo::testing::freshTestFolder() / "data.xml";
     DataManager::Forget();
-    UiNavigationManager::RegisterNavigationComponents();
-    Project::Common::Scripts::RegisterAppServiceComponents();
-    Kavlo::Controllers::RegisterMessageComponents();
-    Project::Menu::Common::RegisterMenuComponents();
-    NavigationManager::ClearStack();
-    PageAnimation::IsPlayingAnimation = false;
+    PrepareMenuScene();
   }
   void TearDown() override {
     NavigationManager::ClearStack();
