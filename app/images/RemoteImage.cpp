@@ -23,6 +23,14 @@ void RemoteImage::set_url(const std::string& address) {
   if (started_loading_) load();
 }
 
+RemoteImage& RemoteImage::show(engine::ui::Image& image, const std::string& address, float fade_seconds) {
+  auto* remote = image.node().get_component<RemoteImage>();
+  if (!remote) remote = &image.node().add_component<RemoteImage>();
+  remote->fade_seconds = fade_seconds;
+  remote->set_url(address);
+  return *remote;
+}
+
 void RemoteImage::load() {
   if (url == requested_) return;
   ticket_.abort();

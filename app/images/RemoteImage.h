@@ -19,6 +19,8 @@ class RemoteImage : public engine::Component {
 
   // Shows another address (the same one again does nothing).
   void set_url(const std::string& address);
+  // Shows `address` in `image` through the RemoteImage on its node, added when it has none.
+  static RemoteImage& show(engine::ui::Image& image, const std::string& address, float fade_seconds);
   bool loaded() const { return loaded_; }
   const std::string& error() const { return error_; }
 

@@ -2,6 +2,7 @@
 
 #include "backend/helpers/PreferenceKeys.h"
 #include "backend/session/DataManager.h"
+#include "engine/core/engine.h"
 
 namespace Kavlo::Controllers {
 
@@ -35,6 +36,15 @@ void HomeController::showTutorial() {
   offeredTutorial = std::string(
       NextTutorialKey(engine::Preferences::device(),
                       Project::Common::Controllers::DataManager::gameData().localData.NumberOfStartedGames));
+}
+
+HomeController* HomeController::Instance() {
+  engine::Engine* engine = engine::Engine::current();
+  return engine ? engine->scene_manager().find_component<HomeController>(true) : nullptr;
+}
+
+void HomeController::LoadMatchMaking() {
+  if (matchMakingPage) matchMakingPage->Load();
 }
 
 }  // namespace Kavlo::Controllers

@@ -1,12 +1,14 @@
 #pragma once
-// The home page. Today only its guided-tooltip check, which the home page's animation runs once
-// the page has come in: it picks the one feature hint to offer next.
+// The home page. Today its guided-tooltip check, which the home page's animation runs once the
+// page has come in (it picks the one feature hint to offer next), and the way into matchmaking
+// that the room cards take.
 #include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/preferences.h"
 #include "engine/core/reflection.h"
+#include "ui/navigation/PageController.h"
 
 namespace Kavlo::Controllers {
 
@@ -14,6 +16,13 @@ class HomeController : public engine::Component {
  public:
   // The hint key the last check chose ("" for none); the home screen shows it as a tooltip.
   std::string offeredTutorial;
+  // The matchmaking page of the menu frame.
+  MorvaneEssentials::UiNavigationManager::PageController* matchMakingPage = nullptr;
+
+  // The home page of the loaded scenes, looked up on every call; null without one.
+  static HomeController* Instance();
+  // Opens the matchmaking page.
+  void LoadMatchMaking();
 
   void showTutorial();
   // The next hint by the order ranking, free coin, change name, change avatar, each offered
@@ -21,7 +30,9 @@ class HomeController : public engine::Component {
   static std::string_view NextTutorialKey(const engine::Preferences& store, int numberOfStartedGames);
 
   static void reflect(engine::Reflection<HomeController>& r) {
-    r.method("showTutorial", &HomeController::showTutorial);
+    r.field("matchMakingPage", &HomeController::matchMakingPage)
+        .method("showTutorial", &HomeController::showTutorial)
+        .method("LoadMatchMaking", &HomeController::LoadMatchMaking);
   }
 };
 

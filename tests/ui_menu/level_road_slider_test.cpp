@@ -15,7 +15,7 @@
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "tests/backend/test_folder.h"
 #include "ui/menu/MyScrollView.h"
-#include "ui/menu/SliderHandler.h"
+#include "menu/levelroad/SliderHandler.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "menu/shop/ShopController.h"
 #include "tests/support/screenshots.h"
 #include "tests/ui_menu/menu_fixture.h"
+#include "tests/ui_menu/sample_rooms.h"
+#include "ui/navigation/PageController.h"
 
 namespace menu_test {
 namespace {
@@ -54,15 +56,48 @@ TEST_F(MenuScreenshots, TheShopPageOnItsCoinsTab) {
 }
 
 TEST_F(MenuScreenshots, TheRoomsAndMatchMakingPages) {
+  auto& game = DataManager::gameData();
+  game.Rooms = SampleRooms();
+  game.user.level = 7;
+  game.user.coin = 300;
   load_menu();
   MenuController::ChangePage(MenuPage::Rooms);
   h_.step_seconds(1);
   save("rooms");
-  EXPECT_GT(brightness(of("Menu/Pages/Rooms/Room1/Fee")), 0.9f);
+  const std::string list = "Menu/Pages/Rooms/List/Content/";
+  const engine::Vec2 belowIcon{0, 100};
+  EXPECT_GT(at(h_.centre(list + "Room beginners/Picture") + belowIcon).r, 0.9f);  // the pink picture
+  EXPECT_LT(at(h_.centre(list + "Room masters/Picture") + belowIcon).r, 0.75f);   // dimmed under its lock
+  const engine::Color pill = at(h_.centre(list + "Room rich/Enter") + engine::Vec2{0, 28});
+  EXPECT_GT(pill.g, pill.r);  // the green entry pill
   MenuController::ChangePage(MenuPage::MatchMaking);
   h_.step_seconds(1);
   save("match_making");
   EXPECT_GT(brightness(of("Menu/Pages/MatchMaking/Card/Subtitle")), 0.9f);
+}
+
+TEST_F(MenuScreenshots, TheLevelRoadAroundThePlayersLevel) {
+  auto& game = DataManager::gameData();
+  game.Rooms = SampleRooms();
+  game.user.level = 7;
+  game.user.xp = 40;
+  game.user.next_xp = 100;
+  Kavlo::Models::ProductModel pen;
+  pen.level = 8;
+  pen.penType = 1;
+  pen.color = 1;
+  game.pencils = {pen};
+  load_menu();
+  component<MorvaneEssentials::UiNavigationManager::PageController>("Menu/Pages/RoadMap").Load();
+  h_.step_seconds(1);
+  save("level_road");
+  const std::string road = "Menu/Pages/RoadMap/Road/Content/";
+  EXPECT_GT(brightness(of(road + "Cell 8/Card/Progress/Amount")), 0.9f);  // white on the dark panel
+  const engine::Vec2 besideNumber{0, 48};
+  const engine::Color reached = at(h_.centre(road + "Cell 7/Badge") + besideNumber);
+  EXPECT_GT(reached.b, 0.7f);  // the blue badge of a reached level
+  EXPECT_LT(reached.r, 0.2f);
+  EXPECT_GT(brightness(at(h_.centre(road + "Cell 8/Badge") + besideNumber)), 0.9f);  // white above the player's level
 }
 
 TEST_F(MenuScreenshots, ThePenRechargeReminder) {

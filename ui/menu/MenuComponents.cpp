@@ -1,8 +1,14 @@
 #include "ui/menu/MenuComponents.h"
 
+#include "app/images/RemoteImage.h"
+#include "drawing/Registration.h"
 #include "engine/core/component_type.h"
+#include "match/MatchComponents.h"
 #include "menu/home/HomeController.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
+#include "menu/levelroad/LevelRewardsScrollerListView.h"
+#include "menu/rooms/RoomCardController.h"
+#include "menu/rooms/RoomsController.h"
 #include "menu/shop/ShopController.h"
 #include "ui/menu/ButtonAnimations.h"
 #include "ui/menu/HomeAnimation.h"
@@ -10,7 +16,7 @@
 #include "ui/menu/MenuNavButton.h"
 #include "ui/menu/MyScrollView.h"
 #include "ui/menu/SettingController.h"
-#include "ui/menu/SliderHandler.h"
+#include "menu/levelroad/SliderHandler.h"
 #include "ui/menu/TabViewScroll.h"
 #include "ui/dialogs/MessageController.h"
 
@@ -26,6 +32,13 @@ void RegisterMenuComponents() {
   engine::register_component<Kavlo::Controllers::MyScrollView>("MyScrollView");
   engine::register_component<Kavlo::Controllers::SliderHandler>("SliderHandler");
   engine::register_component<Controllers::Scrollers::LevelRewardScrollCell>("LevelRewardScrollCell");
+  engine::register_component<Controllers::Scrollers::LevelRewardsScrollerListView>("LevelRewardsScrollerListView");
+  engine::register_component<Kavlo::Controllers::RoomsController>("RoomsController");
+  engine::register_component<Kavlo::Controllers::RoomCardController>("RoomCardController");
+  // The road's pen pictures come from the pen catalogue; room and road pictures by address.
+  drawing::RegisterComponents();
+  Project::Game::Scripts::RegisterMatchComponents();
+  client::register_image_components();
   engine::register_component<Kavlo::Controllers::HomeController>("HomeController");
   engine::register_component<Kavlo::Controllers::ShopController>("ShopController");
   Kavlo::Controllers::MessageController::UseShopPageOpener(

@@ -98,6 +98,9 @@ export class GameRoom extends Room<GameState> {
   /** Read through a method: the phase changes while a handler awaits. */
   private isOver(): boolean { return this.phase === 'ended'; }
   private get settings(): RoomSettings { return this.services.settings; }
+  /** The match length and the wait for bots: the kind's, unless the settings name one for every kind. */
+  private get competitionTimeS(): number { return this.settings.competitionTimeS ?? this.kind.rules.competition_time; }
+  private get botWaitS(): number { return this.settings.botWaitS ?? this.kind.rules.bot_join_wait_time; }
   private waitingSeatsOf?: WaitingSeats;
   private get waitingSeats(): WaitingSeats { return (this.waitingSeatsOf ??= new WaitingSeats(this.presence)); }
 
@@ -139,7 +142,7 @@ export class GameRoom extends Room<GameState> {
       if (seat && this.countMessage(seat)) this.log(`ignored message "${String(type).slice(0, 40)}" from ${seat.player.username}`);
     }));
 
-    this.botTimer = this.clock.setTimeout(() => this.fillWithBots(), Math.max(0, this.kind.rules.bot_join_wait_time) * 1000);
+    this.botTimer = this.clock.setTimeout(() => this.fillWithBots(), Math.max(0, this.botWaitS) * 1000);
   }
 
   override async onAuth(_client: Client, options: Record<string, unknown>): Promise<UserRow> {
@@ -273,7 +276,7 @@ export class GameRoom extends Room<GameState> {
       return;
     }
     for (const seat of this.humans()) void this.releaseWaitingSeat(Number(seat.user!.id));
-    const pairs = Math.min(MAX_PAIRS, Math.max(Math.floor(this.services.words.dealable.length / 2), Math.ceil(this.kind.rules.competition_time / 2)));
+    const pairs = Math.min(MAX_PAIRS, Math.max(Math.floor(this.services.words.dealable.length / 2), Math.ceil(this.competitionTimeS / 2)));
     this.appendPairs(pairs);
     this.state.gameStatus = GameStatus.PendingForInitScene;
     this.broadcast('set_users_info', this.usersInfo());
@@ -332,7 +335,7 @@ export class GameRoom extends Room<GameState> {
     this.state.timerStart = 0;
     this.state.gameStatus = GameStatus.Started;
     this.startedAt = Date.now();
-    this.clock.setTimeout(() => this.end().catch((err) => this.log(`the match end failed: ${messageText(err)}`)), this.kind.rules.competition_time * 1000);
+    this.clock.setTimeout(() => this.end().catch((err) => this.log(`the match end failed: ${messageText(err)}`)), this.competitionTimeS * 1000);
     if ([...this.seats.values()].some((s) => s.bot)) {
       this.botsRunning = true;
       const now = Date.now();

@@ -26,6 +26,10 @@ export interface RoomSettings {
   countdownStepMs: number;
   /** Seconds a finished room stays open for the clients to take their rewards. */
   closeAfterEndS: number;
+  /** Match length in seconds for every room kind; unset plays each kind's own `competition_time`. */
+  competitionTimeS?: number;
+  /** Seconds a waiting room gives people before bots take the empty seats; unset uses each kind's `bot_join_wait_time`. */
+  botWaitS?: number;
   /** Largest |x| or |y| of a reported point, in canvas units. */
   coordinateLimit: number;
   /** Points a player may send per second (sustained) and in one burst. */
@@ -65,6 +69,15 @@ function num(env: NodeJS.ProcessEnv, name: string, fallback: number): number {
   return n;
 }
 
+/** A number of seconds, zero or more; unset or empty gives undefined. */
+function seconds(env: NodeJS.ProcessEnv, name: string): number | undefined {
+  const v = env[name];
+  if (v === undefined || v === '') return undefined;
+  const n = Number(v);
+  if (!Number.isFinite(n) || n < 0) throw new Error(`${name} must be a number of seconds, not "${v}"`);
+  return n;
+}
+
 function int32(env: NodeJS.ProcessEnv, name: string): number | undefined {
   const v = env[name];
   if (v === undefined || v === '') return undefined;
@@ -87,6 +100,8 @@ export function loadRoomSettings(env: NodeJS.ProcessEnv = process.env, overrides
     readyTimeoutS: num(env, 'TRAMZO_ROOMS_READY_TIMEOUT', 20),
     countdownStepMs: num(env, 'TRAMZO_ROOMS_COUNTDOWN_MS', 1000),
     closeAfterEndS: num(env, 'TRAMZO_ROOMS_CLOSE_AFTER_END', 15),
+    competitionTimeS: seconds(env, 'TRAMZO_ROOMS_COMPETITION_TIME'),
+    botWaitS: seconds(env, 'TRAMZO_ROOMS_BOT_WAIT'),
     coordinateLimit: num(env, 'TRAMZO_ROOMS_COORDINATE_LIMIT', 4096),
     pointsPerSecond: num(env, 'TRAMZO_ROOMS_POINTS_PER_SECOND', 90),
     pointsBurst: num(env, 'TRAMZO_ROOMS_POINTS_BURST', 180),

@@ -1,6 +1,7 @@
 #pragma once
-// Drives the level road's progress: the cell of the next level (a sibling named "Cell {level}")
-// is the current cell; experience that arrives fills its bar.
+// Drives the level road's progress: the cell of the next level (named "Cell {level}", beside
+// this node or inside the road list beside it) is the current cell; experience that arrives
+// fills its bar.
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,8 @@ class SliderHandler : public engine::Component {
   std::int32_t changeXpSpeed = 2;
 
   ::Controllers::Scrollers::LevelRewardScrollCell* CurrentCell() const { return _currentCell.get(); }
+  // The road names the cell of the next level as it fills it.
+  void SetCurrentCell(::Controllers::Scrollers::LevelRewardScrollCell* cell) { _currentCell = cell; }
 
   // Fills the next level's cell by `xp` and waits until it is done; nothing without that cell.
   engine::Routine IncreaseXp(std::int32_t xp);

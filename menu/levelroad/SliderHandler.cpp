@@ -1,4 +1,4 @@
-#include "ui/menu/SliderHandler.h"
+#include "menu/levelroad/SliderHandler.h"
 
 #include "backend/session/DataManager.h"
 #include "engine/core/engine.h"
@@ -11,14 +11,24 @@ using Project::Common::Controllers::DataManager;
 
 std::string SliderHandler::CellName(std::int32_t level) { return "Cell " + std::to_string(level); }
 
+namespace {
+// Cells in use are active; the recycling list's spare views keep stale names but are hidden.
+LevelRewardScrollCell* FindCell(engine::Node& under, const std::string& name, const engine::Node* skip) {
+  for (engine::Node* child : under.children()) {
+    if (!child->active_self()) continue;
+    if (child != skip && child->name() == name)
+      if (auto* cell = child->get_component<LevelRewardScrollCell>()) return cell;
+    if (auto* cell = FindCell(*child, name, skip)) return cell;
+  }
+  return nullptr;
+}
+}  // namespace
+
 LevelRewardScrollCell* SliderHandler::FindNextLevelCell() const {
+  // The cells sit beside this node or inside the road list that does.
   engine::Node* parent = node().parent();
   if (!parent) return nullptr;
-  const std::string name = CellName(DataManager::gameData().user.level + 1);
-  for (engine::Node* sibling : parent->children())
-    if (sibling->name() == name && sibling != &node())
-      if (auto* cell = sibling->get_component<LevelRewardScrollCell>()) return cell;
-  return nullptr;
+  return FindCell(*parent, CellName(DataManager::gameData().user.level + 1), &node());
 }
 
 engine::Routine SliderHandler::IncreaseXp(std::int32_t xp) {

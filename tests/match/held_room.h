@@ -1,0 +1,61 @@
+#pragma once
+// A joined room whose server side is the test: it holds a GameState the test sets, delivers
+// messages by hand and keeps what the client sent. For unit tests of what reads the room; the
+// end-to-end tests use the real room server.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/signal.h"
+#include "match/GameState.h"
+#include "platform/room/room_service.h"
+
+namespace match_test {
+
+class HeldRoom final : public platform::room::JoinedRoom {
+ public:
+  using MessageValue = platform::room::MessageValue;
+  using ListenerId = platform::room::ListenerId;
+
+  const std::string& id() const override { return id_; }
+  const std::string& session_id() const override { return session_; }
+  bool is_connected() const override { return !left_; }
+  const std::shared_ptr<platform::room::Schema>& state_record() const override { return state_; }
+  Project::Game::Scripts::GameState& state() { return static_cast<Project::Game::Scripts::GameState&>(*state_); }
+
+  void send(std::string_view type, const MessageValue& payload) override {
+    sent.push_back(std::string(type) + (payload.is_nil() ? "" : " " + payload.to_json()));
+  }
+  ListenerId on_message(const std::string& type, MessageListener listener) override {
+    return messages_[type].connect(std::move(listener));
+  }
+  void remove_on_message(const std::string& type, ListenerId id) override { messages_[type].disconnect(id); }
+  ListenerId on_state_change(std::function<void()> listener) override { return changes_.connect(std::move(listener)); }
+  ListenerId on_leave(std::function<void(int)> listener) override { return leave_.connect(std::move(listener)); }
+  ListenerId on_error(std::function<void(int, const std::string&)> listener) override {
+    return error_.connect(std::move(listener));
+  }
+  void leave(bool consented) override {
+    if (left_) return;
+    left_ = true;
+    leave_.emit(consented ? 1000 : 4000);
+  }
+
+  void Deliver(const std::string& type, const MessageValue& payload) { messages_[type].emit(payload); }
+
+  std::vector<std::string> sent;
+
+ private:
+  std::string id_ = "room-1", session_ = "session-1";
+  bool left_ = false;
+  std::shared_ptr<platform::room::Schema> state_ = std::make_shared<Project::Game::Scripts::GameState>();
+  std::unordered_map<std::string, base::Signal<MessageValue>> messages_;
+  base::Signal<> changes_;
+  base::Signal<int> leave_;
+  base::Signal<int, std::string> error_;
+};
+
+}  // namespace match_test
