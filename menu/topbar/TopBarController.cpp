@@ -18,7 +18,7 @@
 #include "menu/topbar/CoinCollider.h"
 #include "ui/dialogs/MessageController.h"
 #include "ui/menu/MenuController.h"
-#include "ui/menu/SliderHandler.h"
+#include "menu/levelroad/SliderHandler.h"
 #include "ui/navigation/LoadingController.h"
 #include "ui/navigation/NavigationManager.h"
 
