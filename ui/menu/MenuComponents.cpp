@@ -1,6 +1,8 @@
 #include "ui/menu/MenuComponents.h"
 
+#include "drawing/tutorial/TutorialControllerOld.h"
 #include "engine/core/component_type.h"
+#include "menu/adverts/AdvertComponents.h"
 #include "menu/home/HomeController.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "menu/shop/ShopController.h"
@@ -28,6 +30,8 @@ void RegisterMenuComponents() {
   engine::register_component<Controllers::Scrollers::LevelRewardScrollCell>("LevelRewardScrollCell");
   engine::register_component<Kavlo::Controllers::HomeController>("HomeController");
   engine::register_component<Kavlo::Controllers::ShopController>("ShopController");
+  Kavlo::Controllers::RegisterAdvertComponents();
+  Kavlo::Controllers::RegisterTutorialComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }
