@@ -13,62 +13,65 @@ std::int64_t to_us(double seconds) { return static_cast<std::int64_t>(seconds * 
 
 }  // namespace
 
-class EmulatedAdvertNetwork::Native final : public NativeAdvert {
+// One advert's load: one at a time, none after a success. The advert hears the end
+// through `ended` while it lives.
+class EmulatedAdvertNetwork::TimedLoad {
  public:
-  Native(EmulatedAdvertNetwork& network, HouseAdvert advert) : network_(network), advert_(std::move(advert)) {}
+  explicit TimedLoad(EmulatedAdvertNetwork& network) : network_(network) {}
 
-  void load() override {
+  template <class Advert>
+  void start(std::weak_ptr<Advert> advert, void (Advert::*ended)(bool failed)) {
     if (loading_ || loaded_) return;
     loading_ = true;
-    std::weak_ptr<Native> self = self_;
-    // A failed native load says nothing: the caller simply shows no advert.
-    network_.start_load([self](bool failed) {
-      if (auto native = self.lock()) {
-        native->loading_ = false;
-        native->loaded_ = !failed;
-        if (native->loaded_) native->loaded.emit();
+    network_.start_load([advert, ended](bool failed) {
+      if (auto live = advert.lock()) {
+        live->timed_load.loading_ = false;
+        live->timed_load.loaded_ = !failed;
+        ((*live).*ended)(failed);
       }
     });
   }
-  bool is_loaded() const override { return loaded_; }
+  bool loaded() const { return loaded_; }
+
+ private:
+  EmulatedAdvertNetwork& network_;
+  bool loading_ = false;
+  bool loaded_ = false;
+};
+
+class EmulatedAdvertNetwork::Native final : public NativeAdvert {
+ public:
+  Native(EmulatedAdvertNetwork& network, HouseAdvert advert) : timed_load(network), advert_(std::move(advert)) {}
+
+  void load() override { timed_load.start(self_, &Native::ended); }
+  bool is_loaded() const override { return timed_load.loaded(); }
   const std::string& icon_picture() const override { return advert_.icon_picture; }
   const std::string& headline() const override { return advert_.headline; }
   const std::string& description() const override { return advert_.description; }
   const std::string& large_picture() const override { return advert_.large_picture; }
   void record_click() override {
-    if (loaded_) clicked.emit();
+    if (is_loaded()) clicked.emit();
   }
 
   std::weak_ptr<Native> self_;
+  TimedLoad timed_load;
 
  private:
-  EmulatedAdvertNetwork& network_;
+  // A failed native load says nothing: the caller simply shows no advert.
+  void ended(bool failed) {
+    if (!failed) loaded.emit();
+  }
+
   HouseAdvert advert_;
-  bool loading_ = false;
-  bool loaded_ = false;
 };
 
 class EmulatedAdvertNetwork::Banner final : public BannerAdvert {
  public:
-  explicit Banner(EmulatedAdvertNetwork& network) : network_(network) {}
+  explicit Banner(EmulatedAdvertNetwork& network) : timed_load(network) {}
 
-  void load() override {
-    if (loading_ || loaded_) return;
-    loading_ = true;
-    std::weak_ptr<Banner> self = self_;
-    network_.start_load([self](bool failed) {
-      if (auto banner = self.lock()) {
-        banner->loading_ = false;
-        banner->loaded_ = !failed;
-        if (failed)
-          banner->error.emit("no fill");
-        else
-          banner->loaded.emit();
-      }
-    });
-  }
-  bool is_loaded() const override { return loaded_; }
-  void show() override { shown_ = loaded_; }
+  void load() override { timed_load.start(self_, &Banner::ended); }
+  bool is_loaded() const override { return timed_load.loaded(); }
+  void show() override { shown_ = is_loaded(); }
   void hide() override { shown_ = false; }
   bool is_shown() const override { return shown_; }
   const std::string& picture() const override { return picture_; }
@@ -77,12 +80,17 @@ class EmulatedAdvertNetwork::Banner final : public BannerAdvert {
   }
 
   std::weak_ptr<Banner> self_;
+  TimedLoad timed_load;
 
  private:
-  EmulatedAdvertNetwork& network_;
+  void ended(bool failed) {
+    if (failed)
+      error.emit("no fill");
+    else
+      loaded.emit();
+  }
+
   std::string picture_ = kBannerPicture;
-  bool loading_ = false;
-  bool loaded_ = false;
   bool shown_ = false;
 };
 

@@ -63,6 +63,7 @@ class EmulatedAdvertNetwork final : public AdvertNetwork {
   static const std::vector<HouseAdvert>& house_adverts();
 
  private:
+  class TimedLoad;
   class Native;
   class Banner;
   struct Placement {

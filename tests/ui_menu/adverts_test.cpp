@@ -10,9 +10,9 @@
 #include "menu/adverts/ADController.h"
 #include "platform/adverts/emulated_advert_network.h"
 #include "platform/analytics/analytics_event.h"
-#include "platform/analytics/emulated_analytics.h"
 #include "tests/support/screenshots.h"
 #include "tests/ui_menu/menu_fixture.h"
+#include "tests/ui_menu/recorded_analytics.h"
 #include "ui/navigation/LoadingController.h"
 
 namespace menu_test {
@@ -27,16 +27,9 @@ class Adverts : public MenuTest {
   static constexpr const char* kAlert = "NavigationManager - main/Dialogs/MessageDialog/MessageController/Dialog";
   static constexpr const char* kVideo = "Ads/RewardedVideo";
 
-  void SetUp() override {
-    MenuTest::SetUp();
-    auto analytics = std::make_unique<platform::analytics::EmulatedAnalytics>(sink_, PlatformServices::UtcNow);
-    analytics->initialize();
-    PlatformServices::UseAnalytics(std::move(analytics));
-  }
   void TearDown() override {
     ADController::_bannerAd.reset();
     PlatformServices::UseAdverts(nullptr);
-    PlatformServices::UseAnalytics(nullptr);
     MenuTest::TearDown();
   }
 
@@ -75,7 +68,8 @@ class Adverts : public MenuTest {
   }
   bool exists(const std::string& path) { return engine::Engine::current()->scene_manager().find_node(path) != nullptr; }
 
-  std::shared_ptr<platform::analytics::MemorySink> sink_ = std::make_shared<platform::analytics::MemorySink>();
+  RecordedAnalytics analytics_;
+  std::shared_ptr<platform::analytics::MemorySink> sink_ = analytics_.sink;
 };
 
 TEST_F(Adverts, BothVideosArePreparedAtStartAndReportedWhenLoaded) {

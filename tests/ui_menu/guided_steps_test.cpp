@@ -14,9 +14,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "platform/analytics/analytics_event.h"
-#include "platform/analytics/emulated_analytics.h"
 #include "tests/support/screenshots.h"
 #include "tests/ui_menu/menu_fixture.h"
+#include "tests/ui_menu/recorded_analytics.h"
 
 namespace menu_test {
 namespace {
@@ -34,15 +34,8 @@ class GuidedSteps : public MenuTest {
 
   void SetUp() override {
     MenuTest::SetUp();
-    auto analytics = std::make_unique<platform::analytics::EmulatedAnalytics>(sink_, PlatformServices::UtcNow);
-    analytics->initialize();
-    PlatformServices::UseAnalytics(std::move(analytics));
     load_menu();
     steps_ = &component<TutorialControllerOld>("Canvas");
-  }
-  void TearDown() override {
-    PlatformServices::UseAnalytics(nullptr);
-    MenuTest::TearDown();
   }
 
   void welcome(Type type, engine::Node* target, float delay = 0) {
@@ -53,7 +46,8 @@ class GuidedSteps : public MenuTest {
 
   TutorialControllerOld* steps_ = nullptr;
   int closed_ = 0;
-  std::shared_ptr<platform::analytics::MemorySink> sink_ = std::make_shared<platform::analytics::MemorySink>();
+  RecordedAnalytics analytics_;
+  std::shared_ptr<platform::analytics::MemorySink> sink_ = analytics_.sink;
 };
 
 TEST_F(GuidedSteps, AnUnknownKeyShowsNothingAndNeverCloses) {
