@@ -43,7 +43,7 @@ class EmulatedAdvertNetwork::Native final : public NativeAdvert {
  public:
   Native(EmulatedAdvertNetwork& network, HouseAdvert advert) : timed_load(network), advert_(std::move(advert)) {}
 
-  void load() override { timed_load.start(self_, &Native::ended); }
+  void load() override { timed_load.start(self, &Native::ended); }
   bool is_loaded() const override { return timed_load.loaded(); }
   const std::string& icon_picture() const override { return advert_.icon_picture; }
   const std::string& headline() const override { return advert_.headline; }
@@ -53,7 +53,7 @@ class EmulatedAdvertNetwork::Native final : public NativeAdvert {
     if (is_loaded()) clicked.emit();
   }
 
-  std::weak_ptr<Native> self_;
+  std::weak_ptr<Native> self;
   TimedLoad timed_load;
 
  private:
@@ -69,7 +69,7 @@ class EmulatedAdvertNetwork::Banner final : public BannerAdvert {
  public:
   explicit Banner(EmulatedAdvertNetwork& network) : timed_load(network) {}
 
-  void load() override { timed_load.start(self_, &Banner::ended); }
+  void load() override { timed_load.start(self, &Banner::ended); }
   bool is_loaded() const override { return timed_load.loaded(); }
   void show() override { shown_ = is_loaded(); }
   void hide() override { shown_ = false; }
@@ -79,7 +79,7 @@ class EmulatedAdvertNetwork::Banner final : public BannerAdvert {
     if (shown_) clicked.emit();
   }
 
-  std::weak_ptr<Banner> self_;
+  std::weak_ptr<Banner> self;
   TimedLoad timed_load;
 
  private:
@@ -98,13 +98,13 @@ EmulatedAdvertNetwork::EmulatedAdvertNetwork(Now now, EmulationOptions options)
     : now_(std::move(now)), options_(options), random_(options.seed ? *options.seed : std::random_device{}()) {}
 
 const std::vector<HouseAdvert>& EmulatedAdvertNetwork::house_adverts() {
-  static const std::vector<HouseAdvert> adverts = {
+  static const std::vector<HouseAdvert> kHouseAdverts = {
       {"UI/Adverts/house_icon", "UI/Adverts/house_large", "چالش تازه هر هفته",
        "هر هفته یک چالش نقاشی تازه؛ ببر و سکه بگیر!"},
       {"UI/Adverts/house_icon", "UI/Adverts/house_large", "با دوستانت بازی کن",
        "دوستانت رو به اتاق بازی دعوت کن و با هم نقاشی بکشید."},
   };
-  return adverts;
+  return kHouseAdverts;
 }
 
 void EmulatedAdvertNetwork::configure(std::string_view app_id) { app_id_ = app_id; }
@@ -156,13 +156,13 @@ std::shared_ptr<NativeAdvert> EmulatedAdvertNetwork::create_native_advert(std::s
   const auto& adverts = house_adverts();
   std::uniform_int_distribution<std::size_t> pick(0, adverts.size() - 1);
   auto native = std::make_shared<Native>(*this, adverts[pick(random_)]);
-  native->self_ = native;
+  native->self = native;
   return native;
 }
 
 std::shared_ptr<BannerAdvert> EmulatedAdvertNetwork::create_banner(std::string_view, BannerType, BannerPosition) {
   auto banner = std::make_shared<Banner>(*this);
-  banner->self_ = banner;
+  banner->self = banner;
   return banner;
 }
 
