@@ -1,5 +1,7 @@
 #include "backend/helpers/PlatformServices.h"
 
+#include <chrono>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -12,6 +14,7 @@ namespace {
 namespace analytics = platform::analytics;
 namespace notifications = platform::notifications;
 namespace openers = platform::openers;
+namespace adverts = platform::adverts;
 
 // One service of the process: the emulation made on first use, or the one put in place.
 template <class Service, class Emulation>
@@ -68,6 +71,15 @@ std::unique_ptr<openers::DesktopOpeners> make_openers() {
   return std::make_unique<openers::DesktopOpeners>(openers::find_desktop_opener());
 }
 
+std::unique_ptr<adverts::EmulatedAdvertNetwork> make_adverts() {
+  return std::make_unique<adverts::EmulatedAdvertNetwork>(PlatformServices::SteadyNow);
+}
+
+Held<adverts::AdvertNetwork, adverts::EmulatedAdvertNetwork>& adverts_held() {
+  static Held<adverts::AdvertNetwork, adverts::EmulatedAdvertNetwork> held(make_adverts);
+  return held;
+}
+
 Held<analytics::AnalyticsService, analytics::EmulatedAnalytics>& analytics_held() {
   static Held<analytics::AnalyticsService, analytics::EmulatedAnalytics> held(make_analytics);
   return held;
@@ -85,6 +97,13 @@ Held<openers::OpenerService, openers::DesktopOpeners>& openers_held() {
 
 }  // namespace
 
+std::int64_t PlatformServices::SteadyNow() {
+  engine::Engine* running = engine::Engine::current();
+  if (running) return running->frame_clock().now();
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 std::int64_t PlatformServices::UtcNow() {
   engine::Engine* running = engine::Engine::current();
   return running ? running->utc_now() : engine::system_clock().now();
@@ -93,6 +112,11 @@ std::int64_t PlatformServices::UtcNow() {
 analytics::AnalyticsService& PlatformServices::Analytics() { return analytics_held().get(); }
 notifications::NotificationService& PlatformServices::Notifications() { return notifications_held().get(); }
 openers::OpenerService& PlatformServices::Openers() { return openers_held().get(); }
+adverts::AdvertNetwork& PlatformServices::Adverts() { return adverts_held().get(); }
+void PlatformServices::UseAdverts(std::unique_ptr<adverts::AdvertNetwork> network) {
+  adverts_held().use(std::move(network));
+}
+adverts::EmulatedAdvertNetwork* PlatformServices::DesktopAdverts() { return adverts_held().emulation(); }
 
 void PlatformServices::UseAnalytics(std::unique_ptr<analytics::AnalyticsService> service) {
   analytics_held().use(std::move(service));

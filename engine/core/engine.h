@@ -85,6 +85,8 @@ class Engine {
 
   base::Signal<> before_update;
   base::Signal<> render;
+  // The app went to the background (true) or came back (false).
+  base::Signal<bool> application_paused;
 
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }

@@ -30,6 +30,7 @@ struct AdEvent {
   AdType type = AdType::RewardedVideo;
   std::string network;
   std::string placement;
+  std::int64_t duration_ms = -1;  // how long a video was watched; -1 when not measured
 };
 
 struct BusinessEvent {

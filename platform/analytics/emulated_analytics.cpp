@@ -180,6 +180,7 @@ void EmulatedAnalytics::ad_event(const AdEvent& event) {
   r.fields.emplace_back("ad_type", std::string(ad_type_name(event.type)));
   r.fields.emplace_back("network", event.network);
   r.fields.emplace_back("placement", event.placement);
+  if (event.duration_ms >= 0) r.fields.emplace_back("duration_ms", event.duration_ms);
   game_event(std::move(r));
 }
 

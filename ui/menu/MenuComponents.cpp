@@ -2,8 +2,10 @@
 
 #include "app/images/RemoteImage.h"
 #include "drawing/Registration.h"
+#include "drawing/tutorial/TutorialControllerOld.h"
 #include "engine/core/component_type.h"
 #include "match/MatchComponents.h"
+#include "menu/adverts/AdvertComponents.h"
 #include "menu/home/HomeController.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
@@ -41,6 +43,8 @@ void RegisterMenuComponents() {
   client::register_image_components();
   engine::register_component<Kavlo::Controllers::HomeController>("HomeController");
   engine::register_component<Kavlo::Controllers::ShopController>("ShopController");
+  Kavlo::Controllers::RegisterAdvertComponents();
+  Kavlo::Controllers::RegisterTutorialComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }
