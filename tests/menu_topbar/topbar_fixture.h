@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 // The real menu scene with its top bar, a signed-in guest on the real back end, and analytics
 // kept in memory so a test reads what the services were told.
 #include <gtest/gtest.h>
@@ -75,6 +76,16 @@ class TopBarTest : public web_test::WebTest {
   const Kavlo::Models::UserModel& user() { return DataManager::gameData().user; }
   std::vector<platform::analytics::AnalyticsRecord> told(const char* service, const char* kind) {
     return sink->of(service, kind);
+  }
+  // The attribution events of completed levels (the menu's adverts send their own as well).
+  std::vector<platform::analytics::AnalyticsRecord> level_attribution() {
+    std::vector<platform::analytics::AnalyticsRecord> level;
+    const auto& tokens = Kavlo::Controllers::TopBarController::Instance()->completeLevelEventTokens;
+    for (auto& r : told("attribution", "event")) {
+      const auto token = r.text("token");
+      if (token && std::find(tokens.begin(), tokens.end(), *token) != tokens.end()) level.push_back(r);
+    }
+    return level;
   }
   // Seconds of frames with the network answering between them.
   void run_seconds(double seconds) {

@@ -141,7 +141,7 @@ TEST_F(TopBar, AGainThatExactlyFillsTheLevelLevelsUpOnTheBackEndAndStartsTheNext
   EXPECT_EQ(text_in("LevelUpBack", "Dialog/Level"), "2");
   EXPECT_EQ(text_in("LevelUpBack", "Dialog/Message"), "آفرین!");
   EXPECT_EQ(text_in("LevelUpBack", "Dialog/Rewards"), "<sprite=1> +70");
-  const auto attribution = told("attribution", "event");
+  const auto attribution = level_attribution();
   ASSERT_EQ(attribution.size(), 1u);
   EXPECT_EQ(attribution[0].text("token"), bar().completeLevelEventTokens[0]);
   const auto progression = told("game", "progression");
@@ -221,7 +221,7 @@ TEST_F(TopBar, ALevelUpFrom21SendsNoAttributionButItsProgression) {
   load_menu();
   TopBarController::ChangeUserResources(0, 10);
   ASSERT_TRUE(run_until([&] { return user().level == 22; }));
-  EXPECT_TRUE(told("attribution", "event").empty());
+  EXPECT_TRUE(level_attribution().empty());
   const auto progression = told("game", "progression");
   ASSERT_EQ(progression.size(), 1u);
   EXPECT_EQ(progression[0].text("progression"), "Level_22");
