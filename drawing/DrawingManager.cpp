@@ -13,6 +13,7 @@
 #include "drawing/Tool.h"
 #include "drawing/ToolContent.h"
 #include "drawing/UIEvents.h"
+#include "app/sound/SoundEffectsController.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -309,6 +310,8 @@ void DrawingManager::StampFeature() {
             if (auto* rect = RectOf(&stamp)) rect->set_anchored_position({at.x, at.y});
             PlaceOnTop(*contents, stamp);
             if (auto* picture = stamp.get_component<engine::ui::Image>(); picture && currentToolContent) {
+                if (currentTool->audioClip)
+                    Project::Common::Scripts::SoundEffectsController::PlayOneShot(currentTool->audioClip, 1, true);
                 picture->sprite = currentToolContent->sprite;
                 if (currentToolContent->applyColor) picture->color = currentToolContent->color();
             }
@@ -346,6 +349,8 @@ void DrawingManager::FillFeature() {
         DrawingContents* contents = CurrentContents();
         ShapePart* part = PartAt(PointerCanvasPosition());
         if (part && contents && currentToolContent) {
+            if (currentTool->audioClip)
+                Project::Common::Scripts::SoundEffectsController::PlayOneShot(currentTool->audioClip, 1, false);
             engine::Color colour = currentToolContent->color();
             bool unchanged = false;
             if (isHistoryEnabled) {

@@ -33,10 +33,27 @@ public:
 }  // namespace drawing
 
 namespace engine {
-// A prefab gives a gradient as one colour (a solid gradient); copies keep every key.
+// A prefab gives a gradient as one colour (a solid gradient) or as {"colors": [first, …, last]}
+// spread evenly along the stroke; copies keep every key.
 template <>
 struct FieldValue<drawing::Gradient> {
     static void read(drawing::Gradient& out, const PrefabValue& v, PrefabReader& reader) {
+        if (v.is_object()) {
+            const auto colors = v.member("colors");
+            if (!colors || !colors->is_array() || colors->size() < 2)
+                throw PrefabError("a gradient object needs \"colors\": two colours or more");
+            out.colorKeys.clear();
+            out.alphaKeys.clear();
+            const std::size_t n = colors->size();
+            for (std::size_t i = 0; i < n; ++i) {
+                Color color;
+                FieldValue<Color>::read(color, colors->at(i), reader);
+                const float time = static_cast<float>(i) / static_cast<float>(n - 1);
+                out.colorKeys.push_back({color, time});
+                out.alphaKeys.push_back({color.a, time});
+            }
+            return;
+        }
         Color color;
         FieldValue<Color>::read(color, v, reader);
         out = drawing::Gradient::Solid(color);

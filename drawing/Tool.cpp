@@ -20,6 +20,7 @@ void Tool::reflect(engine::Reflection<Tool>& r) {
         .field("roundedEdges", &Tool::roundedEdges)
         .field("enableContentsShadow", &Tool::enableContentsShadow)
         .field("repeatedTexture", &Tool::repeatedTexture)
+        .field("drawMaterial", &Tool::drawMaterial)
         .field("lineThicknessFactor", &Tool::lineThicknessFactor)
         .field("lineTextureMode", &Tool::lineTextureMode)
         .field("showContents", &Tool::showContents)

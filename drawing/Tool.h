@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drawing/UILineRenderer.h"
+#include "engine/audio/audio.h"
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
 
@@ -32,7 +33,8 @@ public:
     float contentRotation = 0;
     float cursorRotation = 0;
     std::vector<engine::Node*> contents;
-    std::string audioClip;
+    // Played when a stamp lands or a part is filled.
+    std::shared_ptr<const engine::audio::AudioClip> audioClip;
 
     void SetSelected(bool selected);
     void awake() override;

@@ -1,6 +1,7 @@
 #include "drawing/UILineRenderer.h"
 
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/services.h"
 
 namespace drawing {
 
@@ -26,8 +27,18 @@ void UILineRenderer::draw(engine::ui::DrawContext& ctx, const engine::ui::RectTr
         out.a *= c.alpha;
         return out;
     };
-    engine::render::StrokeStyle style{startWidth * scale, endWidth * scale, tinted(colorGradient.Evaluate(0)),
-                                      tinted(colorGradient.Evaluate(1))};
+    engine::render::StrokeStyle style{startWidth * widthMultiplier * scale, endWidth * widthMultiplier * scale,
+                                      tinted(colorGradient.Evaluate(0)), tinted(colorGradient.Evaluate(1))};
+    // A textured pen lays its picture along the stroke: stretched once over the whole stroke,
+    // or repeated at the picture's own proportions.
+    if (material && material->mainTexture && !material->mainTexture->empty()) {
+        style.texture = material->mainTexture.get();
+        if (textureMode == LineTextureMode::Stretch) {
+            float length = 0;
+            for (size_t i = 1; i < pixels.size(); ++i) length += (pixels[i] - pixels[i - 1]).length();
+            style.texture_length = std::max(length, 1.0f);
+        }
+    }
     ctx.painter.stroke_polyline(pixels, style);
 }
 
@@ -35,8 +46,30 @@ void UILineRenderer::reflect(engine::Reflection<UILineRenderer>& r) {
     r.inherit<engine::ui::Graphic>()
         .field("startWidth", &UILineRenderer::startWidth)
         .field("endWidth", &UILineRenderer::endWidth)
+        .field("widthMultiplier", &UILineRenderer::widthMultiplier)
         .field("sortingOrder", &UILineRenderer::sortingOrder)
         .field("numCapVertices", &UILineRenderer::numCapVertices);
 }
 
 }  // namespace drawing
+
+namespace engine {
+
+void FieldValue<std::shared_ptr<drawing::Material>>::read(std::shared_ptr<drawing::Material>& out, const PrefabValue& v,
+                                                           PrefabReader& reader) {
+    if (v.is_null()) {
+        out.reset();
+        return;
+    }
+    if (!v.is_object()) throw PrefabError("a material is an object: {\"shader\": …, \"mainTexture\": …}");
+    auto material = std::make_shared<drawing::Material>();
+    if (auto shader = v.member("shader")) material->shader = shader->as_string();
+    if (auto texture = v.member("mainTexture")) {
+        std::shared_ptr<const ui::Sprite> sprite;
+        FieldValue<std::shared_ptr<const ui::Sprite>>::read(sprite, *texture, reader);
+        if (sprite) material->mainTexture = sprite->image;
+    }
+    out = std::move(material);
+}
+
+}  // namespace engine

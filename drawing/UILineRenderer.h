@@ -21,12 +21,31 @@ struct Material {
     std::shared_ptr<const engine::render::Image> mainTexture;
 };
 
+}  // namespace drawing
+
+namespace engine {
+// A material in a prefab: {"shader": "Sprites/Default", "mainTexture": "UI/Pens/grain_pencil"}
+// (the texture is a picture resource). Copies share the material.
+template <>
+struct FieldValue<std::shared_ptr<drawing::Material>> {
+    static void read(std::shared_ptr<drawing::Material>& out, const PrefabValue& v, PrefabReader& reader);
+    static void copy(const std::shared_ptr<drawing::Material>& from, std::shared_ptr<drawing::Material>& to,
+                     const CloneMap&) {
+        to = from;
+    }
+};
+}  // namespace engine
+
+namespace drawing {
+
 class UILineRenderer : public engine::ui::Graphic {
 public:
     UILineRenderer() { raycast_target = false; }
 
     std::shared_ptr<Material> material;
     float startWidth = 1, endWidth = 1;
+    // Scales both widths (a board that shows strokes smaller than they were drawn keeps them visible).
+    float widthMultiplier = 1;
     Gradient colorGradient;
     int sortingOrder = 0;
     LineTextureMode textureMode = LineTextureMode::Stretch;

@@ -320,6 +320,7 @@ void Painter::stroke_polyline(std::span<const Vec2> points, const StrokeStyle& s
     for (const Vec2& p : points) record_->add(p);
     record_->add(style.start_width), record_->add(style.end_width);
     record_->add(style.start_color), record_->add(style.end_color);
+    if (style.texture) record_->add(*style.texture), record_->add(style.texture_length);
     return;
   }
   if (points.empty() || clip_.empty()) return;
@@ -345,6 +346,9 @@ void Painter::stroke_polyline(std::span<const Vec2> points, const StrokeStyle& s
   // painted once, and each pixel takes its colour from the segment that covers it most.
   stroke_coverage_.assign(static_cast<size_t>(bw) * bh, 0.f);
   stroke_param_.assign(static_cast<size_t>(bw) * bh, 0.f);
+  const Image* texture = style.texture && !style.texture->empty() ? style.texture : nullptr;
+  // Across the stroke, 0 on one edge and 1 on the other: where a texture's rows go.
+  if (texture) stroke_across_.assign(static_cast<size_t>(bw) * bh, 0.5f);
 
   auto radius_at = [&](float t) { return (style.start_width + (style.end_width - style.start_width) * t) / 2; };
   auto segment = [&](Vec2 a, Vec2 b, float ta, float tb) {
@@ -368,6 +372,10 @@ void Painter::stroke_polyline(std::span<const Vec2> points, const StrokeStyle& s
         if (c > cov[x]) {
           cov[x] = c;
           par[x] = ta + (tb - ta) * u;
+          if (texture && rad > 0) {
+            const float side = ab.x * (p.y - a.y) - ab.y * (p.x - a.x) < 0 ? -1.f : 1.f;
+            stroke_across_[static_cast<size_t>(y - by0) * bw + (x - bx0)] = std::clamp(0.5f + side * d / (2 * rad), 0.f, 1.f);
+          }
         }
       }
     }
@@ -383,6 +391,28 @@ void Painter::stroke_polyline(std::span<const Vec2> points, const StrokeStyle& s
 
   const bool one_colour = style.start_color == style.end_color;
   const Pixel solid = apply_opacity(style.start_color, opacity_).premultiplied();
+  if (texture) {
+    const float width = std::max(style.start_width, style.end_width);
+    const float repeat = style.texture_length > 0 ? style.texture_length
+                                                  : width * static_cast<float>(texture->width()) / texture->height();
+    const int tw = texture->width(), th = texture->height();
+    for (int y = by0; y < by1; ++y) {
+      Pixel* row = target_.row(y);
+      const size_t at = static_cast<size_t>(y - by0) * bw;
+      for (int i = 0; i < bw; ++i) {
+        const uint32_t c = coverage_byte(stroke_coverage_[at + i]);
+        if (!c) continue;
+        const float distance = stroke_param_[at + i] * total;
+        const float u = repeat > 0 ? distance / repeat - std::floor(distance / repeat) : 0;
+        const int tx = std::min(tw - 1, static_cast<int>(u * tw));
+        const int ty = std::min(th - 1, static_cast<int>(stroke_across_[at + i] * th));
+        const Color tint = Color::lerp_unclamped(style.start_color, style.end_color, stroke_param_[at + i]);
+        const Color texel = texture->color(tx, ty);
+        blend(row[bx0 + i], scale(apply_opacity(texel * tint, opacity_).premultiplied(), c));
+      }
+    }
+    return;
+  }
   for (int y = by0; y < by1; ++y) {
     Pixel* row = target_.row(y);
     const float* cov = stroke_coverage_.data() + static_cast<size_t>(y - by0) * bw;

@@ -24,6 +24,11 @@ struct Gradient {
 struct StrokeStyle {
   float start_width = 1, end_width = 1;
   Color start_color = Color::black(), end_color = Color::black();
+  // A picture laid along the stroke (its width along the line, its height across it) and
+  // tinted with the colour; it repeats every `texture_length` pixels (0: as long as the picture
+  // is wide at the stroke's width). Null draws plain colour.
+  const Image* texture = nullptr;
+  float texture_length = 0;
   static StrokeStyle solid(float width, Color c) { return {width, width, c, c}; }
 };
 
@@ -125,7 +130,7 @@ class Painter {
   std::vector<RectI> clip_stack_;
   float opacity_ = 1;
   PaintRecord* record_ = nullptr;
-  std::vector<float> stroke_coverage_, stroke_param_;  // scratch kept between strokes
+  std::vector<float> stroke_coverage_, stroke_param_, stroke_across_;  // scratch kept between strokes
 };
 
 }  // namespace engine::render
