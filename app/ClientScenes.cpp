@@ -7,6 +7,8 @@
 #include "drawing/debug/DrawDebugScene.h"
 #include "engine/gallery/gallery.h"
 #include "engine/ui/ui_components.h"
+#include "ui/menu/MenuComponents.h"
+#include "ui/navigation/NavigationComponents.h"
 
 namespace client {
 
@@ -17,6 +19,8 @@ void register_client_scenes(engine::SceneManager& scenes) {
   register_image_components();
   Project::Common::Scripts::RegisterAppServiceComponents();
   engine::gallery::register_gallery_components();
+  UiNavigationManager::RegisterNavigationComponents();
+  Project::Menu::Common::RegisterMenuComponents();
   // The drawing board with the network's input and guesses, for trying the recognizer.
   drawing::RegisterDrawDebugComponents();
 }

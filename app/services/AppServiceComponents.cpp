@@ -4,7 +4,7 @@
 #include "app/services/ExceptionLogger.h"
 #include "app/services/NotificationController.h"
 #include "backend/helpers/DesignEventHelper.h"
-#include "ui/MessageController.h"
+#include "ui/dialogs/MessageController.h"
 
 void RegisterAppServiceComponents() {
   engine::register_component<NotificationController>("NotificationController");

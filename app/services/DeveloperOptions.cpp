@@ -13,7 +13,7 @@
 #include "backend/session/DataManager.h"
 #include "engine/core/preferences.h"
 #include "platform/serialization/field_table.h"
-#include "ui/MessageController.h"
+#include "ui/dialogs/MessageController.h"
 
 using Kavlo::Controllers::MessageController;
 using Kavlo::Models::RemoteConfigModel;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/common/NessessoryObject.h"
+#include "ui/navigation/NessessoryObject.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_player.h"
 

@@ -42,6 +42,12 @@ Vec2 Image::preferred_size(float) const {
   return rect_transform() ? rect_transform()->size() : Vec2{};
 }
 
+void Image::set_native_size() {
+  RectTransform* rt = rect_transform();
+  if (!rt || !sprite || !sprite->image) return;
+  rt->set_size(sprite->size());
+}
+
 void Image::reflect(Reflection<Image>& r) {
   r.inherit<Graphic>()
       .field("sprite", &Image::sprite)

@@ -68,6 +68,8 @@ class Image : public Graphic, public LayoutSource {
 
   void draw(DrawContext& ctx, const RectTransform& rt) override;
   Vec2 preferred_size(float width) const override;
+  // Sizes the rect to the sprite's own size (nothing without a sprite).
+  void set_native_size();
   static void reflect(Reflection<Image>& r);
 };
 

@@ -80,6 +80,7 @@ class VerticalLayoutGroup : public LayoutGroup {
  public:
   void arrange(RectTransform& self) override { arrange_linear(self, true); }
   Vec2 preferred_size(float width) const override { return preferred_linear(width, true); }
+  static void reflect(Reflection<VerticalLayoutGroup>& r) { r.inherit<LayoutGroup>(); }
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {
@@ -91,6 +92,7 @@ class HorizontalLayoutGroup : public LayoutGroup {
   }
   void arrange(RectTransform& self) override { arrange_linear(self, false); }
   Vec2 preferred_size(float width) const override { return preferred_linear(width, false); }
+  static void reflect(Reflection<HorizontalLayoutGroup>& r) { r.inherit<LayoutGroup>(); }
 };
 
 class GridLayoutGroup : public LayoutGroup {

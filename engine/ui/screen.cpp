@@ -537,17 +537,19 @@ void Screen::handle_pointer(const input::Pointer& ptr) {
 
   if (st.down && ptr.held && !ptr.pressed) {
     Vec2 moved = ptr.position - st.press_pos;
-    auto* drag = dynamic_cast<DragHandler*>(st.drag_handler.get());
+    Component* drag = st.drag_handler.get();
     if (!st.dragging && drag && moved.length() >= drag_threshold) {
       st.dragging = true;
       st.eligible_for_click = false;
       e.dragging = true;
-      drag->on_begin_drag(e);
+      for_each_drag_handler(drag->node(), [&e](DragHandler& h) { h.on_begin_drag(e); });
       // A press that became a drag is no press for the button under it any more.
       if (auto* up = dynamic_cast<PointerUpHandler*>(st.down_handler.get())) up->on_pointer_up(e);
       st.down_handler.reset();
+      // The move that started the drag is its first step too: the content follows at once.
+      for_each_drag_handler(drag->node(), [&e](DragHandler& h) { h.on_drag(e); });
     } else if (st.dragging && drag && !(e.delta == Vec2{0, 0})) {
-      drag->on_drag(e);
+      for_each_drag_handler(drag->node(), [&e](DragHandler& h) { h.on_drag(e); });
     }
   }
 
@@ -560,9 +562,9 @@ void Screen::handle_pointer(const input::Pointer& ptr) {
       if (auto* click = dynamic_cast<PointerClickHandler*>(click_owner)) click->on_pointer_click(e);
     }
     if (st.dragging)
-      if (auto* drag = dynamic_cast<DragHandler*>(st.drag_handler.get())) {
+      if (Component* drag = st.drag_handler.get()) {
         e.dragging = false;
-        drag->on_end_drag(e);
+        for_each_drag_handler(drag->node(), [&e](DragHandler& h) { h.on_end_drag(e); });
       }
     st.dragging = false;
     st.down_handler.reset();

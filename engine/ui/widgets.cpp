@@ -43,7 +43,7 @@ void Selectable::reflect(Reflection<Selectable>& r) {
       .field("pressed_scale", &Selectable::pressed_scale);
 }
 
-void Button::reflect(Reflection<Button>& r) { r.inherit<Selectable>(); }
+void Button::reflect(Reflection<Button>& r) { r.inherit<Selectable>().field("on_click", &Button::on_click_in_scene); }
 
 void Toggle::reflect(Reflection<Toggle>& r) {
   r.inherit<Selectable>().field("graphic", &Toggle::graphic).field("is_on", &Toggle::on_);
@@ -62,7 +62,9 @@ void Dropdown::reflect(Reflection<Dropdown>& r) {
 void Button::on_pointer_click(PointerEvent&) { press(); }
 
 void Button::press() {
-  if (is_interactable() && is_active_and_enabled()) on_click.emit();
+  if (!is_interactable() || !is_active_and_enabled()) return;
+  on_click.emit();
+  on_click_in_scene.invoke();
 }
 
 void Toggle::set_is_on(bool on, bool notify) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/signal.h"
+#include "engine/core/scene_event.h"
 #include "engine/ui/events.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
@@ -45,6 +46,9 @@ class Button : public Selectable, public PointerClickHandler {
  public:
   // Listeners may be added and cleared at any time (a dialog re-wires its buttons).
   base::Signal<> on_click;
+  // What the prefab binds to the click ("on_click": [{"node": …, "component": …, "method": …}]),
+  // called after the code listeners.
+  SceneEvent on_click_in_scene;
   void on_pointer_click(PointerEvent& e) override;
   // What a tap does, for code and tests that press it directly.
   void press();

@@ -1,7 +1,7 @@
 #include "app/services/DesktopShell.h"
 
 #include "tests/app_services/app_services_fixture.h"
-#include "ui/MessageController.h"
+#include "ui/dialogs/MessageController.h"
 
 namespace app_services_test {
 namespace {

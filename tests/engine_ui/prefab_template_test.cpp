@@ -5,6 +5,7 @@
 
 #include "engine/ui/text.h"
 #include "engine/ui/ui_components.h"
+#include "engine/ui/widgets.h"
 #include "tests/engine_ui/ui_test_support.h"
 
 namespace {
@@ -103,6 +104,41 @@ TEST_F(UiPrefabs, TheTooltipTemplateIsOneCallAwayAndEveryCopyIsItsOwn) {
     for (int x = 160; x < 320; ++x) lit += shot.at(x, y).g > 200;
   EXPECT_EQ(lit, 0);
   EXPECT_EQ(shot.at(180, 560).r, 0x2b);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ui_test;
+
+class Chime : public Component {
+ public:
+  int rings = 0;
+  void ring() { ++rings; }
+  static void reflect(Reflection<Chime>& r) { r.method("Ring", &Chime::ring); }
+};
+
+TEST_F(UiPrefabs, AButtonCallsWhatThePrefabBindsToItsClickAfterItsCodeListeners) {
+  register_component<Chime>("Chime");
+  Node& frame = frame_node();
+  Node& panel = Prefab::parse(R"({"name": "Panel", "rect": [0, 0, 1000, 800],
+      "components": [ {"type": "Chime"} ],
+      "children": [ {"name": "Ring", "rect": [100, 100, 300, 120],
+        "components": [ {"type": "Image"},
+          {"type": "Button", "fields": {"on_click": [{"node": "", "component": "Chime", "method": "Ring"}]}} ]} ]})",
+                              "Panel")
+                    ->instantiate(&frame);
+  auto& chime = *panel.get_component<Chime>();
+  int ringsSeenByCode = -1;
+  panel.find("Ring")->get_component<Button>()->on_click.connect([&] { ringsSeenByCode = chime.rings; });
+  h_.step_frames();
+  h_.tap("Canvas/Frame/Panel/Ring");
+  EXPECT_EQ(chime.rings, 1);
+  EXPECT_EQ(ringsSeenByCode, 0);
+  panel.find("Ring")->get_component<Button>()->interactable = false;
+  h_.tap("Canvas/Frame/Panel/Ring");
+  EXPECT_EQ(chime.rings, 1);
 }
 
 }  // namespace

@@ -52,6 +52,30 @@ TEST_F(Scroll, PulledPastTheEdgeItSpringsBack) {
   h_.release({540, 1100});
 }
 
+// Hears the drags of the node it sits on, beside the scroll view.
+class DragLog : public Component, public DragHandler {
+ public:
+  std::string events;
+  void on_begin_drag(PointerEvent&) override { events += "begin "; }
+  void on_drag(PointerEvent&) override {
+    if (events.find("drag") == std::string::npos) events += "drag ";
+  }
+  void on_end_drag(PointerEvent&) override { events += "end"; }
+};
+
+TEST_F(Scroll, EveryDragHandlerOnTheDraggedNodeHearsTheDragInComponentOrder) {
+  ScrollRect& sr = make_scroll(3000);
+  auto& log = sr.node().add_component<DragLog>();
+  h_.drag({540, 1200}, {540, 900});
+  EXPECT_EQ(log.events, "begin drag end");
+  EXPECT_NEAR(sr.scroll_offset(), 300, 60);  // the scroll view still moved (inertia adds a little)
+
+  log.set_enabled(false);
+  log.events.clear();
+  h_.drag({540, 1200}, {540, 900});
+  EXPECT_EQ(log.events, "");
+}
+
 TEST_F(Scroll, NormalizedPositionMapsToTheScrollRange) {
   ScrollRect& sr = make_scroll(2800);
   sr.set_vertical_normalized_position(0);

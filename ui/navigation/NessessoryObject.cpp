@@ -1,4 +1,4 @@
-#include "app/common/NessessoryObject.h"
+#include "ui/navigation/NessessoryObject.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,0 +1,8 @@
+#pragma once
+// Makes the navigation components known to prefabs.
+
+namespace UiNavigationManager {
+
+void RegisterNavigationComponents();
+
+}  // namespace UiNavigationManager
