@@ -115,6 +115,17 @@ void FieldValue<Vec2>::read(Vec2& out, const PrefabValue& v, PrefabReader&) {
   throw PrefabError("expected [x, y], got " + v.dump());
 }
 
+void FieldValue<Ease>::read(Ease& out, const PrefabValue& v, PrefabReader&) {
+  if (v.is_string()) {
+    if (!parse_ease(v.as_string(), out)) throw PrefabError("unknown easing \"" + v.as_string() + "\"");
+    return;
+  }
+  const long long number = v.as_integer();
+  if (number < 0 || number > static_cast<long long>(Ease::InOutBounce))
+    throw PrefabError("easing number out of range: " + v.dump());
+  out = static_cast<Ease>(number);
+}
+
 void FieldValue<Color>::read(Color& out, const PrefabValue& v, PrefabReader&) {
   if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
     out = {static_cast<float>(v.at(0).as_number()), static_cast<float>(v.at(1).as_number()),

@@ -13,7 +13,7 @@
 //     }
 //   };
 //
-// Supported field types: bool, integers, enums (as numbers), float, double, std::string,
+// Supported field types: bool, integers, enums (as numbers; easings also by name), float, double, std::string,
 // Vec2, Color, Node*, pointers to components, pointers to interfaces a component implements,
 // std::shared_ptr<const R> of a resource class R,
 // and std::vector of any of these; SceneEvent (scene_event.h) for listeners set in the prefab.
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/core/component_type.h"
+#include "engine/core/easing.h"
 #include "engine/core/math.h"
 #include "engine/core/node.h"
 #include "engine/core/resources.h"
@@ -103,6 +104,13 @@ template <class T>
 struct FieldValue<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void read(T& out, const PrefabValue& v, PrefabReader&) { out = static_cast<T>(v.as_number()); }
   static void copy(const T& from, T& to, const CloneMap&) { to = from; }
+};
+
+// An easing by its name ("OutBack") or its number.
+template <>
+struct FieldValue<Ease> {
+  static void read(Ease& out, const PrefabValue& v, PrefabReader& reader);
+  static void copy(const Ease& from, Ease& to, const CloneMap&) { to = from; }
 };
 
 template <>

@@ -26,6 +26,7 @@ class Button : public engine::Component {
   bool loud = false;
   Shape shape = Shape::Round;
   engine::Vec2 offset;
+  engine::Ease ease = engine::Ease::Linear;
   engine::Node* arrow = nullptr;
   Label* caption = nullptr;
   std::vector<engine::Node*> stops;
@@ -41,6 +42,7 @@ class Button : public engine::Component {
         .field("loud", &Button::loud)
         .field("shape", &Button::shape)
         .field("offset", &Button::offset)
+        .field("ease", &Button::ease)
         .field("arrow", &Button::arrow)
         .field("caption", &Button::caption)
         .field("stops", &Button::stops)
@@ -152,6 +154,10 @@ TEST_F(Prefabs, MalformedPrefabsNameThePrefabAndTheNode) {
       {R"({"name": "A", "components": [ {"type": "Button", "fields": {"words": "Prefabs/none"}} ]})",
        {"field words", "resource not found: Prefabs/none"}},
       {R"({"name": "A", "colour": "red"})", {"node A", "unknown key \"colour\""}},
+      {R"({"name": "A", "components": [ {"type": "Button", "fields": {"ease": "OutBak"}} ]})",
+       {"field ease", "unknown easing \"OutBak\""}},
+      {R"({"name": "A", "components": [ {"type": "Button", "fields": {"ease": 99}} ]})",
+       {"field ease", "out of range"}},
   };
   engine::Node& canvas = h.scene().create_node("Canvas");
   for (const auto& c : cases) {
@@ -173,6 +179,17 @@ TEST_F(Prefabs, BaseClassFieldsComeThroughInherit) {
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(big->speed, 4);
   EXPECT_EQ(big->size, 2);
+}
+
+TEST_F(Prefabs, EasingsAreReadByNameOrNumber) {
+  const std::pair<const char*, engine::Ease> cases[] = {
+      {R"("OutBack")", engine::Ease::OutBack}, {R"("InOutQuad")", engine::Ease::InOutQuad}, {"0", engine::Ease::Linear}};
+  for (const auto& [value, ease] : cases) {
+    SCOPED_TRACE(value);
+    auto prefab = engine::Prefab::parse(
+        std::string(R"({"name": "A", "components": [ {"type": "Button", "fields": {"ease": )") + value + "}} ]}", "E");
+    EXPECT_EQ(prefab->instantiate(&h.scene().create_node("root")).get_component<Button>()->ease, ease);
+  }
 }
 
 TEST_F(Prefabs, ScenesAreLoadedFromScenePrefabs) {

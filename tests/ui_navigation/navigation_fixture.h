@@ -27,12 +27,14 @@ using UiNavigationManager::NavigationManager;
 
 // One page node: a full-screen panel with a PageController (its fields as JSON members) and,
 // when `animation` is not empty, a PageAnimation with those fields.
-inline std::string page(const std::string& name, const std::string& controller = "",
-                        const std::string& animation = "") {
+inline std::string page(const std::string& name, const std::string& controller = "", const std::string& animation = "",
+                        const std::string& children = "") {
   std::string components = R"({"type": "Panel", "fields": {"color": "#ffffff", "corner_radius": 0}},
-      {"type": "CanvasGroup"}, {"type": "PageController", "fields": {)" + controller + "}}";
+      {"type": "CanvasGroup"}, {"type": "PageController", "fields": {)" +
+                           controller + "}}";
   if (!animation.empty()) components += R"(, {"type": "PageAnimation", "fields": {)" + animation + "}}";
-  return R"({"name": ")" + name + R"(", "active": false, "stretch": [], "components": [)" + components + "]}";
+  return R"({"name": ")" + name + R"(", "active": false, "stretch": [], "components": [)" + components + "]" +
+         (children.empty() ? "" : R"(, "children": [)" + children + "]") + "}";
 }
 
 inline std::string join(const std::vector<std::string>& parts) {
@@ -46,16 +48,21 @@ inline std::string join(const std::vector<std::string>& parts) {
 inline std::string shell_scene(const std::string& root, const std::vector<std::string>& pages,
                                const std::string& startPage, const std::string& data = "") {
   const std::string r = root;
-  return R"({"nodes": [{"name": ")" + r + R"(", "components": [{"type": "RectTransform"}, {"type": "Canvas"}, {"type": "CanvasScaler"}],
+  return R"({"nodes": [{"name": ")" + r +
+         R"(", "components": [{"type": "RectTransform"}, {"type": "Canvas"}, {"type": "CanvasScaler"}],
     "children": [
       {"name": "Pages", "stretch": [], "children": [)" +
          join(pages) + R"(]},
       {"name": "Navigation", "stretch": [],
        "components": [{"type": "NavigationManager", "fields": {
-          "backButton": ")" + r + R"(/Navigation/Top/Back", "resourceBar": ")" + r + R"(/Navigation/Top/Bar",
-          "settingsButton": ")" + r + R"(/Navigation/Top/Bar/Settings", "plusButton": ")" + r + R"(/Navigation/Top/Bar/Plus",
-          "dialogsContainer": ")" + r + R"(/Navigation/Dialogs",
-          "navigationManagerData": {"startPage": ")" + r + "/Pages/" + startPage + "\"" + (data.empty() ? "" : ", " + data) + R"(}}}],
+          "backButton": ")" +
+         r + R"(/Navigation/Top/Back", "resourceBar": ")" + r + R"(/Navigation/Top/Bar",
+          "settingsButton": ")" +
+         r + R"(/Navigation/Top/Bar/Settings", "plusButton": ")" + r + R"(/Navigation/Top/Bar/Plus",
+          "dialogsContainer": ")" +
+         r + R"(/Navigation/Dialogs",
+          "navigationManagerData": {"startPage": ")" +
+         r + "/Pages/" + startPage + "\"" + (data.empty() ? "" : ", " + data) + R"(}}}],
        "children": [
          {"name": "Top", "rect": [0, 0, 1080, 200], "children": [
            {"name": "Back", "rect": [900, 40, 140, 120], "components": [{"type": "Panel"}, {"type": "Button"}]},
@@ -83,9 +90,10 @@ class NavigationTest : public engine::testing::HarnessTest {
     Project::Common::Controllers::DataManager::Forget();
   }
 
-  void register_scene(const std::string& name, const std::string& json) {
+  void register_scene(const std::string& name, const std::string& json) { register_scene(h_, name, json); }
+  static void register_scene(engine::testing::Harness& h, const std::string& name, const std::string& json) {
     auto prefab = engine::Prefab::parse(json, name);
-    h_.scenes().register_scene(name, [prefab](engine::Scene& s) { prefab->instantiate_roots(s); });
+    h.scenes().register_scene(name, [prefab](engine::Scene& s) { prefab->instantiate_roots(s); });
   }
 
   template <class T = PageController>

@@ -11,9 +11,12 @@ class Navigation : public NavigationTest {
  protected:
   // Home opens with the scene; Shop, Profile and Exit wait; `data` goes into the scene's data.
   void load_menu(const std::string& data = "", const std::string& shop = R"("showBackButton": true)") {
+    const std::string nameField = R"({"name": "Name", "rect": [140, 600, 800, 110],
+        "components": [{"type": "Panel"}, {"type": "InputField", "fields": {"text_component": "Shell/Pages/Shop/Name/Text"}}],
+        "children": [{"name": "Text", "stretch": [30, 0, 30, 0], "components": [{"type": "Text", "fields": {"color": "#000000"}}]}]})";
     register_scene("menu", shell_scene("Shell",
-                                       {page("Home"), page("Shop", shop), page("Profile", R"("showResourceBar": false)"),
-                                        page("Exit")},
+                                       {page("Home"), page("Shop", shop, "", nameField),
+                                        page("Profile", R"("showResourceBar": false)"), page("Exit")},
                                        "Home", data));
     h_.load_scene("menu");
   }
@@ -43,8 +46,7 @@ TEST_F(Navigation, BackWithOnlyTheEntryAndStartPageQuitsUnlessOnExitHasListeners
     SCOPED_TRACE(c.data);
     engine::testing::Harness h;  // each case in an engine of its own: quitting cannot be undone
     NavigationManager::ClearStack();
-    auto prefab = engine::Prefab::parse(shell_scene("Shell", {page("Home"), page("Exit")}, "Home", c.data), "menu");
-    h.scenes().register_scene("menu", [prefab](engine::Scene& s) { prefab->instantiate_roots(s); });
+    register_scene(h, "menu", shell_scene("Shell", {page("Home"), page("Exit")}, "Home", c.data));
     h.load_scene("menu");
     h.back();
     EXPECT_EQ(h.engine().quit_requested(), c.quits);
@@ -67,14 +69,38 @@ TEST_F(Navigation, TheBackKeyAndTheBackButtonCloseTheTopPage) {
 
   shop.Load();
   h_.step_frames();
-  h_.tap(manager().backButton->path().insert(0, ""));
+  h_.tap(manager().backButton->path());
   EXPECT_EQ(top(), &pageAt("Shell/Pages/Home"));
   EXPECT_FALSE(h_.engine().quit_requested());
 }
 
+TEST_F(Navigation, OpeningThePageOnTopAgainAddsNoSecondEntry) {
+  load_menu();
+  PageController& shop = pageAt("Shell/Pages/Shop");
+  shop.Load();
+  shop.Load();
+  EXPECT_EQ(depth(), 3u);
+  h_.back();
+  EXPECT_EQ(top(), &pageAt("Shell/Pages/Home"));
+}
+
+TEST_F(Navigation, TheBackKeyFirstPutsTheKeyboardAway) {
+  load_menu();
+  pageAt("Shell/Pages/Shop").Load();
+  h_.step_frames();
+  h_.tap("Shell/Pages/Shop/Name");
+  ASSERT_TRUE(h_.screen().text_input_wanted());
+  h_.back();
+  EXPECT_FALSE(h_.screen().text_input_wanted());
+  EXPECT_EQ(top(), &pageAt("Shell/Pages/Shop"));
+  h_.back();
+  EXPECT_EQ(top(), &pageAt("Shell/Pages/Home"));
+}
+
 TEST_F(Navigation, OnGoBackReplacesTheBackStepAndCustomOnBackRunsEvenWhenTheItemCannotGoBack) {
-  load_menu(R"("onGoBack": [{"node": "Shell/Pages/Exit", "component": "PageController", "method": "Load"}])",
-            R"("canGoBack": false, "customOnBack": [{"node": "Shell/Pages/Profile", "component": "PageController", "method": "Load"}])");
+  load_menu(
+      R"("onGoBack": [{"node": "Shell/Pages/Exit", "component": "PageController", "method": "Load"}])",
+      R"("canGoBack": false, "customOnBack": [{"node": "Shell/Pages/Profile", "component": "PageController", "method": "Load"}])");
   PageController& shop = pageAt("Shell/Pages/Shop");
   shop.Load();
   NavigationManager::GoBack();
@@ -141,7 +167,8 @@ TEST_F(Navigation, ThePlusButtonWaitsForThreeStartedGames) {
     int startedGames;
     const char* flags;
     bool shown;
-  } cases[] = {{0, "", false}, {2, "", false}, {3, "", true}, {120, "", true}, {120, R"("showPlusButton": false)", false}};
+  } cases[] = {
+      {0, "", false}, {2, "", false}, {3, "", true}, {120, "", true}, {120, R"("showPlusButton": false)", false}};
   load_menu();
   auto& session = Project::Common::Controllers::DataManager::gameData();
   PageController& shop = pageAt("Shell/Pages/Shop");

@@ -12,10 +12,9 @@ using MorvaneEssentials::UiNavigationManager::AnimationType;
 class Pages : public NavigationTest {
  protected:
   void load_menu(const std::string& homeAnimation, const std::string& shopAnimation) {
-    register_scene("menu", shell_scene("Shell",
-                                       {page("Home", "", homeAnimation), page("Shop", "", shopAnimation),
-                                        page("Plain")},
-                                       "Home"));
+    register_scene(
+        "menu", shell_scene("Shell", {page("Home", "", homeAnimation), page("Shop", "", shopAnimation), page("Plain")},
+                            "Home"));
     h_.load_scene("menu");
     h_.step_seconds(1);  // Home's own opening is over
   }
@@ -75,11 +74,10 @@ TEST_F(Pages, EachAnimationTypeMovesItsNodesFromTheirStartAndBackToTheirPlace) {
     SCOPED_TRACE(static_cast<int>(c.type));
     engine::testing::Harness h;
     NavigationManager::ClearStack();
-    const std::string animation = R"("type": )" + std::to_string(static_cast<int>(c.type)) +
-                                  R"(, "duration": 0.5, "inTweenType": 0, "outTweenType": 0, "objsToAnimation": ["Shell/Pages/Shop"])";
-    auto prefab =
-        engine::Prefab::parse(shell_scene("Shell", {page("Home"), page("Shop", "", animation)}, "Home"), "menu");
-    h.scenes().register_scene("menu", [prefab](engine::Scene& s) { prefab->instantiate_roots(s); });
+    const std::string animation =
+        R"("type": )" + std::to_string(static_cast<int>(c.type)) +
+        R"(, "duration": 0.5, "inTweenType": "Linear", "outTweenType": "Linear", "objsToAnimation": ["Shell/Pages/Shop"])";
+    register_scene(h, "menu", shell_scene("Shell", {page("Home"), page("Shop", "", animation)}, "Home"));
     h.load_scene("menu");
     engine::Node& shop = h.node("Shell/Pages/Shop");
     shop.get_component<PageController>()->Load();

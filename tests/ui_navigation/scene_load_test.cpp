@@ -56,7 +56,8 @@ class SceneLoads : public NavigationTest {
 
 TEST_F(SceneLoads, AHeldAdditiveLoadComesInOnlyOnceItReachedItsProgressAndThenJoinsTheStack) {
   bool returned = false;
-  auto data = NavigationManager::LoadScene("game", LoadMode::Additive, [&] { returned = true; }, true);
+  auto data = NavigationManager::LoadScene(
+      "game", LoadMode::Additive, [&] { returned = true; }, true);
   data.AsyncOperation->set_allow_activation(false);
   EXPECT_EQ(depth(), 2u);  // kept in the background: not pushed
   h_.step_frames(10);
@@ -132,6 +133,24 @@ TEST_F(SceneLoads, AnEntryToldToUnloadWhileItsSceneStillLoadsUnloadsItOnceLoaded
   EXPECT_FALSE(loaded("game"));
   EXPECT_EQ(depth(), 2u);
   EXPECT_EQ(top(), &pageAt("Shell/Pages/Home"));
+}
+
+engine::Routine SetAfter(double seconds, std::shared_ptr<bool> done) {
+  co_await engine::wait_seconds(seconds);
+  *done = true;
+}
+
+TEST_F(SceneLoads, RoutinesOnTheExecutorOutliveTheScenesThatStartedThem) {
+  RoutineExecutor* executor = &RoutineExecutor::Instance();  // none in the scene: made on first use
+  EXPECT_EQ(&executor->node().scene(), &h_.scenes().persistent_scene());
+  auto done = std::make_shared<bool>(false);
+  RoutineExecutor::Start(SetAfter(1, done));
+  NavigationManager::LoadScene("shop", LoadMode::Single);
+  h_.step_frames(2);
+  ASSERT_FALSE(loaded("menu"));
+  h_.step_seconds(1);
+  EXPECT_TRUE(*done);
+  EXPECT_EQ(&RoutineExecutor::Instance(), executor);
 }
 
 }  // namespace

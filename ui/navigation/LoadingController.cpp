@@ -86,8 +86,9 @@ void LoadingController::Animate() {
   }
   if (lineImage) {
     engine::ui::Image* line = lineImage;
-    tweens.to<float>([line] { return line->fill_amount; }, [line](const float& v) { line->fill_amount = v; }, 1.f,
-                     kStrokeSeconds)
+    tweens
+        .to<float>([line] { return line->fill_amount; }, [line](const float& v) { line->fill_amount = v; }, 1.f,
+                   kStrokeSeconds)
         .from(0.f)
         .set_ease(engine::Ease::InOutSine)
         .set_loops(engine::kEndless, engine::LoopType::Restart)

@@ -59,7 +59,7 @@ void NavigationManager::GoBack() {
       engine->quit();
     return;
   }
-  NavigationItem* top = NavigationItems.Peek();
+  const auto top = NavigationItems.PeekShared();  // a scene entry may leave the stack below
   if (top->canGoBack) {
     NavigationManagerData* data = manager ? manager->CurrentData() : nullptr;
     if (data && data->onGoBack.listener_count() > 0)
@@ -80,13 +80,12 @@ LoadSceneData NavigationManager::LoadScene(const std::string& sceneName, engine:
 }
 
 void NavigationManager::UnloadCurrentScene() {
-  while (NavigationItem* top = NavigationItems.Peek()) {
+  while (const auto top = NavigationItems.PeekShared()) {
     NavigationItem* below = NavigationItems.PeekBelow(1);
     const bool onSceneEntry = below && below->IsSceneEntry();
-    const std::size_t before = NavigationItems.Count();
     top->Unload();
     if (onSceneEntry) return;
-    if (NavigationItems.Count() >= before && NavigationItems.Peek() == top) {
+    if (NavigationItems.Peek() == top.get()) {
       engine::Log::warning("NavigationManager.UnloadCurrentScene: an entry stayed on the stack after its Unload");
       return;
     }
@@ -141,7 +140,14 @@ void NavigationManager::start() {
 void NavigationManager::update() {
   if (!isMain()) return;
   engine::ui::Screen* screen = engine::ui::Screen::current();
-  if (screen && screen->input().back_pressed()) GoBack();
+  // As on the phone, a back press while the keyboard is up only puts the keyboard away (the
+  // field lets go of it in the same frame, before or after this update).
+  if (screen && screen->input().back_pressed() && !_keyboardWasUp) GoBack();
+}
+
+void NavigationManager::late_update() {
+  engine::ui::Screen* screen = engine::ui::Screen::current();
+  _keyboardWasUp = screen && screen->text_input_wanted();
 }
 
 void NavigationManager::OnSceneChanged(TraceableData*, TraceableData* data, bool isNewScene) {

@@ -73,6 +73,7 @@ class NavigationManager : public Project::Common::Scripts::NessessoryObject {
   void awake() override;
   void start() override;
   void update() override;
+  void late_update() override;
   void OnSceneChanged(Project::Common::Scripts::TraceableData* traceableData,
                       Project::Common::Scripts::TraceableData* data, bool isNewScene) override;
 
@@ -86,6 +87,7 @@ class NavigationManager : public Project::Common::Scripts::NessessoryObject {
   static PageController* TopmostPage();
 
   engine::SceneEvent* _onExit = nullptr;
+  bool _keyboardWasUp = false;  // at the end of the last frame
 };
 
 }  // namespace UiNavigationManager

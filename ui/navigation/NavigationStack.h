@@ -16,6 +16,8 @@ class NavigationStack {
   void Push(NavigationItem& item);
   // The top item, or null when empty.
   NavigationItem* Peek() const;
+  // The top entry held, for callers that go on using it after it may have left the stack.
+  std::shared_ptr<NavigationItem> PeekShared() const { return entries_.empty() ? nullptr : entries_.back(); }
   // The item `depth` places below the top (0: the top), or null.
   NavigationItem* PeekBelow(std::size_t depth) const;
   // The popped or removed entry is handed back, so that a scene entry outlives its own removal

@@ -10,11 +10,13 @@ namespace MorvaneEssentials::UiNavigationManager {
 using ::UiNavigationManager::NavigationManager;
 
 void PageController::Load() {
+  if (NavigationManager::NavigationItems.Peek() == this) return;  // a second tap on what is already open
   const float wait = NavigationManager::UnloadAnimLastPage();
   NavigationManager::AddToStack(this);
   engine().tweens().cancel_delayed_calls(this);  // a close still under way must not hide it again
   if (wait > 0)
-    engine().tweens().delayed_call(wait, [this] { Show(); }, this);
+    engine().tweens().delayed_call(
+        wait, [this] { Show(); }, this);
   else
     Show();
 }
@@ -26,7 +28,8 @@ void PageController::Unload() {
   if (!animation) return Hide();
   animation->Unload();
   if (animation->duration > 0)
-    engine().tweens().delayed_call(animation->duration, [this] { Hide(); }, this);
+    engine().tweens().delayed_call(
+        animation->duration, [this] { Hide(); }, this);
   else
     Hide();
 }

@@ -47,14 +47,16 @@ void SceneController::Unload() {
 
 engine::Routine SceneController::UnloadWhenLoaded(std::shared_ptr<SceneController> self) {
   const auto operation = self->_operation;
-  co_await engine::wait_until([operation] { return operation->is_done(); });
+  auto loaded = engine::wait_until([operation] { return operation->is_done(); });  // g++ 12: a local, not a temporary
+  co_await loaded;
   if (!operation->failed()) NavigationManager::UnloadCurrentScene();
 }
 
 engine::Routine ActivateWhenLoaded(LoadSceneData data, float progress) {
   const auto operation = data.AsyncOperation;
   operation->set_allow_activation(false);
-  co_await engine::wait_until([operation, progress] { return operation->progress() >= progress; });
+  auto ready = engine::wait_until([operation, progress] { return operation->progress() >= progress; });
+  co_await ready;
   operation->set_allow_activation(true);
   NavigationManager::AddToStack(data.SceneController.get());
 }
