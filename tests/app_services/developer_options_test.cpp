@@ -70,8 +70,8 @@ TEST_F(DeveloperOptionsTest, UnchangedAddressesKeepTheSession) {
   EXPECT_EQ(DataManager::gameData().user.token, "token-of-the-player");
   EXPECT_FALSE(DataManager::gameData().localData.readFromRemoteConfig);
   EXPECT_EQ(h.text("Toast/Panel/Text"), "ثبت شد.");
-  EXPECT_TRUE(log_.contains("Toast (3 s): ثبت شد."));
-  h.step_seconds(3.5);
+  EXPECT_TRUE(log_.contains("Toast (3.5 s): ثبت شد."));
+  h.step_seconds(3.6);  // past the long toast
   EXPECT_FALSE(h.engine().quit_requested());
   EXPECT_THROW(h.node("Toast"), engine::testing::HarnessError);  // the toast has gone
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/resources.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/widgets.h"
@@ -14,7 +15,15 @@ using namespace ui_test;
 
 class UiPrefabs : public HarnessTest {
  protected:
-  void SetUp() override { register_ui_components(); }
+  // A resource folder of the tests' own beside the game's, for a template whose look they pin.
+  void SetUp() override {
+    register_ui_components();
+    saved_roots_ = engine::Resources::instance().roots();
+    auto roots = saved_roots_;
+    roots.push_back(std::string(TRAMZO_SOURCE_DIR) + "/tests/fixtures/ui-templates");
+    engine::Resources::instance().set_roots(roots);
+  }
+  void TearDown() override { engine::Resources::instance().set_roots(saved_roots_); }
   // A 1000 × 800 panel at (40, 100) on the canvas, for the children under test.
   Node& frame_node() {
     Node& root = add_canvas(h_.scene(), "Canvas");
@@ -23,6 +32,8 @@ class UiPrefabs : public HarnessTest {
     frame.get_component<RectTransform>()->pivot = {0, 1};
     return frame;
   }
+
+  std::vector<std::filesystem::path> saved_roots_;
 };
 
 struct Placement {
@@ -75,10 +86,10 @@ TEST_F(UiPrefabs, AMalformedRectNamesTheNodeAndWhatItWants) {
   EXPECT_EQ(frame.child_count(), 0u);
 }
 
-TEST_F(UiPrefabs, TheTooltipTemplateIsOneCallAwayAndEveryCopyIsItsOwn) {
+TEST_F(UiPrefabs, ATemplateIsOneCallAwayAndEveryCopyIsItsOwn) {
   Node& frame = frame_node();
-  Node& first = instantiate_prefab("Common/Tooltip", &frame);
-  Node& second = instantiate_prefab("Common/Tooltip", &frame);
+  Node& first = instantiate_prefab("Samples/Card", &frame);
+  Node& second = instantiate_prefab("Samples/Card", &frame);
   first.find("Text")->get_component<Text>()->set_text("ﻢﯾﺮﺑ");
   second.get_component<RectTransform>()->set_anchored_position({220, -500});
   h_.step_frames(2);

@@ -71,7 +71,7 @@ TEST_F(Repaint, EachChangeRepaintsPartOfTheScreenAndMatchesAFullRepaint) {
       {"a turned node turned further", [&](Harness& h) { path_node(h, "Gallery/Texts/Sticker").transform().set_local_rotation(-20); }},
       {"a text inside a turned node", [&](Harness& h) { path_node(h, "Gallery/Texts/Sticker/Text").get_component<Text>()->set_text("جایزه"); }},
       {"a node destroyed", [&](Harness& h) { path_node(h, "Gallery/Controls/Timer").destroy(); }},
-      {"a template added", [&](Harness& h) { instantiate_prefab("Common/Tooltip", &path_node(h, "Gallery/Controls")); }},
+      {"a template added", [&](Harness& h) { instantiate_prefab("Common/RedMark", &path_node(h, "Gallery/Controls")); }},
   };
   const long long whole = static_cast<long long>(h_.screen().width()) * h_.screen().height();
   for (const Change& c : changes) {

@@ -1,5 +1,6 @@
 // Alert dialogs on the navigation stack: queued and immediate opening, the opening and closing
 // animations, and the ways a dialog can and cannot be closed.
+#include "app/sound/SoundEffectsController.h"
 #include "tests/ui_dialogs/dialogs_fixture.h"
 
 namespace dialogs_test {
@@ -76,6 +77,23 @@ TEST_F(AlertDialog, TheFramePopsInAndRaisesOnDialogLoadedOnlyWhenItRests) {
   h_.step_seconds(0.3);
   EXPECT_FALSE(exists(dialogsPath() + "/MessageDialog"));
   EXPECT_EQ(top(), &pageAt("Shell/Pages/Home"));
+}
+
+TEST_F(AlertDialog, OpeningPlaysTheDialogSoundOnceAtARandomPitch) {
+  using Project::Common::Scripts::SoundEffectsController;
+  load_shell();
+  h_.node("Shell").create_child("Sound Effects").add_component<SoundEffectsController>();
+  h_.step_frames(1);
+  MessageController::ShowAlertDialog("سلام", "خوش اومدی", OneButton("باشه"));
+  EXPECT_EQ(h_.audio().one_shots_played(), 1);
+  const float pitch = SoundEffectsController::instance()->player()->pitch;
+  EXPECT_GE(pitch, SoundEffectsController::kLowestPitch);
+  EXPECT_LE(pitch, SoundEffectsController::kHighestPitch);
+  h_.step_seconds(1.1);
+  h_.back();
+  h_.step_seconds(0.5);
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(h_.audio().one_shots_played(), 1);  // closing is silent
 }
 
 TEST_F(AlertDialog, ANonClosableAlertResistsTheBackKeyAndOnlyItsClosingButtonsCloseIt) {

@@ -105,6 +105,18 @@ TEST_F(ToolTip, AClosableTooltipGoesOnATapAnywhereAndLeavesThePreferencesAlone) 
   EXPECT_TRUE(design_events().empty());
 }
 
+TEST_F(ToolTip, TheBubbleSetsOutFromTheTargetAndWaitsForItsSizeBeforeMoving) {
+  load_shell({"[900, 900, 160, 120]"});
+  engine::Node& target = h_.node("Shell/Pages/Home/Target0");
+  engine::Node& tip = MessageController::ShowToolTip(pageAt("Shell/Pages/Home"), "سلام", target,
+                                                     h_.node("Shell/Pages/Home"), true);
+  h_.step_frames(1);
+  const engine::Vec2 start = tip.child(0).transform().position();
+  EXPECT_NEAR(start.x, target.transform().position().x, 0.5f);
+  EXPECT_NEAR(start.y, target.transform().position().y, 0.5f);
+  EXPECT_FLOAT_EQ(tip.get_component<engine::ui::CanvasGroup>()->alpha, 0.f);
+}
+
 TEST_F(ToolTip, CloseToolipLetsGoOfTheTarget) {
   load_shell();
   int closed = 0;

@@ -34,11 +34,6 @@ const engine::Vec2 kShrinkBy{0.2f, 0.2f};
 
 engine::Tweens& Tweens() { return engine::Engine::current()->tweens(); }
 
-// Lays the screen out now, so a dialog filled this frame has its sizes before it is drawn.
-void RefreshLayout() {
-  if (engine::ui::Screen* screen = engine::ui::Screen::current()) screen->layout();
-}
-
 engine::Node& Require(engine::Node& root, std::string_view path, std::string_view templatePath) {
   engine::Node* found = root.find(path);
   if (!found)
@@ -71,11 +66,7 @@ void MessageController::awake() {
   if (!_toolTip) _toolTip = engine::Resources::instance().load<engine::Prefab>(ToolTipTemplate);
   for (engine::ui::Button* button : closeButtons)
     if (button)
-      button->on_click.connect(
-          [self = engine::Weak<MessageController>(this)] {
-            if (MessageController* dialog = self.get()) dialog->Unload();
-          },
-          this);
+      button->on_click.connect(CloseAction(), this);
 }
 
 void MessageController::on_destroy() {
@@ -151,6 +142,22 @@ void MessageController::Unload() {
 
 void MessageController::Deactivate() { node().set_active(false); }
 
+Kavlo::Models::Function MessageController::DestroyAction(engine::Node& node) {
+  return [target = engine::Weak<engine::Node>(&node)] {
+    if (engine::Node* n = target.get()) n->destroy();
+  };
+}
+
+Kavlo::Models::Function MessageController::CloseAction() {
+  return [self = engine::Weak<MessageController>(this)] {
+    if (MessageController* dialog = self.get()) dialog->Unload();
+  };
+}
+
+void MessageController::RefreshLayout() {
+  if (engine::ui::Screen* screen = engine::ui::Screen::current()) screen->layout();
+}
+
 void MessageController::MakeUnclosable() {
   for (engine::ui::Button* button : closeButtons) {
     if (!button) continue;
@@ -212,8 +219,13 @@ void MessageController::ShowAlertDialog(const std::string& title, const std::str
 
     engine::Node& buttons = Require(box, "Buttons", kPath);
     engine::Node& sample = Require(buttons, "ButtonSample", kPath);
+    // The first button is the answer the dialog suggests; the others, when the template has
+    // a quieter style for them, take that.
+    engine::Node* secondary = buttons.find(SecondaryButtonSample);
+    bool first = true;
     for (ButtonDetails& details : buttonDetails) {
-      engine::Node& button = engine::instantiate(sample, &buttons);
+      engine::Node& button = engine::instantiate(first || !secondary ? sample : *secondary, &buttons);
+      first = false;
       button.set_name(details.buttonText);
       button.set_active(true);
       if (button.child_count() == 0) throw engine::PrefabError(std::string(kPath) + ": ButtonSample has no label");
@@ -222,11 +234,10 @@ void MessageController::ShowAlertDialog(const std::string& title, const std::str
       clicks.clear();
       if (details.onButtonClick) clicks.connect(std::move(details.onButtonClick));
       if (details.closeDialog)
-        clicks.connect([self = engine::Weak<MessageController>(dialog)] {
-          if (MessageController* d = self.get()) d->Unload();
-        });
+        clicks.connect(dialog->CloseAction());
     }
     sample.set_active(false);
+    if (secondary) secondary->set_active(false);
   } catch (...) {
     copy.destroy();
     throw;
@@ -238,9 +249,7 @@ void MessageController::ShowAlertDialog(const std::string& title, const std::str
   dialog->showSettingsButton = showSettingsButton;
   dialog->showPlusButton = showPlusButton;
   dialog->mustDestroyAfterUnload = true;
-  dialog->onUnload.add_listener([whole = engine::Weak<engine::Node>(&copy)] {
-    if (engine::Node* n = whole.get()) n->destroy();
-  });
+  dialog->onUnload.add_listener(DestroyAction(copy));
 
   dialog->Load();
   RefreshLayout();
@@ -270,9 +279,7 @@ MessageController* MessageController::OpenTemplateDialog(std::string_view templa
   if (dialog->showType != DialogShowType::ImmediatelyAboveOthers) dialog->node().set_active(false);  // until its turn
   dialog->mustDestroyAfterUnload = true;
   if (&dialog->node() != &copy)
-    dialog->onUnload.add_listener([whole = engine::Weak<engine::Node>(&copy)] {
-      if (engine::Node* n = whole.get()) n->destroy();
-    });
+    dialog->onUnload.add_listener(DestroyAction(copy));
   dialog->Load();
   return dialog;
 }
@@ -293,9 +300,7 @@ MessageController* MessageController::ShowCheckInternetConnection(Kavlo::Models:
   }
   if (engine::Node* container = Container("ShowCheckInternetConnection")) {
     engine::Node& icon = engine::instantiate_prefab(NoConnectionIconTemplate, container);
-    Tweens().delayed_call(NoConnectionIconSeconds, [shown = engine::Weak<engine::Node>(&icon)] {
-      if (engine::Node* n = shown.get()) n->destroy();
-    });
+    Tweens().delayed_call(NoConnectionIconSeconds, DestroyAction(icon));
   }
   engine::Log::error("ShowCheckInternetConnection");
   return dialog;

@@ -26,6 +26,7 @@ namespace Kavlo::Controllers {
 class MessageController : public UiNavigationManager::NavigationItem {
  public:
   static constexpr std::string_view MessageDialogTemplate = "MessageDialog";
+  static constexpr std::string_view SecondaryButtonSample = "SecondarySample";
   static constexpr std::string_view ToolTipTemplate = "Common/Tooltip";
   static constexpr std::string_view NoConnectionDialogTemplate = "Common/NoConnectionDialog";
   static constexpr std::string_view NoConnectionIconTemplate = "Common/No_Connection_Icon";
@@ -102,6 +103,11 @@ class MessageController : public UiNavigationManager::NavigationItem {
 
  private:
   void LoadFromQueue();
+  // Actions that outlive what they act on safely: destroying a node, closing this dialog.
+  static Kavlo::Models::Function DestroyAction(engine::Node& node);
+  Kavlo::Models::Function CloseAction();
+  // Lays the screen out now, so what was filled or placed this frame has its sizes and place.
+  static void RefreshLayout();
   engine::Node& Frame() const;
   // Removes the ways to close the dialog other than its own buttons.
   void MakeUnclosable();

@@ -54,9 +54,7 @@ void MessageController::ShowWarningMessage(engine::Node& container, const std::s
   group->alpha = 0;
   tweens.fade(*group, 1, kWarningFadeSeconds);
   tweens.fade(*group, 0, kWarningFadeSeconds).set_delay(duration);
-  tweens.delayed_call(duration + kWarningFadeSeconds, [line = engine::Weak<engine::Node>(&copy)] {
-    if (engine::Node* n = line.get()) n->destroy();
-  });
+  tweens.delayed_call(duration + kWarningFadeSeconds, DestroyAction(copy));
 }
 
 void MessageController::ShowRedMark(engine::Node& target, std::int32_t padding, bool isAnimated) {

@@ -88,6 +88,13 @@ engine::Node& MessageController::ShowToolTip(engine::Component& host, const std:
   else if (auto* pulse = copy.get_component<TooltipPulse>())
     pulse->set_enabled(false);
 
+  if (!isCloseble) {
+    engine::Node* holder = whereToShowToolTip.parent();
+    while (holder && HasLinearLayout(*holder)) holder = holder->parent();
+    if (holder) copy.set_parent(holder, true);
+  }
+  RefreshLayout();  // placed once, so that moving the bubble's transform moves its rectangle
+
   engine::Node& bubble = copy.child(0);
   engine::Node& arrowHolder = copy.child(1);
   const engine::Vec2 targetWorld = whereToShowToolTip.transform().position();
@@ -96,12 +103,6 @@ engine::Node& MessageController::ShowToolTip(engine::Component& host, const std:
   bubble.child(0).get_component<engine::ui::Text>()->set_text(text);
   if (auto* button = copy.get_component<engine::ui::Button>()) button->set_enabled(isCloseble);
   if (auto* image = copy.get_component<engine::ui::Image>()) image->set_enabled(isCloseble);
-
-  if (!isCloseble) {
-    engine::Node* holder = whereToShowToolTip.parent();
-    while (holder && HasLinearLayout(*holder)) holder = holder->parent();
-    if (holder) copy.set_parent(holder, true);
-  }
 
   auto* handler = copy.get_component<ToolTipHandler>();
   if (!handler) handler = &copy.add_component<ToolTipHandler>();
