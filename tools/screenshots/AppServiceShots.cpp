@@ -10,7 +10,7 @@
 #include "engine/core/prefab.h"
 #include "engine/testing/ui_nodes.h"
 #include "tools/screenshots/Shots.h"
-#include "ui/MessageController.h"
+#include "ui/dialogs/MessageController.h"
 
 namespace screenshots {
 namespace {
