@@ -1,6 +1,7 @@
 #include "match/MatchComponents.h"
 
 #include "engine/core/component_type.h"
+#include "match/FinishDialogController.h"
 #include "match/GameManager.h"
 #include "match/MatchMakingController.h"
 #include "match/PensCatalog.h"
@@ -10,6 +11,9 @@
 namespace Project::Game::Scripts {
 
 void RegisterMatchComponents() {
+  engine::register_component<FinishDialogController>("FinishDialogController");
+  engine::register_component<FinishPageAnimation>("FinishPageAnimation");
+  engine::register_component<GamePageAnimation>("GamePageAnimation");
   engine::register_component<GameManager>("GameManager");
   engine::register_component<MatchMakingController>("MatchMakingController");
   engine::register_component<PensCatalog>("PensCatalog");
