@@ -83,6 +83,7 @@ void GameManager::start() {
   const engine::Scene* scene = engine().scene_manager().active_scene();
   _isTutorial = scene && scene->name() == kTutorialScene;
   InitScene();
+  GuardTheBackKey();
   if (drawingPredictor) {
     engine::Weak<GameManager> self(this);
     drawingPredictor->OnPredictFinish = [self](TensorPtr output, TensorPtr input) {
@@ -102,6 +103,21 @@ void GameManager::start() {
     if (inputGeneratorForAI) drawingManager->OnClean.connect([this] { inputGeneratorForAI->OnClean(); }, this);
     drawingManager->OnLineFinished = {};
     drawingManager->OnLineFinished.connect([this] { OnLineFinished(); }, this);
+  }
+}
+
+void GameManager::GuardTheBackKey() {
+  // The back key asks before it leaves a match: the scene's own entry does not close on it.
+  for (UiNavigationManager::NavigationItem* item : UiNavigationManager::NavigationManager::NavigationItems.Items()) {
+    auto* entry = dynamic_cast<UiNavigationManager::SceneController*>(item);
+    if (!entry || entry->SceneName() != kGameScene) continue;
+    entry->canGoBack = false;
+    engine::Weak<GameManager> self(this);
+    entry->customOnBack.add_listener(
+        [self] {
+          if (GameManager* manager = self.get(); manager && !FinishDialogController::IsEnable) manager->ShowExitDialog();
+        },
+        this);
   }
 }
 
