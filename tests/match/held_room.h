@@ -1,7 +1,8 @@
 #pragma once
-// A joined room whose server side is the test: it holds a GameState the test sets, delivers
-// messages by hand and keeps what the client sent. For unit tests of what reads the room; the
-// end-to-end tests use the real room server.
+// A joined room whose server side is the test: its state is decoded from the real schema
+// encoder's bytes (tests/fixtures/colyseus-room/vectors: four players "session0"…"session3",
+// three word pairs, then patches), messages are delivered by hand and what the client sent is
+// kept. For unit tests of what reads the room; the end-to-end tests use the real room server.
 
 #include <functional>
 #include <memory>
@@ -11,7 +12,10 @@
 
 #include "base/signal.h"
 #include "match/GameState.h"
+#include "platform/room/handshake.h"
 #include "platform/room/room_service.h"
+#include "platform/room/state_decoder.h"
+#include "tests/room_client/room_vectors.h"
 
 namespace match_test {
 
@@ -20,11 +24,24 @@ class HeldRoom final : public platform::room::JoinedRoom {
   using MessageValue = platform::room::MessageValue;
   using ListenerId = platform::room::ListenerId;
 
+  explicit HeldRoom(std::string session = "session0") : session_(std::move(session)) {
+    const std::string handshake = tramzo::test::ReadVector("handshake");
+    decoder_.set_type_ids(platform::room::check_handshake(tramzo::test::Bytes(handshake), handshake.size(),
+                                                          Project::Game::Scripts::GameState::declared()));
+  }
+
+  // Applies a full state or patch of the vectors ("full-state", "patch-append-points", …).
+  void Apply(const std::string& vector) {
+    const std::string bytes = tramzo::test::ReadVector(vector);
+    decoder_.decode(tramzo::test::Bytes(bytes), bytes.size());
+    changes_.emit();
+  }
+
   const std::string& id() const override { return id_; }
   const std::string& session_id() const override { return session_; }
   bool is_connected() const override { return !left_; }
-  const std::shared_ptr<platform::room::Schema>& state_record() const override { return state_; }
-  Project::Game::Scripts::GameState& state() { return static_cast<Project::Game::Scripts::GameState&>(*state_); }
+  const std::shared_ptr<platform::room::Schema>& state_record() const override { return decoder_.root(); }
+  Project::Game::Scripts::GameState& state() { return static_cast<Project::Game::Scripts::GameState&>(*decoder_.root()); }
 
   void send(std::string_view type, const MessageValue& payload) override {
     sent.push_back(std::string(type) + (payload.is_nil() ? "" : " " + payload.to_json()));
@@ -45,13 +62,20 @@ class HeldRoom final : public platform::room::JoinedRoom {
   }
 
   void Deliver(const std::string& type, const MessageValue& payload) { messages_[type].emit(payload); }
+  // The messages of one type sent so far.
+  std::vector<std::string> Sent(const std::string& type) const {
+    std::vector<std::string> out;
+    for (const auto& each : sent)
+      if (each == type || each.rfind(type + " ", 0) == 0) out.push_back(each);
+    return out;
+  }
 
   std::vector<std::string> sent;
 
  private:
-  std::string id_ = "room-1", session_ = "session-1";
+  std::string id_ = "room-1", session_;
   bool left_ = false;
-  std::shared_ptr<platform::room::Schema> state_ = std::make_shared<Project::Game::Scripts::GameState>();
+  platform::room::StateDecoder decoder_{std::make_shared<Project::Game::Scripts::GameState>()};
   std::unordered_map<std::string, base::Signal<MessageValue>> messages_;
   base::Signal<> changes_;
   base::Signal<int> leave_;

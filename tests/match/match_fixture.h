@@ -43,7 +43,8 @@ class MatchFixture : public engine::testing::HarnessTest {
     RegisterMatchComponents();
     ResetMatchContext();
     scene = &h_.scene();
-    scene->create_node("Sound Effects").add_component<Project::Common::Scripts::SoundEffectsController>();
+    // As the menu's, the sound player outlives the scenes.
+    h_.scenes().persistent_scene().create_node("Sound Effects").add_component<Project::Common::Scripts::SoundEffectsController>();
     canvas = &scene->create_node("Canvas");
     canvas->add_component<engine::ui::RectTransform>();
     canvas->add_component<engine::ui::Canvas>();
