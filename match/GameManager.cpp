@@ -20,6 +20,7 @@
 #include "engine/ui/world.h"
 #include "match/FinishDialogController.h"
 #include "menu/shop/ShopController.h"
+#include "ui/menu/MenuController.h"
 #include "match/MatchMakingController.h"
 #include "match/PensController.h"
 #include "match/RivalBoardManager.h"
@@ -782,7 +783,7 @@ void GameManager::ShowExitDialog() {
 
 void GameManager::OnGoToMenu() {
   AnalyticsHelper::DesignEvent("Game:GoBackToMenu");
-  MatchMakingController::CloseMatchMakingPage();
+  Project::Menu::Common::MenuController::CloseMatchMakingPage();
 }
 
 void GameManager::Test() {

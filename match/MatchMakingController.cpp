@@ -23,6 +23,8 @@
 #include "ui/dialogs/MessageController.h"
 #include "ui/navigation/LoadingController.h"
 #include "ui/navigation/NavigationManager.h"
+#include "ui/navigation/PageAnimation.h"
+#include "ui/navigation/RoutineExecutor.h"
 #include "ui/navigation/PageController.h"
 
 namespace Project::Game::Scripts {
@@ -378,11 +380,13 @@ engine::Routine MatchMakingController::ReconnectRoutine() {
     const auto state = State();
     if (state && state->Status() == GameStatus::PendingForUser) {
       // Still waiting for players: nothing to rejoin, the page goes.
+      engine::Log::info("The room was still waiting for players: no rejoin.");
       GoBackOnePage();
       break;
     }
     engine::Log::info("Reconnecting... ");
     ++_reconnectCount;
+    const double attemptStarted = engine().time().time();
     co_await Connect(true);
     if (IsConnected) {
       AnalyticsHelper::SendUserBehavior("Game:Reconnected", RoomText());
@@ -392,7 +396,15 @@ engine::Routine MatchMakingController::ReconnectRoutine() {
       _reconnectCount = 0;
       break;
     }
-    if (_reconnectCount < most) continue;
+    if (_reconnectCount < most) {
+      // A rejoin refused at once (the server has not yet noticed the drop and holds no seat)
+      // waits out its time before the next, so the attempts span the time the seat needs.
+      const double window = DataManager::gameData().config.RoomReconnectTimeout;
+      const double until = attemptStarted + window;
+      auto attemptOver = engine::wait_until([this, until] { return engine().time().time() >= until; });
+      co_await attemptOver;
+      continue;
+    }
     _reconnectCount = 0;
     engine::Weak<MatchMakingController> self(this);
     _disconnectedDialog = MessageController::ShowCheckInternetConnection(
@@ -409,23 +421,26 @@ engine::Routine MatchMakingController::ReconnectRoutine() {
 
 // --- leaving ----------------------------------------------------------------------------------
 
-void MatchMakingController::GoBackOnePage() { NavigationManager::GoBack(); }
+void MatchMakingController::GoBackOnePage() {
+  // A back step is ignored while a page animates: this one waits for it, or the page would stay.
+  if (MorvaneEssentials::UiNavigationManager::PageAnimation::IsPlayingAnimation) {
+    Project::Common::Scripts::RoutineExecutor::Start(GoBackAfterAnimation());
+    return;
+  }
+  NavigationManager::GoBack();
+}
+
+engine::Routine MatchMakingController::GoBackAfterAnimation() {
+  auto still = engine::wait_while([] { return MorvaneEssentials::UiNavigationManager::PageAnimation::IsPlayingAnimation; });
+  co_await still;
+  NavigationManager::GoBack();
+}
 
 void MatchMakingController::GoToMenu() {
   if (NavigationManager::GetCurrentSceneName() == std::optional<std::string>(GameManager::kGameScene)) {
     NavigationManager::UnloadCurrentScene();
   } else {
     GoBackOnePage();
-  }
-}
-
-void MatchMakingController::CloseMatchMakingPage() {
-  MatchMakingController* page = Instance();
-  if (!page || !page->node().active_in_hierarchy()) return;
-  if (auto* controller = page->get_component<MorvaneEssentials::UiNavigationManager::PageController>()) {
-    controller->Unload();
-  } else {
-    page->node().set_active(false);
   }
 }
 

@@ -48,8 +48,6 @@ class MatchMakingController : public engine::Component, public MatchMakingContex
   void InitConnection();
   void Reconnect();
   void GoToMenu();
-  // Closes the page (the match is over and its scene gone).
-  static void CloseMatchMakingPage();
 
   const std::vector<std::string>& JoinedPlayers() const { return _joinedPlayers; }
   const std::string& NodeJsAddress() const { return _nodeJsAddress; }
@@ -76,6 +74,7 @@ class MatchMakingController : public engine::Component, public MatchMakingContex
   void HideSlots();
   void Fail(const std::exception_ptr& error, bool reconnect);
   void GoBackOnePage();
+  static engine::Routine GoBackAfterAnimation();
 
   std::unique_ptr<room::RoomService> _client;
   std::string _roomId, _sessionId;

@@ -172,8 +172,9 @@ class MatchPlayFixture : public engine::testing::HarnessTest {
 
   // The player's move: the menu's match button.
   void OpenMatchMaking() {
-    h_.load_scene("menu");
-    Frames(10);
+    // As the welcome screen opens it: through the navigation, so the menu has its scene entry.
+    UiNavigationManager::NavigationManager::LoadScene("menu", engine::LoadMode::Single);
+    Frames(15);
     h_.tap("Menu/BottomNav/MatchMaking");
   }
   GameManager* Round() { return GameManager::Instance(); }
