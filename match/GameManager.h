@@ -148,6 +148,7 @@ class GameManager : public engine::Component, public GameContext {
   const Rewards& RewardsMessage() const { return _rewardsMessage; }
   RivalBoardManager* RivalBoard(const std::string& key) const;
   std::size_t RivalCount() const { return _rivalSectionManagers.size(); }
+  const std::map<std::string, std::unique_ptr<RivalBoardManager>>& RivalBoards() const { return _rivalSectionManagers; }
 
   static void reflect(engine::Reflection<GameManager>& r);
 

@@ -111,6 +111,8 @@ class MatchPlayFixture : public engine::testing::HarnessTest {
     const auto due = last_frame_ + std::chrono::microseconds(engine::testing::Harness::kFrame);
     const auto now = std::chrono::steady_clock::now();
     if (due > now) platform::net::IoPump::shared().run_for(std::chrono::duration_cast<std::chrono::milliseconds>(due - now));
+    // The pump returns early when it has nothing to do: the frame still waits for its time.
+    std::this_thread::sleep_until(due);
     platform::net::IoPump::shared().run_for(0ms);
     last_frame_ = std::chrono::steady_clock::now();
     h_.wall_clock().advance(engine::testing::Harness::kFrame);
