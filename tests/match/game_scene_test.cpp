@@ -16,7 +16,7 @@
 #include "match/RivalBoardManager.h"
 #include "menu/shop/ShopController.h"
 #include "platform/analytics/emulated_analytics.h"
-#include "tests/match/held_room.h"
+#include "tests/support/held_room.h"
 #include "tests/match/match_fixture.h"
 #include "tools/finger/SyntheticFinger.h"
 #include "ui/dialogs/MessageController.h"
@@ -24,6 +24,7 @@
 namespace {
 
 using namespace match_test;
+using test_support::HeldRoom;
 using Kavlo::Helpers::PlatformServices;
 using platform::room::MessageValue;
 using Tensor = platform::inference::Tensor;

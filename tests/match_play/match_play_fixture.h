@@ -16,6 +16,7 @@
 
 #include "app/ClientScenes.h"
 #include "app/NetworkFrames.h"
+#include "app/SessionStart.h"
 #include "backend/api/ServerApi.h"
 #include "backend/controllers/DeveloperMode.h"
 #include "backend/controllers/WebServiceController.h"
@@ -133,33 +134,20 @@ class MatchPlayFixture : public engine::testing::HarnessTest {
   // A guest made and the session filled as the welcome and home screens fill it.
   Kavlo::Models::UserModel SignIn() {
     auto* host = &h_.scene().create_node("Requests").add_component<Host>();
-    std::optional<Kavlo::Models::UserModel> guest;
-    Kavlo::Api::ServerApi::CreateAccount(
-        host, [&](std::int64_t, Kavlo::Models::UserModel user) { guest = std::move(user); },
-        [](std::int64_t, std::string error, std::optional<Kavlo::Models::KavloModel>) { ADD_FAILURE() << error; });
-    EXPECT_TRUE(RunUntil([&] { return guest.has_value(); }));
-    if (!guest) throw std::runtime_error("no guest account");
-    DataManager::gameData().user = *guest;
-    LoadInitialData(host);
+    Await([&](auto done) { client::StartSession(host, done); });
     host->node().destroy();
     return DataManager::gameData().user;
   }
   void LoadInitialData(engine::Component* host) {
-    std::optional<InitialModel> initial;
-    Kavlo::Api::ServerApi::GetInitialData(
-        host, Kavlo::Settings::ClientSettings::Current().appVersion,
-        [&](std::int64_t, InitialModel reply) { initial = std::move(reply); },
-        [](std::int64_t, std::string error, std::optional<Kavlo::Models::KavloModel>) { ADD_FAILURE() << error; });
-    EXPECT_TRUE(RunUntil([&] { return initial.has_value(); }));
-    if (!initial) throw std::runtime_error("no initial data");
-    auto& data = DataManager::gameData();
-    const auto token = data.user.token;
-    if (initial->user) data.user = *initial->user;
-    data.user.token = token;
-    if (initial->config) data.config = *initial->config;
-    data.Rooms = initial->Rooms;
-    data.pencils = initial->pencils;
-    data.Save();
+    Await([&](auto done) { client::LoadInitialData(host, done); });
+  }
+  // Runs frames until the session step `start` has reported; a failure fails the test.
+  template <class Start>
+  void Await(Start start) {
+    std::optional<std::string> outcome;
+    start([&](bool ok, const std::string& error) { outcome = ok ? std::string() : error; });
+    ASSERT_TRUE(RunUntil([&] { return outcome.has_value(); }));
+    ASSERT_EQ(*outcome, "");
   }
   // The account as the back end holds it now.
   nlohmann::json BackEndUser() {

@@ -17,7 +17,7 @@
 #include "platform/room/state_decoder.h"
 #include "tests/room_client/room_vectors.h"
 
-namespace match_test {
+namespace test_support {
 
 class HeldRoom final : public platform::room::JoinedRoom {
  public:
@@ -82,4 +82,4 @@ class HeldRoom final : public platform::room::JoinedRoom {
   base::Signal<int, std::string> error_;
 };
 
-}  // namespace match_test
+}  // namespace test_support
