@@ -374,7 +374,8 @@ void Painter::stroke_polyline(std::span<const Vec2> points, const StrokeStyle& s
           par[x] = ta + (tb - ta) * u;
           if (texture && rad > 0) {
             const float side = ab.x * (p.y - a.y) - ab.y * (p.x - a.x) < 0 ? -1.f : 1.f;
-            stroke_across_[static_cast<size_t>(y - by0) * bw + (x - bx0)] = std::clamp(0.5f + side * d / (2 * rad), 0.f, 1.f);
+            stroke_across_[static_cast<size_t>(y - by0) * bw + (x - bx0)] =
+                std::clamp(0.5f + side * d / (2 * rad), 0.f, 1.f);
           }
         }
       }
