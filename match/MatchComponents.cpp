@@ -1,5 +1,6 @@
 #include "match/MatchComponents.h"
 
+#include "app/images/RemoteImage.h"
 #include "engine/core/component_type.h"
 #include "match/FinishDialogController.h"
 #include "match/GameManager.h"
@@ -11,6 +12,8 @@
 namespace Project::Game::Scripts {
 
 void RegisterMatchComponents() {
+  // The waiting screen and the results show players' pictures.
+  client::register_image_components();
   engine::register_component<FinishDialogController>("FinishDialogController");
   engine::register_component<FinishPageAnimation>("FinishPageAnimation");
   engine::register_component<GamePageAnimation>("GamePageAnimation");

@@ -21,6 +21,7 @@
 #include "match/MatchComponents.h"
 #include "match/MatchMakingController.h"
 #include "match/PensController.h"
+#include "tests/support/held_room.h"
 #include "tests/support/temp_dir.h"
 
 namespace match_test {
@@ -55,16 +56,7 @@ class MatchFixture : public engine::testing::HarnessTest {
     DataManager::Forget();
   }
 
-  static void ResetMatchContext() {
-    MatchMakingController::_room.reset();
-    MatchMakingController::IsConnected = false;
-    MatchMakingController::OnReconnect.Clear();
-    MatchMakingController::OnCompetitionStart.Clear();
-    MatchMakingController::OnCompetitionEnd.Clear();
-    MatchMakingController::OnReadyTimerChange.Clear();
-    MatchMakingController::RoomID.clear();
-    GameManager::playersData.clear();
-  }
+  static void ResetMatchContext() { test_support::ResetMatchContext(); }
 
   // The pens component with the shipped catalogue, as the game scene has it.
   PensController& Pens() {

@@ -7,7 +7,7 @@ namespace {
 
 class FullMatch : public MatchPlayFixture {
  protected:
-  static void SetUpTestSuite() { StartServers(QuickMatches("14")); }
+  static void SetUpTestSuite() { StartServers(QuickMatches("24")); }
   static void TearDownTestSuite() { StopServers(); }
 };
 
@@ -26,21 +26,28 @@ TEST_F(FullMatch, FromTheMatchButtonToTheResultsPageWithADrawingRecognisedAndThe
   EXPECT_EQ(Round()->RivalCount(), 3u);
   EXPECT_EQ(GameManager::playersData.size(), 4u);
 
-  // Draw the offered words until the recogniser takes one and the server scores it.
+  // Draw the offered words until the recogniser takes one and the server scores it; a pair
+  // whose two words both fail is skipped (at the room's price, which the balance check counts).
   bool scored = false;
-  int sentBefore = Round()->PointCount();
-  for (int attempt = 0; attempt < 8 && !scored && InMatch(); ++attempt) {
+  int paidSkips = 0;
+  const int sentBefore = Round()->PointCount();
+  for (int pairs = 0; pairs < 6 && !scored && InMatch(); ++pairs) {
     const auto [first, second] = OfferedPair();
-    const int word = attempt % 2 == 0 ? first : second;
     const int pairBefore = Round()->WordCounter();
-    if (!Draw(word, attempt / 2)) continue;  // no drawing of that word: try the other one
-    RunUntil([&] { return Round()->IsSending() || !InMatch(); }, 2s);
-    if (Round()->IsSending()) {
-      // Reported: the server moves the player on and scores the drawing.
-      ASSERT_TRUE(RunUntil([&] { return Round()->WordCounter() != pairBefore || !InMatch(); }, 20s));
-      scored = Me()->point > 0;
-    } else {
+    for (int word : {first, second}) {
+      if (!InMatch() || !Draw(word, pairs)) continue;  // no drawing of that word: the other one
+      RunUntil([&] { return Round()->IsSending() || !InMatch(); }, 2s);
+      if (Round()->IsSending()) {
+        // Reported: the server moves the player on and scores the drawing.
+        ASSERT_TRUE(RunUntil([&] { return Round()->WordCounter() != pairBefore || !InMatch(); }, 20s));
+        scored = Me()->point > 0;
+        break;
+      }
       h_.tap("GameCanvas/Buttons/Clear");
+    }
+    if (!scored && InMatch() && Round()->WordCounter() == pairBefore) {
+      h_.tap("GameCanvas/Buttons/Skip");
+      if (RunUntil([&] { return Round()->WordCounter() != pairBefore || !InMatch(); }, 5s)) ++paidSkips;
     }
   }
   ASSERT_TRUE(scored) << "no drawing was recognised and scored";
@@ -75,7 +82,8 @@ TEST_F(FullMatch, FromTheMatchButtonToTheResultsPageWithADrawingRecognisedAndThe
   // Coins now, experience on continuing; the phone's balance is the back end's.
   const nlohmann::json paid = BackEndUser();
   EXPECT_EQ(DataManager::gameData().user.coin, paid.at("coin").get<int>());
-  EXPECT_EQ(paid.at("coin").get<int>(), before.at("coin").get<int>() + results->OwnCoins());
+  EXPECT_EQ(paid.at("coin").get<int>(),
+            before.at("coin").get<int>() + results->OwnCoins() - paidSkips * MatchMakingController::SkipPrice);
   h_.tap("FinishCanvas/Dialog/Continue");
   Frames(30);
   const nlohmann::json after = BackEndUser();

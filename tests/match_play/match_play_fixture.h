@@ -33,6 +33,7 @@
 #include "match/RivalBoardManager.h"
 #include "platform/net/http_client.h"
 #include "platform/net/io_pump.h"
+#include "tests/support/held_room.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_servers.h"
 #include "tools/finger/SyntheticFinger.h"
@@ -99,10 +100,7 @@ class MatchPlayFixture : public engine::testing::HarnessTest {
     DataManager::Forget();
   }
   static void ResetMatch() {
-    MatchMakingController::_room.reset();
-    MatchMakingController::IsConnected = false;
-    MatchMakingController::RoomID.clear();
-    GameManager::playersData.clear();
+    test_support::ResetMatchContext();
     FinishDialogController::IsEnable = false;
     Kavlo::Controllers::MessageController::ClearQueue();
   }

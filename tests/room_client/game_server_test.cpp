@@ -128,6 +128,13 @@ class GameServer : public ::testing::Test {
   bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
     return pump_.run_until(done, limit);
   }
+  // Joins a beginners' room and plays into its start (bots fill the room of a first match at once).
+  void JoinStarted(const Account& player, Seat& seat) {
+    ASSERT_TRUE(Join(player.token, "beginners", &seat).ok());
+    ASSERT_TRUE(Until([&] { return seat.state()->Status() == GameStatus::PendingForInitScene; }));
+    SendReady(*seat.room);
+    ASSERT_TRUE(Until([&] { return seat.state()->Status() == GameStatus::Started; }));
+  }
   // Plays one match to its reward (bots fill the room of a first match at once).
   void PlayThrough(Seat& seat) {
     ASSERT_TRUE(Until([&] { return seat.state()->Status() == GameStatus::PendingForInitScene; }));
@@ -253,10 +260,7 @@ TEST_F(GameServer, BotsFillTheRoomTheFeeIsChargedAndTheRewardIsPaidInFinishingOr
 TEST_F(GameServer, AFloodOfPointsIsSentAwayWithTheServersOwnCloseCode) {
   const Account player = NewAccount();
   Seat seat;
-  ASSERT_TRUE(Join(player.token, "beginners", &seat).ok());
-  ASSERT_TRUE(Until([&] { return seat.state()->Status() == GameStatus::PendingForInitScene; }));
-  SendReady(*seat.room);
-  ASSERT_TRUE(Until([&] { return seat.state()->Status() == GameStatus::Started; }));
+  ASSERT_NO_FATAL_FAILURE(JoinStarted(player, seat));
   for (int i = 0; i < 400; ++i) SendUpdatePoints(*seat.room, i == 0, static_cast<float>(i % 100), 5);
   ASSERT_TRUE(Until([&] { return seat.closeCode.has_value(); }));
   EXPECT_EQ(*seat.closeCode, 4400);
@@ -270,10 +274,7 @@ TEST_F(GameServer, AFloodOfPointsIsSentAwayWithTheServersOwnCloseCode) {
 TEST_F(GameServer, ACutSocketRejoinsTheSameSeatAndTheMatchGoesOn) {
   const Account player = NewAccount();
   Seat seat;
-  ASSERT_TRUE(Join(player.token, "beginners", &seat).ok());
-  ASSERT_TRUE(Until([&] { return seat.state()->Status() == GameStatus::PendingForInitScene; }));
-  SendReady(*seat.room);
-  ASSERT_TRUE(Until([&] { return seat.state()->Status() == GameStatus::Started; }));
+  ASSERT_NO_FATAL_FAILURE(JoinStarted(player, seat));
   SendUpdatePoints(*seat.room, true, 10, 10);
   SendUpdatePoints(*seat.room, false, 40, 20);
   ASSERT_TRUE(Until([&] { return seat.me()->painting->size() == 1 && seat.me()->painting->at(0)->points->size() == 2; }));

@@ -12,6 +12,7 @@
 
 #include "base/signal.h"
 #include "match/GameState.h"
+#include "match/MatchContext.h"
 #include "platform/room/handshake.h"
 #include "platform/room/room_service.h"
 #include "platform/room/state_decoder.h"
@@ -24,7 +25,8 @@ class HeldRoom final : public platform::room::JoinedRoom {
   using MessageValue = platform::room::MessageValue;
   using ListenerId = platform::room::ListenerId;
 
-  explicit HeldRoom(std::string session = "session0") : session_(std::move(session)) {
+  explicit HeldRoom(std::string session = "session0", std::string id = "room-1")
+      : id_(std::move(id)), session_(std::move(session)) {
     const std::string handshake = tramzo::test::ReadVector("handshake");
     decoder_.set_type_ids(platform::room::check_handshake(tramzo::test::Bytes(handshake), handshake.size(),
                                                           Project::Game::Scripts::GameState::declared()));
@@ -73,7 +75,7 @@ class HeldRoom final : public platform::room::JoinedRoom {
   std::vector<std::string> sent;
 
  private:
-  std::string id_ = "room-1", session_;
+  std::string id_, session_;
   bool left_ = false;
   platform::room::StateDecoder decoder_{std::make_shared<Project::Game::Scripts::GameState>()};
   std::unordered_map<std::string, base::Signal<MessageValue>> messages_;
@@ -81,5 +83,19 @@ class HeldRoom final : public platform::room::JoinedRoom {
   base::Signal<int> leave_;
   base::Signal<int, std::string> error_;
 };
+
+// The match context as it is before any match: no room, no hooks, no account records.
+inline void ResetMatchContext() {
+  using Project::Game::Scripts::GameContext;
+  using Project::Game::Scripts::MatchMakingContext;
+  MatchMakingContext::_room.reset();
+  MatchMakingContext::IsConnected = false;
+  MatchMakingContext::OnReconnect.Clear();
+  MatchMakingContext::OnCompetitionStart.Clear();
+  MatchMakingContext::OnCompetitionEnd.Clear();
+  MatchMakingContext::OnReadyTimerChange.Clear();
+  MatchMakingContext::RoomID.clear();
+  GameContext::playersData.clear();
+}
 
 }  // namespace test_support

@@ -10,6 +10,7 @@
 #include "backend/session/DataManager.h"
 #include "backend/session/GameData.h"
 #include "engine/testing/harness_fixture.h"
+#include "match/MatchComponents.h"
 #include "tests/backend/test_folder.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialogs/MessageController.h"
@@ -38,6 +39,8 @@ class MenuTest : public engine::testing::HarnessTest {
     Project::Common::Scripts::RegisterAppServiceComponents();
     Kavlo::Controllers::RegisterMessageComponents();
     Project::Menu::Common::RegisterMenuComponents();
+    // The match-making page carries the match's own component.
+    Project::Game::Scripts::RegisterMatchComponents();
     NavigationManager::ClearStack();
     PageAnimation::IsPlayingAnimation = false;
   }
