@@ -30,65 +30,32 @@ using platform::room::Schema;
 using platform::room::SchemaDefinition;
 using base::Signal;
 using test_support::HeldRoom;
-
-// A room service that keeps each request for the test to answer.
-class ScriptedRoomService final : public platform::room::RoomService {
- public:
-  using RoomService::join_or_create;
-  using RoomService::reconnect;
-
-  struct Request {
-    std::string operation;  // "join_or_create" or "reconnect"
-    std::string target;     // the room name, or the room id for a rejoin
-    JoinOptions options;    // a rejoin's session id is kept as "session_id"
-    const SchemaDefinition* state;
-    CancellationToken cancel;
-    std::shared_ptr<JoinCompletion> completion;
-  };
-
-  JoinHandle join_or_create(const std::string& roomName, const JoinOptions& options, const SchemaDefinition& state,
-                            JoinCallback done, CancellationToken cancel) override {
-    return Keep({"join_or_create", roomName, options, &state, std::move(cancel), nullptr}, std::move(done));
-  }
-  JoinHandle reconnect(const std::string& roomId, const std::string& sessionId, const SchemaDefinition& state,
-                       JoinCallback done, CancellationToken cancel) override {
-    return Keep({"reconnect", roomId, {{"sessionId", sessionId}}, &state, std::move(cancel), nullptr}, std::move(done));
-  }
-
-  std::vector<Request> requests;
-
- private:
-  JoinHandle Keep(Request request, JoinCallback done) {
-    request.completion = std::make_shared<JoinCompletion>(std::move(done));
-    requests.push_back(std::move(request));
-    return JoinHandle(requests.back().completion);
-  }
-};
+using test_support::HeldRoomService;
 
 TEST(GameRoom, JoinsAskForTheMatchRoomWithTheGameStateAndHandBackTheRoom) {
   struct Case {
     const char* what;
-    std::function<JoinHandle(ScriptedRoomService&, JoinCallback, CancellationToken)> start;
+    std::function<JoinHandle(HeldRoomService&, JoinCallback, CancellationToken)> start;
     const char* operation;
     const char* target;
     JoinOptions options;
   };
   const std::vector<Case> cases = {
       {"first join",
-       [](ScriptedRoomService& rooms, JoinCallback done, CancellationToken cancel) {
+       [](HeldRoomService& rooms, JoinCallback done, CancellationToken cancel) {
          return JoinGameRoom(rooms, "token-7", "kind-3", std::move(done), std::move(cancel));
        },
        "join_or_create", "game_room",
        {{"token", std::string("token-7")}, {"roomIdentification", std::string("kind-3")}}},
       {"rejoin after a drop",
-       [](ScriptedRoomService& rooms, JoinCallback done, CancellationToken cancel) {
+       [](HeldRoomService& rooms, JoinCallback done, CancellationToken cancel) {
          return RejoinGameRoom(rooms, "room-9", "session-4", std::move(done), std::move(cancel));
        },
        "reconnect", "room-9", {{"sessionId", std::string("session-4")}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedRoomService rooms;
+    HeldRoomService rooms;
     CancellationSource cancel;
     std::shared_ptr<JoinedRoom> joined;
     JoinHandle handle = c.start(rooms, [&](const JoinResult& r) { joined = r.get_room(); }, cancel.token());

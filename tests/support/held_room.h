@@ -84,6 +84,42 @@ class HeldRoom final : public platform::room::JoinedRoom {
   base::Signal<int, std::string> error_;
 };
 
+// A room service that keeps each request for the test to answer.
+class HeldRoomService final : public platform::room::RoomService {
+ public:
+  using RoomService::join_or_create;
+  using RoomService::reconnect;
+
+  struct Request {
+    std::string operation;  // "join_or_create" or "reconnect"
+    std::string target;     // the room name, or the room id for a rejoin
+    platform::room::JoinOptions options;    // a rejoin's session id is kept as "session_id"
+    const platform::room::SchemaDefinition* state;
+    platform::room::CancellationToken cancel;
+    std::shared_ptr<platform::room::JoinCompletion> completion;
+  };
+
+  platform::room::JoinHandle join_or_create(const std::string& roomName, const platform::room::JoinOptions& options,
+                                           const platform::room::SchemaDefinition& state, platform::room::JoinCallback done,
+                                           platform::room::CancellationToken cancel) override {
+    return Keep({"join_or_create", roomName, options, &state, std::move(cancel), nullptr}, std::move(done));
+  }
+  platform::room::JoinHandle reconnect(const std::string& roomId, const std::string& sessionId,
+                                      const platform::room::SchemaDefinition& state, platform::room::JoinCallback done,
+                                      platform::room::CancellationToken cancel) override {
+    return Keep({"reconnect", roomId, {{"sessionId", sessionId}}, &state, std::move(cancel), nullptr}, std::move(done));
+  }
+
+  std::vector<Request> requests;
+
+ private:
+  platform::room::JoinHandle Keep(Request request, platform::room::JoinCallback done) {
+    request.completion = std::make_shared<platform::room::JoinCompletion>(std::move(done));
+    requests.push_back(std::move(request));
+    return platform::room::JoinHandle(requests.back().completion);
+  }
+};
+
 // The match context as it is before any match: no room, no hooks, no account records.
 inline void ResetMatchContext() {
   using Project::Game::Scripts::GameContext;
