@@ -14,6 +14,7 @@
 #include "engine/ui/text.h"
 #include "match/FinishDialogController.h"
 #include "match/RivalBoardManager.h"
+#include "match/TimerController.h"
 #include "menu/shop/ShopController.h"
 #include "platform/analytics/emulated_analytics.h"
 #include "tests/support/held_room.h"
@@ -375,6 +376,36 @@ TEST_F(GameScene, EqualScoresShareARankAndTheNextPlayerTakesItsPlace) {
   // The own player is second in the list but shares first place: its coins, rank 1.
   EXPECT_EQ(DataManager::gameData().user.coin, coins + 20);
   EXPECT_EQ(FinishDialogController::Instance()->OwnRankText(), "1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameScene, FreezeTimeNeedsItsPriceInHandStopsOnlyThisClockAndChargesNothing) {
+  auto& data = DataManager::gameData();
+  data.config.CostHelpFreezeTime = 30;
+  data.config.HelpFreezeTimeSecond = 5;
+  struct Case {
+    int coins;
+    bool paused;
+  };
+  for (const Case c : {Case{29, false}, Case{30, true}}) {
+    SCOPED_TRACE(c.coins);
+    data.user.coin = c.coins;
+    sink->clear();
+    GameManager& round = Load();
+    auto* clock = engine::find_component_in_scene<TimerController>(*h_.scenes().find_scene("game"));
+    ASSERT_TRUE(clock->IsTimerOn());
+    round.OnFreezeTimeClick();
+    EXPECT_EQ(clock->IsTimerOn(), !c.paused);
+    bool notice = false;
+    for (const auto& r : sink->of("game", "design")) notice |= *r.text("event_id") == "Help:FreezeTime:NotEnoughCoin";
+    EXPECT_EQ(notice, !c.paused);
+    h_.step_seconds(5.2);
+    EXPECT_TRUE(clock->IsTimerOn()) << "resumed after the freeze";
+    EXPECT_EQ(data.user.coin, c.coins) << "the back end has no price for it: nothing is charged";
+  }
 }
 
 }  // namespace
