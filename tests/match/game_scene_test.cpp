@@ -21,6 +21,7 @@
 #include "tests/match/match_fixture.h"
 #include "tools/finger/SyntheticFinger.h"
 #include "ui/dialogs/MessageController.h"
+#include "ui/navigation/NavigationManager.h"
 
 namespace {
 
@@ -405,6 +406,57 @@ TEST_F(GameScene, FreezeTimeNeedsItsPriceInHandStopsOnlyThisClockAndChargesNothi
     h_.step_seconds(5.2);
     EXPECT_TRUE(clock->IsTimerOn()) << "resumed after the freeze";
     EXPECT_EQ(data.user.coin, c.coins) << "the back end has no price for it: nothing is charged";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameScene, AFirstPlaceInvitesAnExperiencedPlayerToRateTheGame) {
+  struct Case {
+    const char* what;
+    const char* winner;
+    int startedGames, level;
+    bool invited;
+  };
+  const Case cases[] = {
+      {"first place, three games played", "session0", 3, 1, true},
+      {"first place, a higher level", "session0", 0, 3, true},
+      {"first place, new to the game", "session0", 1, 2, false},
+      {"second place", "session1", 3, 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& data = DataManager::gameData();
+    data.localData.wantShowRatings = true;
+    data.user.level = c.level;
+    FinishDialogController::IsEnable = false;
+    // The game scene over the menu, as a match has it: the dialogs go to the menu's container.
+    UiNavigationManager::NavigationManager::LoadScene("menu", engine::LoadMode::Single);
+    h_.step_frames(10);
+    room = std::make_shared<HeldRoom>("session0");
+    room->Apply("full-state");
+    MatchMakingController::_room = room;
+    MatchMakingController::IsConnected = true;
+    UiNavigationManager::NavigationManager::LoadScene("game", engine::LoadMode::Additive);
+    h_.step_frames(10);
+    data.localData.NumberOfStartedGames = c.startedGames;
+    GameManager& round = *GameManager::Instance();
+    const auto record = MessageValue::object({{"coin", MessageValue::integer(10)}, {"xp", MessageValue::integer(5)}});
+    const std::string loser = std::string(c.winner) == "session0" ? "session1" : "session0";
+    room->Deliver("reward", MessageValue::array({MessageValue::object({{c.winner, record}}),
+                                                  MessageValue::object({{loser, record}})}));
+    auto invitations = [] {
+      int count = 0;
+      for (engine::Node* dialog : UiNavigationManager::NavigationManager::DialogsContainer()->children())
+        count += dialog->name().find("RatingDialog") != std::string::npos && !dialog->is_destroying();
+      return count;
+    };
+    const int before = invitations();
+    round.OnCompetitionEnd();
+    h_.step_seconds(3 + FinishDialogController::kRatingDelay + 0.5);
+    EXPECT_EQ(invitations() - before, c.invited ? 1 : 0);
   }
 }
 
