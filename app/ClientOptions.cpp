@@ -55,6 +55,8 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
       if (id < 1 || id > INT32_MAX)
         throw OptionError("--from-notification wants a notification id, not '" + text + "'");
       options.from_notification = static_cast<int>(id);
+    } else if (arg == "--play-match") {
+      options.play_match = true;
     } else if (arg == "--list-scenes") {
       options.list_scenes = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -69,7 +71,7 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
 std::string client_usage() {
   return "usage: tramzo-client [--scene NAME] [--frames N] [--headless] [--screenshot FILE] [--size WxH]\n"
          "                     [--data DIR] [--setting KEY=VALUE]... [--from-notification ID] [--list-scenes]\n"
-         "                     [--help]\n"
+         "                     [--play-match] [--help]\n"
          "  --scene NAME    first scene to load (default: demo)\n"
          "  --frames N      stop after N frames (default: run until the game quits)\n"
          "  --headless      no window; every frame advances the clock by 1/60 s\n"
@@ -80,6 +82,8 @@ std::string client_usage() {
          "  --setting K=V   replaces one setting of settings.json, e.g. backend_url=https://…\n"
          "  --from-notification ID\n"
          "                  start as if the shown notification ID had been tapped\n"
+         "  --play-match    sign in, open the menu and play one match with the synthetic finger at a\n"
+         "                  phone's pace (headless too), printing what it does; ends with the match\n"
          "  --list-scenes   print the scenes the client knows and exit\n"
          "  --help, -h      print this and exit\n";
 }

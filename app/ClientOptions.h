@@ -17,6 +17,9 @@ struct ClientOptions {
   std::string data_folder;     // the persistent data folder (empty: the default)
   std::vector<std::string> settings;  // "key=value" over the data folder's settings file
   int from_notification = 0;   // the shown notification whose tap opened the app (0: none)
+  // Plays one match headless with the synthetic finger (signing in first), at a real phone's
+  // pace, reporting what it does; the run ends with the match.
+  bool play_match = false;
   bool list_scenes = false;
   bool help = false;
 };

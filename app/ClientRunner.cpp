@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/ClientScenes.h"
+#include "app/MatchDemo.h"
 #include "app/NetworkFrames.h"
 #include "app/services/DesktopShell.h"
 #include "backend/settings/ClientSettings.h"
@@ -92,6 +93,12 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
     err << "tramzo-client: no notification " << options.from_notification << " has been shown\n";
     return 2;
   }
+  engine::Weak<MatchDemo> demo;
+  if (options.play_match) {
+    // The demo brings the menu itself once it has signed in.
+    demo = &scenes.persistent_scene().create_node("MatchDemo").add_component<MatchDemo>();
+    demo->report = [&out](const std::string& line) { out << line << std::endl; };
+  }
   scenes.load(options.scene);
   if (scenes.active_scene_name() != options.scene) {
     err << "tramzo-client: scene '" << options.scene << "' failed to load\n";
@@ -104,8 +111,17 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
   const std::int64_t frames = options.frames == 0 && options.headless && !options.screenshot.empty() ? 1 : options.frames;
   for (std::int64_t frame = 0; frames == 0 || frame < frames; ++frame) {
     input.begin_frame();
+    if (MatchDemo* player = demo.get()) player->Play();
     if (options.headless) {
       stepped_clock.advance(kFrame);
+      // A match is played against servers that count real time: the frames keep its pace.
+      if (options.play_match) {
+        next_frame += std::chrono::microseconds(kFrame);
+        if (Clock::now() > next_frame + std::chrono::milliseconds(100)) next_frame = Clock::now();
+        platform::net::IoPump::shared().run_for(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(Clock::duration::zero(), next_frame - Clock::now())));
+        std::this_thread::sleep_until(next_frame);  // the pump returns early when it has nothing to do
+      }
     } else {
       next_frame += std::chrono::microseconds(kFrame);
       // After a stall, pace from now instead of racing to catch up.

@@ -5,6 +5,7 @@
 #include "app/common/AppServices.h"
 #include "app/services/AppServiceComponents.h"
 #include "drawing/debug/DrawDebugScene.h"
+#include "match/MatchComponents.h"
 #include "engine/gallery/gallery.h"
 #include "engine/ui/ui_components.h"
 #include "menu/topbar/TopBarController.h"
@@ -25,6 +26,8 @@ void register_client_scenes(engine::SceneManager& scenes) {
   Kavlo::Controllers::RegisterTopBarComponents();
   // The drawing board with the network's input and guesses, for trying the recognizer.
   drawing::RegisterDrawDebugComponents();
+  // The match: matchmaking page, the game scene's round, boards, clock, results and pens.
+  Project::Game::Scripts::RegisterMatchComponents();
 }
 
 }  // namespace client

@@ -2,7 +2,7 @@
 
 namespace Project::Game::Scripts {
 
-// Makes the match components known to prefabs.
+// Makes the match components known to prefabs (and the remote pictures their prefabs show).
 void RegisterMatchComponents();
 
 }  // namespace Project::Game::Scripts

@@ -117,6 +117,7 @@ void RivalBoardManager::AddPointsToCurrentLine(int lineID, const std::vector<dra
   drawing::Line* line = _currentLine.get();
   if (!line) return;
   for (const drawing::Vector3& point : points) line->AddPoint(point, nullptr);
+  _pointsDrawn += static_cast<int>(points.size());
 }
 
 void RivalBoardManager::UpdateProgress(std::uint8_t newProgress) {

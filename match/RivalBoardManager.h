@@ -43,6 +43,8 @@ class RivalBoardManager {
   const std::shared_ptr<Player>& player() const { return _player; }
   engine::Node* board() const { return _drawingBoard.get(); }
   int currentLineID() const { return _currentLineID; }
+  // Points this board has drawn since it was made (every line, cleared or not).
+  int pointsDrawn() const { return _pointsDrawn; }
 
  private:
   engine::Node* Child(int index) const;
@@ -54,6 +56,7 @@ class RivalBoardManager {
   PensController* pensController;
   engine::Weak<drawing::Line> _currentLine;
   int _currentLineID = 0;
+  int _pointsDrawn = 0;
   std::shared_ptr<Player> _player;
 };
 

@@ -70,6 +70,10 @@ void TimerController::UpdateClock() {
 
 void TimerController::UpdateFillBar(float fillAmount) {
   if (node().child_count() == 0) return;
+  // Started before the first layout (a match already running when the scene came): the width
+  // is known from the next frame on.
+  if (_totalBarWidth <= 0)
+    if (auto* rect = get_component<engine::ui::RectTransform>()) _totalBarWidth = rect->size().x;
   auto* bar = node().child(0).get_component<engine::ui::RectTransform>();
   if (!bar) return;
   // The right edge's offset from the bar's anchors becomes the filled width; the left edge and

@@ -87,6 +87,16 @@ void check_values(ClientSettings& s) {
     if (!ok && !bad_token) bad_token = std::string(field.json_key) + " = \"" + token + "\"";
   });
   if (bad_token) throw SettingsError("attribution tokens are six lower-case letters or digits: " + *bad_token);
+  for_each_field<MatchLevelTokens>([&](const auto& field) {
+    const std::vector<std::string>& tokens = s.matchLevelTokens.*(field.member);
+    if (tokens.size() != MatchLevelTokens::kLevels)
+      throw SettingsError("match_level_tokens." + std::string(field.json_key) + " needs one token per level 1 to 20, not " +
+                          std::to_string(tokens.size()));
+    for (const std::string& token : tokens)
+      if (token.size() != 6 || token.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+        throw SettingsError("attribution tokens are six lower-case letters or digits: match_level_tokens." +
+                            std::string(field.json_key) + " holds \"" + token + "\"");
+  });
 }
 
 ClientSettings& current() {

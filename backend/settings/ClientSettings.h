@@ -32,6 +32,31 @@ struct AttributionTokens {
   bool operator==(const AttributionTokens&) const = default;
 };
 
+// The attribution tokens of a match, one per player level 1 to 20 (level 1 first): sent when a
+// match scene loads, when skip is pressed and when clear is pressed.
+struct MatchLevelTokens {
+  std::vector<std::string> load = Numbered("ld");
+  std::vector<std::string> skip = Numbered("sk");
+  std::vector<std::string> clear = Numbered("cl");
+
+  static constexpr int kLevels = 20;
+  // The token of `level` in `tokens`; empty outside levels 1 to 20.
+  static std::string ForLevel(const std::vector<std::string>& tokens, int level) {
+    if (level < 1 || level > kLevels || level > static_cast<int>(tokens.size())) return {};
+    return tokens[static_cast<std::size_t>(level - 1)];
+  }
+  bool operator==(const MatchLevelTokens&) const = default;
+
+ private:
+  // "ld01mx" … "ld20mx": six characters each.
+  static std::vector<std::string> Numbered(const char* prefix) {
+    std::vector<std::string> out;
+    for (int level = 1; level <= kLevels; ++level)
+      out.push_back(prefix + std::string(level < 10 ? "0" : "") + std::to_string(level) + "mx");
+    return out;
+  }
+};
+
 // Placement ids of the advert network.
 struct AdvertPlacements {
   std::string rewardedVideo = "tramzo-rewarded-video";
@@ -62,6 +87,11 @@ struct ClientSettings {
   std::string bazaarPublicKey = "tramzo-bazaar-public-key";
   std::string myketPublicKey = "tramzo-myket-public-key";
   std::string supportMail = "support@tramzo.ir";
+  MatchLevelTokens matchLevelTokens;
+  // People's stroke drawings (Quick Draw) that the synthetic finger of tests and demos draws;
+  // empty: "shared/data/doodles" beside the development checkout (or beside a folder above it,
+  // for a checkout in a work-tree folder).
+  std::string doodleFolder;
 
   bool operator==(const ClientSettings&) const = default;
 
@@ -95,6 +125,13 @@ constexpr auto describe(std::type_identity<AttributionTokens>) {
       field("free_coin", &R::freeCoin), field("video_reward", &R::videoReward), field("pen_purchase", &R::penPurchase));
 }
 
+constexpr auto describe(std::type_identity<MatchLevelTokens>) {
+  using R = MatchLevelTokens;
+  using tramzo::serialization::field;
+  return tramzo::serialization::record<R>("MatchLevelTokens", field("load", &R::load), field("skip", &R::skip),
+                                          field("clear", &R::clear));
+}
+
 constexpr auto describe(std::type_identity<AdvertPlacements>) {
   using R = AdvertPlacements;
   using tramzo::serialization::field;
@@ -112,7 +149,8 @@ constexpr auto describe(std::type_identity<ClientSettings>) {
       field("attribution_tokens", &R::attributionTokens), field("revenue_event_slug", &R::revenueEventSlug),
       field("session_recording_key", &R::sessionRecordingKey), field("advert_placements", &R::advertPlacements),
       field("store_market", &R::storeMarket), field("bazaar_public_key", &R::bazaarPublicKey),
-      field("myket_public_key", &R::myketPublicKey), field("support_mail", &R::supportMail));
+      field("myket_public_key", &R::myketPublicKey), field("support_mail", &R::supportMail),
+      field("match_level_tokens", &R::matchLevelTokens), field("doodle_folder", &R::doodleFolder));
 }
 
 }  // namespace Kavlo::Settings

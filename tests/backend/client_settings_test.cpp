@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "backend/controllers/WebForm.h"
 #include "backend/settings/ClientSettings.h"
@@ -39,6 +40,24 @@ TEST(ClientSettings, DefaultsThenTheFileThenTheCommandLine) {
   EXPECT_EQ(overridden.backendUrl, "http://127.0.0.1:8000");
 }
 
+TEST(ClientSettings, EachPlayerLevelOneToTwentyHasItsOwnMatchTokens) {
+  const auto& tokens = ClientSettings{}.matchLevelTokens;
+  std::set<std::string> seen;
+  for (const auto* list : {&tokens.load, &tokens.skip, &tokens.clear}) {
+    ASSERT_EQ(list->size(), 20u);
+    for (const auto& token : *list) {
+      EXPECT_EQ(token.size(), 6u) << token;
+      seen.insert(token);
+    }
+  }
+  EXPECT_EQ(seen.size(), 60u);
+  using Kavlo::Settings::MatchLevelTokens;
+  EXPECT_EQ(MatchLevelTokens::ForLevel(tokens.skip, 1), tokens.skip.front());
+  EXPECT_EQ(MatchLevelTokens::ForLevel(tokens.skip, 20), tokens.skip.back());
+  EXPECT_EQ(MatchLevelTokens::ForLevel(tokens.skip, 21), "");
+  EXPECT_EQ(MatchLevelTokens::ForLevel(tokens.skip, 0), "");
+}
+
 TEST(ClientSettings, MistakesAreNamed) {
   struct Case {
     std::string file;
@@ -54,6 +73,10 @@ TEST(ClientSettings, MistakesAreNamed) {
       {R"({"room_server_url": "https://x"})", {}, "https://x"},
       {R"({"store_market": "gplay"})", {}, "gplay"},
       {R"({"attribution_tokens": {"level_up": "TOO-LONG"}})", {}, "level_up"},
+      {R"({"match_level_tokens": {"skip": ["abc123"]}})", {}, "match_level_tokens.skip needs one token per level"},
+      {R"({"match_level_tokens": {"clear": ["aaaaaa","aaaaaa","aaaaaa","aaaaaa","aaaaaa","aaaaaa","aaaaaa","aaaaaa",
+           "aaaaaa","aaaaaa","aaaaaa","aaaaaa","aaaaaa","aaaaaa","aaaaaa","aaaaaa","aaaaaa","aaaaaa","aaaaaa","Bad!"]}})",
+       {}, "match_level_tokens.clear holds \"Bad!\""},
       {R"({"app_version": {}})", {}, "app_version"},
       {"{}", {"no_equals"}, "no_equals"},
       {"{}", {"attribution_tokens=abc123"}, "attribution_tokens"},

@@ -212,3 +212,35 @@ TEST(Painter, TurnedPictureKeepsItsAreaWithSmoothEdges) {
   EXPECT_EQ(alphaAt(img, 20 + 9, 20 + 9), 0);  // the unturned corner
   EXPECT_EQ(alphaAt(img, 20, 20 + 11), 255);   // towards the turned corner
 }
+
+TEST(Painter, ATexturedStrokeLaysItsPictureAlongAndAcrossTheLine) {
+  // A 2 × 2 picture: red and green on one edge of the stroke, blue and white on the other.
+  Image texture(2, 2);
+  texture.at(0, 0) = Color::rgb(0xff0000).premultiplied();
+  texture.at(1, 0) = Color::rgb(0x00ff00).premultiplied();
+  texture.at(0, 1) = Color::rgb(0x0000ff).premultiplied();
+  texture.at(1, 1) = Color::rgb(0xffffff).premultiplied();
+  Image img(120, 40);
+  Painter p(img);
+  const std::vector<Vec2> pts{{10, 20}, {110, 20}};
+  StrokeStyle style = StrokeStyle::solid(16, Color::white());
+  style.texture = &texture;
+  style.texture_length = 100;  // once over the whole stroke
+  p.stroke_polyline(pts, style);
+  // Running left to right the left edge of the stroke is at smaller y (the picture's first row).
+  EXPECT_EQ(img.at(30, 15), Color::rgb(0xff0000).premultiplied());
+  EXPECT_EQ(img.at(90, 15), Color::rgb(0x00ff00).premultiplied());
+  EXPECT_EQ(img.at(30, 25), Color::rgb(0x0000ff).premultiplied());
+  EXPECT_EQ(img.at(90, 25), Color::rgb(0xffffff).premultiplied());
+  EXPECT_EQ(img.at(60, 5).a, 0);
+
+  // Repeated every 20 pixels and tinted: the columns alternate within each repeat.
+  Image tiled(120, 40);
+  Painter q(tiled);
+  style.texture_length = 20;
+  style.start_color = style.end_color = Color::rgb(0x808080);
+  q.stroke_polyline(pts, style);
+  EXPECT_EQ(tiled.at(14, 15), (Color::rgb(0xff0000) * Color::rgb(0x808080)).premultiplied());
+  EXPECT_EQ(tiled.at(24, 15), (Color::rgb(0x00ff00) * Color::rgb(0x808080)).premultiplied());
+  EXPECT_EQ(tiled.at(34, 15), (Color::rgb(0xff0000) * Color::rgb(0x808080)).premultiplied());
+}

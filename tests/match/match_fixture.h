@@ -21,6 +21,7 @@
 #include "match/MatchComponents.h"
 #include "match/MatchMakingController.h"
 #include "match/PensController.h"
+#include "tests/support/held_room.h"
 #include "tests/support/temp_dir.h"
 
 namespace match_test {
@@ -43,7 +44,8 @@ class MatchFixture : public engine::testing::HarnessTest {
     RegisterMatchComponents();
     ResetMatchContext();
     scene = &h_.scene();
-    scene->create_node("Sound Effects").add_component<Project::Common::Scripts::SoundEffectsController>();
+    // As the menu's, the sound player outlives the scenes.
+    h_.scenes().persistent_scene().create_node("Sound Effects").add_component<Project::Common::Scripts::SoundEffectsController>();
     canvas = &scene->create_node("Canvas");
     canvas->add_component<engine::ui::RectTransform>();
     canvas->add_component<engine::ui::Canvas>();
@@ -54,16 +56,7 @@ class MatchFixture : public engine::testing::HarnessTest {
     DataManager::Forget();
   }
 
-  static void ResetMatchContext() {
-    MatchMakingController::_room.reset();
-    MatchMakingController::IsConnected = false;
-    MatchMakingController::OnReconnect.Clear();
-    MatchMakingController::OnCompetitionStart.Clear();
-    MatchMakingController::OnCompetitionEnd.Clear();
-    MatchMakingController::OnReadyTimerChange.Clear();
-    MatchMakingController::RoomID.clear();
-    GameManager::playersData.clear();
-  }
+  static void ResetMatchContext() { test_support::ResetMatchContext(); }
 
   // The pens component with the shipped catalogue, as the game scene has it.
   PensController& Pens() {

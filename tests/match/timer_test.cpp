@@ -6,12 +6,13 @@
 
 #include "engine/ui/text.h"
 #include "match/TimerController.h"
-#include "tests/match/held_room.h"
+#include "tests/support/held_room.h"
 #include "tests/match/match_fixture.h"
 
 namespace {
 
 using namespace match_test;
+using test_support::HeldRoom;
 
 class MatchClock : public MatchFixture {
  protected:

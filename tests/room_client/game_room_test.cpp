@@ -11,6 +11,7 @@
 #include "match/GameState.h"
 #include "match/RoomMessages.h"
 #include "platform/room/room_service.h"
+#include "tests/support/held_room.h"
 
 namespace {
 
@@ -28,106 +29,33 @@ using platform::room::MessageValue;
 using platform::room::Schema;
 using platform::room::SchemaDefinition;
 using base::Signal;
-
-// A joined room whose server is the test: it delivers messages by hand and keeps what was sent.
-class ScriptedRoom final : public JoinedRoom {
- public:
-  ScriptedRoom(std::string id, std::string sessionId) : id_(std::move(id)), sessionId_(std::move(sessionId)) {}
-
-  const std::string& id() const override { return id_; }
-  const std::string& session_id() const override { return sessionId_; }
-  bool is_connected() const override { return !left_; }
-  const std::shared_ptr<Schema>& state_record() const override { return state_; }
-  void send(std::string_view type, const MessageValue& payload) override {
-    sent.push_back(std::string(type) + " " + payload.to_json());
-  }
-  ListenerId on_message(const std::string& type, MessageListener listener) override {
-    return messages_[type].connect(std::move(listener));
-  }
-  void remove_on_message(const std::string& type, ListenerId id) override { messages_[type].disconnect(id); }
-  ListenerId on_state_change(std::function<void()> listener) override { return stateChange_.connect(std::move(listener)); }
-  ListenerId on_leave(std::function<void(int)> listener) override { return leave_.connect(std::move(listener)); }
-  ListenerId on_error(std::function<void(int, const std::string&)> listener) override {
-    return error_.connect(std::move(listener));
-  }
-  void leave(bool consented) override {
-    if (left_) return;
-    left_ = true;
-    leave_.emit(consented ? 1000 : 4000);
-  }
-
-  void Deliver(const std::string& type, const MessageValue& payload) { messages_[type].emit(payload); }
-
-  std::vector<std::string> sent;
-
- private:
-  std::string id_, sessionId_;
-  bool left_ = false;
-  std::shared_ptr<Schema> state_ = std::make_shared<GameState>();
-  std::unordered_map<std::string, Signal<MessageValue>> messages_;
-  Signal<> stateChange_;
-  Signal<int> leave_;
-  Signal<int, std::string> error_;
-};
-
-// A room service that keeps each request for the test to answer.
-class ScriptedRoomService final : public platform::room::RoomService {
- public:
-  using RoomService::join_or_create;
-  using RoomService::reconnect;
-
-  struct Request {
-    std::string operation;  // "join_or_create" or "reconnect"
-    std::string target;     // the room name, or the room id for a rejoin
-    JoinOptions options;    // a rejoin's session id is kept as "session_id"
-    const SchemaDefinition* state;
-    CancellationToken cancel;
-    std::shared_ptr<JoinCompletion> completion;
-  };
-
-  JoinHandle join_or_create(const std::string& roomName, const JoinOptions& options, const SchemaDefinition& state,
-                            JoinCallback done, CancellationToken cancel) override {
-    return Keep({"join_or_create", roomName, options, &state, std::move(cancel), nullptr}, std::move(done));
-  }
-  JoinHandle reconnect(const std::string& roomId, const std::string& sessionId, const SchemaDefinition& state,
-                       JoinCallback done, CancellationToken cancel) override {
-    return Keep({"reconnect", roomId, {{"sessionId", sessionId}}, &state, std::move(cancel), nullptr}, std::move(done));
-  }
-
-  std::vector<Request> requests;
-
- private:
-  JoinHandle Keep(Request request, JoinCallback done) {
-    request.completion = std::make_shared<JoinCompletion>(std::move(done));
-    requests.push_back(std::move(request));
-    return JoinHandle(requests.back().completion);
-  }
-};
+using test_support::HeldRoom;
+using test_support::HeldRoomService;
 
 TEST(GameRoom, JoinsAskForTheMatchRoomWithTheGameStateAndHandBackTheRoom) {
   struct Case {
     const char* what;
-    std::function<JoinHandle(ScriptedRoomService&, JoinCallback, CancellationToken)> start;
+    std::function<JoinHandle(HeldRoomService&, JoinCallback, CancellationToken)> start;
     const char* operation;
     const char* target;
     JoinOptions options;
   };
   const std::vector<Case> cases = {
       {"first join",
-       [](ScriptedRoomService& rooms, JoinCallback done, CancellationToken cancel) {
+       [](HeldRoomService& rooms, JoinCallback done, CancellationToken cancel) {
          return JoinGameRoom(rooms, "token-7", "kind-3", std::move(done), std::move(cancel));
        },
        "join_or_create", "game_room",
        {{"token", std::string("token-7")}, {"roomIdentification", std::string("kind-3")}}},
       {"rejoin after a drop",
-       [](ScriptedRoomService& rooms, JoinCallback done, CancellationToken cancel) {
+       [](HeldRoomService& rooms, JoinCallback done, CancellationToken cancel) {
          return RejoinGameRoom(rooms, "room-9", "session-4", std::move(done), std::move(cancel));
        },
        "reconnect", "room-9", {{"sessionId", std::string("session-4")}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedRoomService rooms;
+    HeldRoomService rooms;
     CancellationSource cancel;
     std::shared_ptr<JoinedRoom> joined;
     JoinHandle handle = c.start(rooms, [&](const JoinResult& r) { joined = r.get_room(); }, cancel.token());
@@ -143,7 +71,7 @@ TEST(GameRoom, JoinsAskForTheMatchRoomWithTheGameStateAndHandBackTheRoom) {
     EXPECT_TRUE(request.cancel.is_cancelled());
 
     EXPECT_FALSE(handle.done());
-    auto room = std::make_shared<ScriptedRoom>("room-9", "session-4");
+    auto room = std::make_shared<HeldRoom>("session-4", "room-9");
     request.completion->finish(JoinResult(room));
     EXPECT_TRUE(handle.done());
     EXPECT_EQ(joined, room);
@@ -153,7 +81,7 @@ TEST(GameRoom, JoinsAskForTheMatchRoomWithTheGameStateAndHandBackTheRoom) {
 }
 
 TEST(GameRoom, TypedListenersGetWellFormedPayloadsAndReportTheOthers) {
-  ScriptedRoom room("room-1", "session-1");
+  HeldRoom room("session-1", "room-1");
   std::vector<std::string> heard;
   auto malformed = [&](const std::string& type, const std::string& json) {
     heard.push_back("malformed " + type + " " + json);

@@ -10,6 +10,7 @@
 #include "backend/session/DataManager.h"
 #include "backend/session/GameData.h"
 #include "engine/testing/harness_fixture.h"
+#include "match/MatchComponents.h"
 #include "menu/topbar/TopBarController.h"
 #include "tests/backend/test_folder.h"
 #include "tests/support/temp_dir.h"
@@ -35,6 +36,8 @@ inline void PrepareMenuScene() {
   Kavlo::Controllers::RegisterMessageComponents();
   Project::Menu::Common::RegisterMenuComponents();
   Kavlo::Controllers::RegisterTopBarComponents();
+  // The match-making page carries the match's own component.
+  Project::Game::Scripts::RegisterMatchComponents();
   NavigationManager::ClearStack();
   PageAnimation::IsPlayingAnimation = false;
 }

@@ -55,6 +55,20 @@ function colourOf(name: string): [number, number, number] {
   return [60 + (h & 0x7f), 60 + ((h >> 8) & 0x7f), 60 + ((h >> 16) & 0x7f)];
 }
 
+/** The client's pen catalogue: a pen's picture takes the colour the game draws it in. */
+const CATALOGUE = fileURLToPath(new URL('../../../resources/Common/PensCatalog.prefab.json', import.meta.url));
+
+interface PrefabNode { name: string; components?: { type: string; fields?: Record<string, unknown> }[]; children?: PrefabNode[] }
+
+/** The first colour of the swatch of pen kind `type`, colour `color`, as [r, g, b]; undefined when the catalogue has none. */
+export function penColour(type: number, color: number, catalogue: PrefabNode = JSON.parse(fs.readFileSync(CATALOGUE, 'utf8'))): [number, number, number] | undefined {
+  const swatch = catalogue.children?.[type]?.children?.[color];
+  const gradient = swatch?.components?.find((c) => c.type === 'ToolContent')?.fields?.gradientColor;
+  const first = typeof gradient === 'string' ? gradient : (gradient as { colors?: string[] } | undefined)?.colors?.[0];
+  const m = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(first ?? '');
+  return m ? [parseInt(m[1], 16), parseInt(m[2], 16), parseInt(m[3], 16)] : undefined;
+}
+
 if (import.meta.url === `file://${process.argv[1]}`) {
   const seedText = fs.readFileSync(DEFAULT_SEED, 'utf8');
   const paths = new Set([...seedText.matchAll(/"(\/media\/[^"]+\.png)"/g)].map((m) => m[1]));
@@ -63,7 +77,9 @@ if (import.meta.url === `file://${process.argv[1]}`) {
     const file = path.join(MEDIA, p.slice('/media/'.length));
     fs.mkdirSync(path.dirname(file), { recursive: true });
     const big = /rooms|banner|messages|challenges/.test(p);
-    fs.writeFileSync(file, badgePng(big ? 128 : 64, colourOf(p), p.length));
+    const pen = /\/pens\/pen_(\d+)_(\d+)\.png$/.exec(p);
+    const colour = (pen && penColour(Number(pen[1]), Number(pen[2]))) || colourOf(p);
+    fs.writeFileSync(file, badgePng(big ? 128 : 64, colour, pen ? Number(pen[1]) : p.length));
   }
   console.log(`${paths.size} pictures written to ${MEDIA}`);
 }

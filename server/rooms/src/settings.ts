@@ -1,5 +1,6 @@
 // Room server settings, from the environment (names beginning TRAMZO_ROOMS_ are this
 // server's own; the database, data folder and public address are shared with the back end).
+import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -61,6 +62,17 @@ export interface RoomSettings {
   log: (line: string) => void;
 }
 
+/** Quick Draw strokes beside the checkout, or beside a folder above it (a checkout in a work-tree folder). */
+export function doodlesBesideCheckout(repository: string = REPOSITORY): string {
+  const tail = 'shared/data/doodles/quickdraw_strokes_simplified';
+  for (let at = path.dirname(repository), up = 0; up < 3; up++, at = path.dirname(at)) {
+    const candidate = path.join(at, tail);
+    if (fs.existsSync(candidate)) return candidate;
+    if (at === path.dirname(at)) break;
+  }
+  return path.join(path.dirname(repository), tail);
+}
+
 function num(env: NodeJS.ProcessEnv, name: string, fallback: number): number {
   const v = env[name];
   if (v === undefined || v === '') return fallback;
@@ -95,7 +107,7 @@ export function loadRoomSettings(env: NodeJS.ProcessEnv = process.env, overrides
     publicUrl: env.TRAMZO_PUBLIC_URL ?? `http://127.0.0.1:${env.TRAMZO_API_PORT ?? 8000}`,
     redisUrl: env.TRAMZO_REDIS_URL ?? '',
     modelDir: env.TRAMZO_ROOMS_MODEL_DIR ?? path.join(REPOSITORY, 'resources/Common/AIModel'),
-    doodleDir: env.TRAMZO_ROOMS_DOODLES ?? path.resolve(REPOSITORY, '../shared/data/doodles/quickdraw_strokes_simplified'),
+    doodleDir: env.TRAMZO_ROOMS_DOODLES ?? doodlesBesideCheckout(),
     patchMs: num(env, 'TRAMZO_ROOMS_PATCH_MS', 50),
     readyTimeoutS: num(env, 'TRAMZO_ROOMS_READY_TIMEOUT', 20),
     countdownStepMs: num(env, 'TRAMZO_ROOMS_COUNTDOWN_MS', 1000),

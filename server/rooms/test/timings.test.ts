@@ -3,7 +3,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { GameStatus } from '../src/schema.ts';
-import { loadRoomSettings } from '../src/settings.ts';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { doodlesBesideCheckout, loadRoomSettings } from '../src/settings.ts';
 import { RoomHarness, Player, quickKind, until } from './helpers.ts';
 
 test('the timing settings are read as seconds, and unset leaves each kind its own', () => {
@@ -39,4 +42,15 @@ test('a kind of a minute and a half with a long wait for bots plays in seconds u
   } finally {
     await h.stop();
   }
+});
+
+test('the doodles bots draw are found beside the checkout or beside a folder above it', () => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tramzo-doodles-'));
+  const strokes = path.join(root, 'shared/data/doodles/quickdraw_strokes_simplified');
+  fs.mkdirSync(strokes, { recursive: true });
+  assert.equal(doodlesBesideCheckout(path.join(root, 'checkout')), strokes);
+  assert.equal(doodlesBesideCheckout(path.join(root, 'wt', 'checkout')), strokes);
+  // Nowhere to be found: the place beside the checkout, which the library reports as missing.
+  const lonely = fs.mkdtempSync(path.join(os.tmpdir(), 'tramzo-lonely-'));
+  assert.equal(doodlesBesideCheckout(path.join(lonely, 'checkout')), path.join(lonely, 'shared/data/doodles/quickdraw_strokes_simplified'));
 });

@@ -1,0 +1,527 @@
+// The round controller in the shipped game scene on the harness: the real canvas, recognition
+// input and predictor, with the room held by the test (its state decoded from the real schema
+// encoder's bytes: four players, three word pairs, then patches) or with no room (offline).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/ClientScenes.h"
+#include "backend/helpers/PlatformServices.h"
+#include "backend/settings/ClientSettings.h"
+#include "drawing/DrawingManager.h"
+#include "drawing/DrawingPredictor.h"
+#include "engine/ui/text.h"
+#include "match/FinishDialogController.h"
+#include "match/RivalBoardManager.h"
+#include "match/TimerController.h"
+#include "menu/shop/ShopController.h"
+#include "platform/analytics/emulated_analytics.h"
+#include "tests/support/held_room.h"
+#include "tests/support/screenshots.h"
+#include "tests/match/match_fixture.h"
+#include "tools/finger/SyntheticFinger.h"
+#include "ui/dialogs/MessageController.h"
+#include "ui/navigation/NavigationManager.h"
+
+namespace {
+
+using namespace match_test;
+using test_support::HeldRoom;
+using Kavlo::Helpers::PlatformServices;
+using platform::room::MessageValue;
+using Tensor = platform::inference::Tensor;
+
+class GameScene : public MatchFixture {
+ protected:
+  void SetUp() override {
+    MatchFixture::SetUp();
+    client::register_client_scenes(h_.scenes());
+    drawing::DrawingManager::isMobile = false;
+    auto analytics = std::make_unique<platform::analytics::EmulatedAnalytics>(sink, PlatformServices::UtcNow);
+    analytics->initialize();
+    PlatformServices::UseAnalytics(std::move(analytics));
+    FinishDialogController::IsEnable = false;
+    auto& data = DataManager::gameData();
+    data.user.username = "بازیکن-0";  // the held room's own player
+    data.user.coin = 100;
+    data.user.level = 5;
+  }
+  void TearDown() override {
+    PlatformServices::UseAnalytics(nullptr);
+    Kavlo::Controllers::MessageController::ClearQueue();
+    MatchFixture::TearDown();
+  }
+  // The game scene with the held room in a match already started (or offline without it).
+  GameManager& Load(bool online = true) {
+    // The previous match's scene goes first, as it does before a player's next match.
+    if (h_.scenes().find_scene("game")) {
+      h_.scenes().unload_async("game");
+      h_.step_frames(2);
+    }
+    if (online) {
+      room = std::make_shared<HeldRoom>("session0");
+      room->Apply("full-state");
+      MatchMakingController::_room = room;
+      MatchMakingController::IsConnected = true;
+      MatchMakingController::RoomID = "beginners";
+    }
+    h_.load_scene("game");
+    h_.step_frames(3);
+    return *GameManager::Instance();
+  }
+  const std::vector<std::string>& Persian() {
+    return engine::find_component_in_scene<drawing::DrawingPredictor>(*h_.scenes().find_scene("game"))->PersianClasses();
+  }
+  std::string Text(const std::string& path) { return h_.text(path); }
+  // A network output whose best classes are `best` (best first); the rest far below.
+  std::shared_ptr<Tensor> Output(const std::vector<int>& best, float top = 8) {
+    std::vector<float> values(Persian().size(), -5.0f);
+    for (std::size_t i = 0; i < best.size(); ++i) values[static_cast<std::size_t>(best[i])] = top - static_cast<float>(i);
+    return std::make_shared<Tensor>(std::vector<int>{1, static_cast<int>(values.size())}, values);
+  }
+  static std::shared_ptr<Tensor> Input() {
+    std::vector<float> values(1024, 255.0f);
+    values[5] = 0;
+    return std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1}, values);
+  }
+  std::vector<std::string> Attributions() {
+    std::vector<std::string> tokens;
+    for (const auto& r : sink->of("attribution", "event")) tokens.push_back(*r.text("token"));
+    return tokens;
+  }
+  int BoardLines(int rival) {
+    int lines = 0;
+    for (engine::Node* line : h_.node("GameCanvas/PlayersBoards/Rival" + std::to_string(rival) + "/DrawingArea/Lines").children())
+      if (!line->is_destroying()) ++lines;
+    return lines;
+  }
+
+  std::shared_ptr<HeldRoom> room;
+  std::shared_ptr<platform::analytics::MemorySink> sink = std::make_shared<platform::analytics::MemorySink>();
+};
+
+TEST_F(GameScene, OfflineTheRoundShowsGuessesOfADrawingAndSendsNothing) {
+  GameManager& round = Load(false);
+  EXPECT_TRUE(round.OfflineMode());
+  EXPECT_FALSE(h_.node("GameCanvas/StartingTimer").active_self());
+  finger::SyntheticFinger hand;
+  ASSERT_TRUE(hand.Prepare("clock")) << hand.Problem();
+  while (hand.Feed(h_.input())) h_.step_frames();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (round.PreviousDetectedClass() == GameManager::kBlankGuess && std::chrono::steady_clock::now() < deadline) {
+    h_.step_frames();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  EXPECT_GT(round.PointCount(), 0);
+  EXPECT_EQ(Text("GameCanvas/Guess"), Persian()[76] + "؟") << "clock, a guess: offline no word is offered";
+  // Offline, words given by the tutorial are judged; no room hears of it.
+  round.CheckUserDrawing(Output({77}), Input(), 76, 77);
+  EXPECT_FALSE(round.IsSending());
+  EXPECT_EQ(Text("GameCanvas/Guess"), Persian()[77]);
+}
+
+TEST_F(GameScene, AStartedMatchShowsThePairWiresTheRivalsAndDrawsTheirStrokes) {
+  GameManager& round = Load();
+  EXPECT_FALSE(round.OfflineMode());
+  EXPECT_EQ(round.RivalCount(), 3u);
+  EXPECT_EQ(Text("GameCanvas/Words/Word1/Text"), Persian()[3]);
+  EXPECT_EQ(Text("GameCanvas/Words/Word2/Text"), Persian()[7]);
+  EXPECT_EQ(Text("GameCanvas/Words/Word1/Score/Text"), "4");
+  EXPECT_EQ(Text("GameCanvas/Words/Word2/Score/Text"), "6");
+  EXPECT_EQ(Text("GameCanvas/PlayersBoards/Rival1/Name"), "بازیکن-1");
+  EXPECT_EQ(Text("GameCanvas/PlayersBoards/Rival3/Name"), "بازیکن-3");
+  // What each rival drew before the scene came: one line of one point.
+  for (int rival = 1; rival <= 3; ++rival) EXPECT_EQ(BoardLines(rival), 1);
+  RivalBoardManager* board = round.RivalBoard("session1");
+  ASSERT_NE(board, nullptr);
+  auto lineOf = [&](int rival) {
+    return h_.node("GameCanvas/PlayersBoards/Rival" + std::to_string(rival) + "/DrawingArea/Lines").child(0).get_component<drawing::Line>();
+  };
+  EXPECT_EQ(lineOf(1)->points().size(), 1u);
+  // Sixty more points of each rival arrive: no line twice, no point lost.
+  room->Apply("patch-append-points");
+  for (int rival = 1; rival <= 3; ++rival) {
+    EXPECT_EQ(BoardLines(rival), 1);
+    EXPECT_EQ(lineOf(rival)->points().size(), 61u);
+  }
+  // The own player scores and moves on; a rival leaves the room.
+  room->Apply("patch-replace-and-remove");
+  h_.step_seconds(1);
+  EXPECT_EQ(Text("GameCanvas/PlayersBoards/Me/Progress"), "9");
+  EXPECT_EQ(round.WordCounter(), 1);
+  EXPECT_EQ(Text("GameCanvas/Words/Word1/Text"), Persian()[11]);
+}
+
+TEST_F(GameScene, JudgingReportsTheBetterRankedOfferedWordOnceAndShowsOtherGuessesAsQuestions) {
+  GameManager& round = Load();
+  const auto& persian = Persian();
+  struct Case {
+    const char* what;
+    std::vector<int> best;
+    float top;
+    int numOfBestGuesses;
+    std::string reported;  // the "next" message, or "" for none
+    std::string guess;
+  };
+  const std::vector<Case> cases = {
+      {"both words among the best three: the better-ranked one", {50, 7, 3}, 8, 3, "7", persian[7]},
+      {"an offered word fourth is not enough", {50, 51, 52, 3}, 8, 3, "", persian[50] + "؟"},
+      {"a best guess at -1.0 or less is no guess", {50}, -1.0f, 3, "", "?"},
+      {"no best guesses looked at: nothing is recognised", {3, 7}, 8, 0, "", persian[3] + "؟"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    room->sent.clear();
+    round.numOfBestGuesses = c.numOfBestGuesses;
+    round.ShowNextWords();  // a fresh pair state: blank guess, not sending
+    round.CheckUserDrawing(Output(c.best, c.top), Input(), 3, 7);
+    const auto next = room->Sent("next");
+    if (c.reported.empty()) {
+      EXPECT_TRUE(next.empty());
+      EXPECT_FALSE(round.IsSending());
+    } else {
+      ASSERT_EQ(next.size(), 1u);
+      EXPECT_NE(next[0].find("\"word\":" + c.reported), std::string::npos) << next[0];
+      EXPECT_NE(next[0].find("\"currentPaint\":0"), std::string::npos) << next[0];
+      EXPECT_EQ(round.AiInputArray().size(), 1024u);
+      EXPECT_TRUE(round.IsSending());
+      // While it is being reported, another prediction is not judged.
+      round.CheckUserDrawing(Output({3}), Input(), 3, 7);
+      EXPECT_EQ(room->Sent("next").size(), 1u);
+    }
+    EXPECT_EQ(Text("GameCanvas/Guess"), c.guess);
+  }
+}
+
+TEST_F(GameScene, TheSameGuessIsNotWrittenAgainNorItsSoundReplayed) {
+  GameManager& round = Load();
+  round.CheckUserDrawing(Output({50}), Input(), 3, 7);
+  const int sounds = h_.audio().one_shots_played();
+  round.CheckUserDrawing(Output({50}), Input(), 3, 7);
+  EXPECT_EQ(h_.audio().one_shots_played(), sounds);
+  round.CheckUserDrawing(Output({51}), Input(), 3, 7);
+  EXPECT_EQ(h_.audio().one_shots_played(), sounds + 1);
+}
+
+TEST_F(GameScene, TheCountdownShowsOnlyThreeTwoOneAndSoundsAtTwo) {
+  GameManager& round = Load();
+  engine::Node& number = h_.node("GameCanvas/StartingTimer/Number");
+  auto* text = number.get_component<engine::ui::Text>();
+  text->set_text("-");
+  struct Step {
+    std::uint8_t value;
+    std::string shown;
+    int sounds;
+  };
+  const Step steps[] = {{0, "-", 0}, {4, "-", 0}, {3, "3", 0}, {2, "2", 1}, {1, "1", 0}};
+  for (const auto& step : steps) {
+    const int before = h_.audio().one_shots_played();
+    round.OnReadyTimerChange(step.value);
+    EXPECT_EQ(text->text(), step.shown) << int(step.value);
+    EXPECT_EQ(h_.audio().one_shots_played() - before, step.sounds) << int(step.value);
+  }
+}
+
+TEST_F(GameScene, AttributionTokensGoOnlyForLevelsOneToTwenty) {
+  const auto& tokens = Kavlo::Settings::ClientSettings::Current().matchLevelTokens;
+  for (int level : {1, 20, 21, 0}) {
+    SCOPED_TRACE(level);
+    sink->clear();
+    DataManager::gameData().user.level = level;
+    GameManager& round = Load();
+    round.OnClearClick(false);
+    DataManager::gameData().user.skips = 1;
+    round.OnSkipClick();
+    const bool counted = level >= 1 && level <= 20;
+    const std::vector<std::string> expected =
+        counted ? std::vector<std::string>{tokens.load[level - 1], tokens.clear[level - 1], tokens.skip[level - 1]}
+                : std::vector<std::string>{};
+    EXPECT_EQ(Attributions(), expected);
+  }
+}
+
+TEST_F(GameScene, ASkipNeedsAFreeSkipOrItsPriceAndIsPaidWhenTheServerAnswers) {
+  struct Case {
+    const char* what;
+    int skips, coins;
+    bool sent;
+    int skipsAfter, coinsAfter;
+  };
+  const Case cases[] = {
+      {"a free skip", 2, 0, true, 1, 0},
+      {"paid with coins", 0, 50, true, 0, 50 - 12},
+      {"too few coins", 0, 11, false, 0, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& user = DataManager::gameData().user;
+    user.skips = c.skips;
+    user.coin = c.coins;
+    MatchMakingController::SkipPrice = 12;
+    GameManager& round = Load();
+    round.OnSkipClick();
+    EXPECT_EQ(room->Sent("skip").size(), c.sent ? 1u : 0u);
+    // Nothing is paid until the server moves the player on.
+    EXPECT_EQ(user.skips, c.skips);
+    EXPECT_EQ(user.coin, c.coins);
+    if (c.sent) {
+      EXPECT_FALSE(h_.node("GameCanvas/Buttons/Skip").get_component<engine::ui::Button>()->interactable);
+      room->Apply("patch-replace-and-remove");  // the answer: the next pair
+      EXPECT_EQ(round.WordCounter(), 1);
+      EXPECT_TRUE(h_.node("GameCanvas/Buttons/Skip").get_component<engine::ui::Button>()->interactable);
+    }
+    EXPECT_EQ(user.skips, c.skipsAfter);
+    EXPECT_EQ(user.coin, c.coinsAfter);
+  }
+}
+
+TEST_F(GameScene, ClearWipesTheBoardTellsTheRoomAndWaitsWhileADrawingIsReported) {
+  GameManager& round = Load();
+  round.OnClearClick(false);
+  EXPECT_EQ(room->Sent("clear").size(), 1u);
+  round.CheckUserDrawing(Output({3}), Input(), 3, 7);
+  ASSERT_TRUE(round.IsSending());
+  round.OnClearClick(false);
+  round.OnSkipClick();
+  EXPECT_EQ(room->Sent("clear").size(), 1u);
+  EXPECT_TRUE(room->Sent("skip").empty());
+}
+
+TEST_F(GameScene, APenRunOutFallsBackToTheDefaultPenAndAnUnlimitedOneNeverChanges) {
+  auto& data = DataManager::gameData();
+  auto pen = [](int id, int type, int color, int chargeType, int value) {
+    Kavlo::Models::ProductModel p;
+    p.id = id;
+    p.penType = type;
+    p.color = color;
+    p.chargeType = chargeType;
+    p.chargeValue = value;
+    return p;
+  };
+  data.pencils = {pen(301, 0, 0, 6, 0), pen(306, 1, 1, 1, 30), pen(322, 5, 1, 6, 0)};
+  data.config.defaultPenID = 301;
+  struct Case {
+    const char* what;
+    int item, type, color, chargeType, charge;
+    int expectedItem, expectedType;
+    int rechargeIndex;
+  };
+  const Case cases[] = {
+      {"a charge left", 306, 1, 1, 1, 5, 306, 1, -1},
+      {"run out", 306, 1, 1, 1, 0, 301, 0, 1},
+      {"unlimited", 322, 5, 1, 6, 0, 322, 5, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Kavlo::Controllers::ShopController::chargePenIndex = -1;
+    data.user.pen = Kavlo::Models::PenModel{c.item, c.type, c.color, c.chargeType, 20};
+    GameManager& round = Load();
+    (void)round;
+    room->Deliver("update_user_pen", MessageValue::integer(c.charge));
+    EXPECT_EQ(data.user.pen->item, c.expectedItem);
+    EXPECT_EQ(data.user.pen->type, c.expectedType);
+    EXPECT_EQ(Kavlo::Controllers::ShopController::chargePenIndex, c.rechargeIndex);
+    // The canvas draws with the pen the session now names.
+    auto* canvas = engine::find_component_in_scene<drawing::DrawingManager>(*h_.scenes().find_scene("game"));
+    auto* pens = engine::find_component_in_scene<PensController>(*h_.scenes().find_scene("game"));
+    EXPECT_EQ(canvas->currentTool, pens->Catalog()->pens[c.expectedType].tool);
+  }
+}
+
+TEST_F(GameScene, TheResultsWaitForTheRewardsWhicheverComesFirstAndOpenOnce) {
+  for (bool rewardFirst : {true, false}) {
+    SCOPED_TRACE(rewardFirst ? "reward before the end" : "reward after the end");
+    FinishDialogController::IsEnable = false;
+    GameManager& round = Load();
+    const auto record = MessageValue::object({{"coin", MessageValue::integer(40)}, {"xp", MessageValue::integer(5)}});
+    const auto reward = MessageValue::array({MessageValue::object({{"session0", record}}),
+                                             MessageValue::object({{"session1", record}})});
+    if (rewardFirst) room->Deliver("reward", reward);
+    round.OnCompetitionEnd();
+    h_.step_seconds(1);
+    if (!rewardFirst) {
+      EXPECT_FALSE(FinishDialogController::IsEnable);
+      room->Deliver("reward", reward);
+    }
+    h_.step_seconds(4);
+    EXPECT_TRUE(FinishDialogController::IsEnable);
+    EXPECT_FALSE(room->is_connected()) << "the room is left once the rewards are in";
+    EXPECT_FALSE(h_.node("GameCanvas").active_self());
+    EXPECT_EQ(Text("FinishCanvas/Dialog/ScoreList/Row1/Name"), "بازیکن-0");
+    // A second end changes nothing.
+    const int coins = DataManager::gameData().user.coin;
+    round.OnCompetitionEnd();
+    h_.step_seconds(4);
+    EXPECT_EQ(DataManager::gameData().user.coin, coins);
+  }
+}
+
+TEST_F(GameScene, EqualScoresShareARankAndTheNextPlayerTakesItsPlace) {
+  GameManager& round = Load();
+  room->Apply("patch-replace-and-remove");
+  room->Apply("patch-replace-words");
+  room->Apply("patch-equal-scores");  // 7, 7, 3
+  const auto record = MessageValue::object({{"coin", MessageValue::integer(20)}, {"xp", MessageValue::integer(5)}});
+  room->Deliver("reward", MessageValue::array({MessageValue::object({{"session1", record}}),
+                                                MessageValue::object({{"session0", record}}),
+                                                MessageValue::object({{"session2", record}})}));
+  const int coins = DataManager::gameData().user.coin;
+  round.OnCompetitionEnd();
+  h_.step_seconds(4);
+  ASSERT_TRUE(FinishDialogController::IsEnable);
+  EXPECT_EQ(Text("FinishCanvas/Dialog/ScoreList/Row1/Rank/Text"), "1");
+  EXPECT_EQ(Text("FinishCanvas/Dialog/ScoreList/Row2/Rank/Text"), "1");
+  EXPECT_EQ(Text("FinishCanvas/Dialog/ScoreList/Row3/Rank/Text"), "3");
+  EXPECT_EQ(Text("FinishCanvas/Dialog/ScoreList/Row2/Score"), "7");
+  EXPECT_FALSE(h_.node("FinishCanvas/Dialog/ScoreList/Row4").active_self());
+  // The own player is second in the list but shares first place: its coins, rank 1.
+  EXPECT_EQ(DataManager::gameData().user.coin, coins + 20);
+  EXPECT_EQ(FinishDialogController::Instance()->OwnRankText(), "1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameScene, FreezeTimeNeedsItsPriceInHandStopsOnlyThisClockAndChargesNothing) {
+  auto& data = DataManager::gameData();
+  data.config.CostHelpFreezeTime = 30;
+  data.config.HelpFreezeTimeSecond = 5;
+  struct Case {
+    int coins;
+    bool paused;
+  };
+  for (const Case c : {Case{29, false}, Case{30, true}}) {
+    SCOPED_TRACE(c.coins);
+    data.user.coin = c.coins;
+    sink->clear();
+    GameManager& round = Load();
+    auto* clock = engine::find_component_in_scene<TimerController>(*h_.scenes().find_scene("game"));
+    ASSERT_TRUE(clock->IsTimerOn());
+    round.OnFreezeTimeClick();
+    EXPECT_EQ(clock->IsTimerOn(), !c.paused);
+    bool notice = false;
+    for (const auto& r : sink->of("game", "design")) notice |= *r.text("event_id") == "Help:FreezeTime:NotEnoughCoin";
+    EXPECT_EQ(notice, !c.paused);
+    h_.step_seconds(5.2);
+    EXPECT_TRUE(clock->IsTimerOn()) << "resumed after the freeze";
+    EXPECT_EQ(data.user.coin, c.coins) << "the back end has no price for it: nothing is charged";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameScene, AFirstPlaceInvitesAnExperiencedPlayerToRateTheGame) {
+  struct Case {
+    const char* what;
+    const char* winner;
+    int startedGames, level;
+    bool invited;
+  };
+  const Case cases[] = {
+      {"first place, three games played", "session0", 3, 1, true},
+      {"first place, a higher level", "session0", 0, 3, true},
+      {"first place, new to the game", "session0", 1, 2, false},
+      {"second place", "session1", 3, 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& data = DataManager::gameData();
+    data.localData.wantShowRatings = true;
+    data.user.level = c.level;
+    FinishDialogController::IsEnable = false;
+    // The game scene over the menu, as a match has it: the dialogs go to the menu's container.
+    UiNavigationManager::NavigationManager::LoadScene("menu", engine::LoadMode::Single);
+    h_.step_frames(10);
+    room = std::make_shared<HeldRoom>("session0");
+    room->Apply("full-state");
+    MatchMakingController::_room = room;
+    MatchMakingController::IsConnected = true;
+    UiNavigationManager::NavigationManager::LoadScene("game", engine::LoadMode::Additive);
+    h_.step_frames(10);
+    data.localData.NumberOfStartedGames = c.startedGames;
+    GameManager& round = *GameManager::Instance();
+    const auto record = MessageValue::object({{"coin", MessageValue::integer(10)}, {"xp", MessageValue::integer(5)}});
+    const std::string loser = std::string(c.winner) == "session0" ? "session1" : "session0";
+    room->Deliver("reward", MessageValue::array({MessageValue::object({{c.winner, record}}),
+                                                  MessageValue::object({{loser, record}})}));
+    auto invitations = [] {
+      int count = 0;
+      for (engine::Node* dialog : UiNavigationManager::NavigationManager::DialogsContainer()->children())
+        count += dialog->name().find("RatingDialog") != std::string::npos && !dialog->is_destroying();
+      return count;
+    };
+    const int before = invitations();
+    round.OnCompetitionEnd();
+    h_.step_seconds(3 + FinishDialogController::kRatingDelay + 0.5);
+    EXPECT_EQ(invitations() - before, c.invited ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+namespace match_test {
+namespace {
+
+// Pictures of a match as the player sees it (see tests/support/screenshots.h): people's drawings
+// on the rivals' boards beside the player's own judged drawing, and the results page.
+class MatchScreenshots : public GameScene {
+ protected:
+  // A person's drawing of `word` on a rival's board, point by point as the room relays it.
+  int RivalDraws(const std::string& key, const std::string& word) {
+    finger::SyntheticFinger hand;
+    RivalBoardManager* board = GameManager::Instance()->RivalBoard(key);
+    if (!board || !hand.Prepare(word, 1)) return 0;
+    board->ClearBoard();
+    int line = 0;
+    for (const auto& stroke : hand.Strokes()) {
+      board->MakeNewLine(++line);
+      board->AddPointsToCurrentLine(line, stroke);
+    }
+    return board->pointsDrawn();
+  }
+  void Save(const std::string& name) { h_.screenshot(test_support::screenshot_folder("match") / (name + ".png")); }
+};
+
+TEST_F(MatchScreenshots, AMatchInPlayWithRivalDrawingsOnTheirBoards) {
+  if (!finger::SyntheticFinger().Prepare("cat", 1)) GTEST_SKIP() << "no doodle folder to draw from";
+  GameManager& round = Load();
+  EXPECT_GT(RivalDraws("session1", "cat"), 0);
+  EXPECT_GT(RivalDraws("session2", "house"), 0);
+  EXPECT_GT(RivalDraws("session3", "bicycle"), 0);
+  finger::SyntheticFinger hand;
+  ASSERT_TRUE(hand.Prepare("clock"));
+  while (hand.Feed(h_.input())) h_.step_frames();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (round.PreviousDetectedClass() == GameManager::kBlankGuess && std::chrono::steady_clock::now() < deadline) {
+    h_.step_frames();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  h_.step_frames(40);
+  Save("game_in_play");
+  EXPECT_NE(round.PreviousDetectedClass(), GameManager::kBlankGuess);  // the drawing was judged
+}
+
+TEST_F(MatchScreenshots, TheResultsPageWithASharedRank) {
+  Load();
+  room->Apply("patch-replace-and-remove");
+  room->Apply("patch-replace-words");
+  room->Apply("patch-equal-scores");
+  auto reward = [](int coin, int xp) {
+    return MessageValue::object({{"coin", MessageValue::integer(coin)}, {"xp", MessageValue::integer(xp)}});
+  };
+  room->Deliver("reward", MessageValue::array({MessageValue::object({{"session1", reward(75, 10)}}),
+                                              MessageValue::object({{"session0", reward(75, 10)}}),
+                                              MessageValue::object({{"session2", reward(25, 5)}})}));
+  GameManager::Instance()->OnCompetitionEnd();
+  h_.step_seconds(6);
+  Save("game_results");
+  EXPECT_GT(test_support::brightness(test_support::pixel_at(h_, h_.centre("FinishCanvas/Dialog/ScoreList/Row1"))), 0.5f);
+  EXPECT_EQ(Text("FinishCanvas/Dialog/ScoreList/Row2/Rank/Text"), "1");
+}
+
+}  // namespace
+}  // namespace match_test
