@@ -47,6 +47,8 @@ class Finger : public engine::testing::HarnessTest {
 };
 
 TEST_F(Finger, APersonsDrawingOfAWordIsDrawnThroughTheCanvasAndRecognised) {
+  if (!finger::SyntheticFinger::HasDrawings()) GTEST_SKIP() << "no doodle folder to draw from";
+
   // Words the recogniser knows well; each finger takes a hold-out drawing it never trained on.
   for (const char* word : {"clock", "camera"}) {
     SCOPED_TRACE(word);
@@ -77,6 +79,7 @@ TEST_F(Finger, WithoutTheDoodleFolderItSaysSoAndDrawsNothing) {
   h_.step_frames(3);
   EXPECT_EQ(StrokesOnTheBoard(), 0);
 
+  if (!SyntheticFinger::HasDrawings()) return;  // the rest needs the real folder
   SyntheticFinger real;
   EXPECT_FALSE(real.Prepare("no such word"));
   EXPECT_NE(real.Problem().find("no drawings of \"no such word\""), std::string::npos) << real.Problem();

@@ -102,6 +102,8 @@ class GameScene : public MatchFixture {
 };
 
 TEST_F(GameScene, OfflineTheRoundShowsGuessesOfADrawingAndSendsNothing) {
+  if (!finger::SyntheticFinger::HasDrawings()) GTEST_SKIP() << "no doodle folder to draw from";
+
   GameManager& round = Load(false);
   EXPECT_TRUE(round.OfflineMode());
   EXPECT_FALSE(h_.node("GameCanvas/StartingTimer").active_self());

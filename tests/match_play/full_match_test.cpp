@@ -1,5 +1,6 @@
 // A whole match of one headless client and three bots, from the menu's match button to the
 // results page, against the real back end and room server.
+#include "tools/finger/SyntheticFinger.h"
 #include "tests/match_play/match_play_fixture.h"
 
 namespace match_play {
@@ -12,6 +13,8 @@ class FullMatch : public MatchPlayFixture {
 };
 
 TEST_F(FullMatch, FromTheMatchButtonToTheResultsPageWithADrawingRecognisedAndThePrizesPaid) {
+  if (!finger::SyntheticFinger::HasDrawings()) GTEST_SKIP() << "no doodle folder to draw from";
+
   SignIn();
   const nlohmann::json before = BackEndUser();
   OpenMatchMaking();

@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "tools/finger/SyntheticFinger.h"
 #include "backend/session/GameData.h"
 #include "match/GameState.h"
 #include "match/RoomMessages.h"
@@ -112,6 +113,8 @@ class TwoClients : public ::testing::Test {
 };
 
 TEST_F(TwoClients, InOneRoomEachSeesTheOthersStrokesOnItsBoard) {
+  if (!finger::SyntheticFinger::HasDrawings()) GTEST_SKIP() << "no doodle folder to draw from";
+
   const Account first = NewAccount("first"), second = NewAccount("second");
   PlayOnce({first, second});
   auto a = StartClient(first);

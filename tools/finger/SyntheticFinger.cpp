@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include "tools/finger/SyntheticFinger.h"
 
 #include "backend/settings/ClientSettings.h"
@@ -21,8 +22,11 @@ std::vector<std::string> EnglishLabels() {
   return drawing::SplitLabels(text->text());
 }
 
+// $TRAMZO_DOODLE_DATA (as the launcher names the folder), else shared/data/doodles beside the
+// checkout or up to two folders above it.
 std::filesystem::path BesideTheCheckout() {
   std::error_code error;
+  if (const char* named = std::getenv("TRAMZO_DOODLE_DATA"); named && *named) return named;
   std::filesystem::path at = std::filesystem::path(TRAMZO_SOURCE_DIR).parent_path();
   for (int up = 0; up < 3 && !at.empty(); ++up, at = at.parent_path()) {
     const std::filesystem::path candidate = at / "shared" / "data" / "doodles";
@@ -35,6 +39,11 @@ std::filesystem::path BesideTheCheckout() {
 }  // namespace
 
 SyntheticFinger::SyntheticFinger() : SyntheticFinger(Options{}) {}
+
+bool SyntheticFinger::HasDrawings() {
+  std::error_code error;
+  return std::filesystem::is_directory(SyntheticFinger().options_.doodleFolder / kStrokeFolder, error);
+}
 
 SyntheticFinger::SyntheticFinger(Options options) : options_(std::move(options)) {
   if (options_.doodleFolder.empty()) options_.doodleFolder = Kavlo::Settings::ClientSettings::Current().doodleFolder;

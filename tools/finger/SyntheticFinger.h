@@ -45,6 +45,8 @@ class SyntheticFinger {
   const std::string& Problem() const { return problem_; }
   // The canvas strokes planned (board units, as the canvas reports its points).
   const std::vector<std::vector<drawing::Vector3>>& Strokes() const { return strokes_; }
+  // Whether the settings' doodle folder holds drawings (tests that need one skip without).
+  static bool HasDrawings();
 
  private:
   enum class Kind { Press, Move, Release, Wait };
@@ -55,6 +57,7 @@ class SyntheticFinger {
   void Plan();
   // The screen pixel (y down) of a board point, as the canvas maps the pointer.
   static engine::render::Vec2 ScreenPoint(const drawing::Vector3& board);
+
   bool Fail(std::string problem);
 
   Options options_;
