@@ -109,8 +109,8 @@ TEST_F(LevelRoad, TheTrackHasThirtyLevelsTopFirstWithEachLevelsRewards) {
   ASSERT_TRUE(data(5).Avatar.has_value());
   EXPECT_EQ(data(5).Avatar->size(), 3u);
   EXPECT_FALSE(data(4).Avatar.has_value());
-  EXPECT_EQ(data(10).RoomName.value_or(""), "اتاق masters");
-  EXPECT_EQ(data(1).RoomName.value_or(""), "اتاق beginners");  // the hidden level-1 room is left out
+  EXPECT_EQ(data(10).RoomName.value_or(""), "اتاق استادها");
+  EXPECT_EQ(data(1).RoomName.value_or(""), "اتاق تازه‌کارها");  // the hidden level-1 room is left out
   EXPECT_FALSE(data(2).RoomName.has_value());
 }
 

@@ -67,7 +67,7 @@ TEST_F(RoomsPage, CardsShowAFixedFeeOrAMinimumBalance) {
     EXPECT_EQ(room.entryFeeText->text(), c.fee) << c.card;
     EXPECT_EQ(room.EntryFee(), c.entryFee) << c.card;
   }
-  EXPECT_EQ(h_.text(path(0) + "/Name"), "اتاق beginners");
+  EXPECT_EQ(h_.text(path(0) + "/Name"), "اتاق تازه‌کارها");
   EXPECT_EQ(h_.text(path(0) + "/Term"), "۳ دقیقه، ۴ نفر");
 }
 
@@ -79,7 +79,7 @@ TEST_F(RoomsPage, BelowTheUnlockLevelACardShowsTheLevelAndCannotBeTapped) {
   EXPECT_EQ(h_.text(path(2) + "/Lock/Badge/Level"), "10");
   EXPECT_FALSE(card(2).CardButton()->interactable);
   EXPECT_EQ(RoomsController::UnlockRoomCheck(card(2), 7), "");
-  EXPECT_EQ(RoomsController::UnlockRoomCheck(card(2), 10), "اتاق masters");
+  EXPECT_EQ(RoomsController::UnlockRoomCheck(card(2), 10), "اتاق استادها");
   EXPECT_FALSE(shown(path(2) + "/Lock"));
 }
 
@@ -109,7 +109,7 @@ TEST_F(RoomsPage, TheInfoButtonShowsTheRoomsInformation) {
   h_.step_seconds(1);
   EXPECT_EQ(MatchMakingController::RoomID, "");  // the info tap is not the card's tap
   EXPECT_EQ(h_.text("NavigationManager - main/Dialogs/MessageDialog/MessageController/Dialog/Top/title"), "اطلاعات این اتاق");
-  EXPECT_EQ(h_.text("NavigationManager - main/Dialogs/MessageDialog/MessageController/Dialog/Content/Message"), "قوانین اتاق beginners");
+  EXPECT_EQ(h_.text("NavigationManager - main/Dialogs/MessageDialog/MessageController/Dialog/Content/Message"), "قوانین اتاق تازه‌کارها");
 }
 
 TEST_F(RoomsPage, BuildingThePageAgainKeepsOnlyTheNewCards) {
