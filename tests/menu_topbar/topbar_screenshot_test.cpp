@@ -1,12 +1,13 @@
 // Pictures of the top bar as the player sees it (see tests/support/screenshots.h): the bar over
-// the home page, coins on their way to the counter, the level road filling with experience, and
-// the level-up dialog.
+// the home page, coins on their way to the counter, the level road filling with experience, the
+// rooms page with the back end's pictures, and the level-up dialog.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "app/images/RemoteImage.h"
 #include "engine/ui/ui_particles.h"
+#include "ui/menu/MenuController.h"
 #include "ui/navigation/PageController.h"
 
 #include "tests/menu_topbar/topbar_fixture.h"
@@ -75,6 +76,23 @@ TEST_F(TopBarScreenshots, TheLevelRoadAroundThePlayerAsExperienceArrives) {
   EXPECT_LT(reached.r, 0.2f);
   EXPECT_GT(test_support::brightness(at(h_.centre(road + "Cell 8/Badge") + engine::Vec2{0, 48})), 0.9f);
   EXPECT_GT(test_support::brightness(at(h_.centre(road + "Cell 8/Progress/Amount"))), 0.9f);  // white on dark
+}
+
+TEST_F(TopBarScreenshots, TheRoomsPageWithTheBackEndsRoomKinds) {
+  load_catalogue();
+  player(7, 200, 640, 1250, 87);
+  load_menu();
+  Project::Menu::Common::MenuController::ChangePage(Project::Menu::Common::MenuPage::Rooms);
+  h_.step_frames(2);  // the page builds its cards as it starts
+  const std::string list = "Menu/Pages/Rooms/List/Content/";
+  auto* picture = h_.node(list + "Room beginners/Picture/Image").get_component<client::RemoteImage>();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(run_until([&] { return picture->loaded(); })) << picture->error();
+  run_seconds(1);  // faded in
+  save("rooms");
+  EXPECT_EQ(h_.text(list + "Room beginners/Name"), "اتاق تازه‌کارها");
+  EXPECT_TRUE(h_.node(list + "Room masters/Lock").active_self());  // level 10
+  EXPECT_FALSE(h_.node(list + "Room speed/Lock").active_self());   // level 5
 }
 
 TEST_F(TopBarScreenshots, TheLevelUpDialog) {
