@@ -125,6 +125,18 @@ TEST_F(TopBar, ExperienceOpensTheLevelRoadAndFillsTheNextLevelsBarBeforeTheBarsO
   EXPECT_EQ(xp_text(), "30/165");
 }
 
+TEST_F(TopBar, AfterTheMenuIsLoadedAgainExperienceFillsTheNewMenusRoad) {
+  player(2, 10, 165);
+  load_menu();
+  load_menu();  // the bar lives on; the road page it was given went with the first menu
+  TopBarController::ChangeUserResources(0, 20);
+  h_.step_seconds(0.6);
+  EXPECT_TRUE(h_.node("Menu/Pages/RoadMap").active_in_hierarchy());
+  h_.step_seconds(4.5);
+  EXPECT_EQ(label("Menu/Pages/RoadMap/Road/Content/Cell 3/Progress/Amount"), "30/165");
+  EXPECT_EQ(xp_text(), "30/165");
+}
+
 TEST_F(TopBar, ScoreAndOnFinishedComeAfterTheCoinsAndTheBarReturnsToItsPlace) {
   player(2, 0, 165, 100, 10);
   load_menu();
