@@ -82,6 +82,8 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
   if (!options.headless) {
     try {
       window = std::make_unique<engine::render::Window>("Tramzo", options.width, options.height);
+      // The window going out of sight is the phone's app pause (advert timers stop meanwhile).
+      window->application_paused.connect([&engine](bool paused) { engine.application_paused.emit(paused); });
     } catch (const std::exception& e) {
       err << "tramzo-client: " << e.what() << "\n";
       return 3;

@@ -12,7 +12,11 @@ void RemoteImage::reflect(engine::Reflection<RemoteImage>& r) {
 
 void RemoteImage::start() {
   started_loading_ = true;
-  if (const auto* image = node().get_component<engine::ui::Image>()) shown_alpha_ = image->color.a;
+  if (const auto* image = node().get_component<engine::ui::Image>()) {
+    prefab_alpha_ = image->color.a;
+    // An empty, clear Image is a slot kept for the picture: the picture shows fully.
+    shown_alpha_ = prefab_alpha_ <= 0 && !image->sprite ? 1.f : prefab_alpha_;
+  }
   load();
 }
 
@@ -50,7 +54,7 @@ void RemoteImage::load() {
     if (!picture) {
       error_ = error;
       engine::Log::warning("picture not shown: " + error);
-      image->color.a = shown_alpha_;
+      image->color.a = prefab_alpha_;
       return;
     }
     auto sprite = std::make_shared<engine::ui::Sprite>();

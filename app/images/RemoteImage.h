@@ -1,6 +1,7 @@
 #pragma once
 // Shows a picture by address in the Image on its node: clear until the picture arrives, then
-// faded in. A failed load leaves the Image as the prefab made it.
+// faded in. A failed load leaves the Image as the prefab made it. An Image the prefab left empty
+// and clear is a slot for the picture, which then shows fully.
 
 #include <string>
 
@@ -34,7 +35,8 @@ class RemoteImage : public engine::Component {
   platform::net::DownloadTicket ticket_;
   std::string requested_;
   bool started_loading_ = false;
-  float shown_alpha_ = 1;  // the Image's alpha as the prefab made it
+  float prefab_alpha_ = 1;  // the Image's alpha as the prefab made it
+  float shown_alpha_ = 1;   // what the picture fades in to
   bool loaded_ = false;
   std::string error_;
 };

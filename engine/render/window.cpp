@@ -33,6 +33,9 @@ struct Window::Impl {
   bool text_input = false;
   SDL_Rect text_input_rect{};
   SdlClipboard clipboard;
+  // What hides the game; it is paused while any holds.
+  bool minimised = false, unfocused = false, backgrounded = false;
+  bool paused = false;
 };
 
 bool Window::display_available() {
@@ -255,6 +258,33 @@ bool Window::pump_events(input::Input& in) {
       case SDL_QUIT:
         open = false;
         break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            impl_->unfocused = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            impl_->unfocused = false;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            impl_->minimised = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            impl_->minimised = false;
+            break;
+          default:
+            break;
+        }
+        update_paused();
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERFOREGROUND:
+        impl_->backgrounded = e.type == SDL_APP_WILLENTERBACKGROUND;
+        update_paused();
+        break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) in.mouse_moved(to_canvas(e.motion.x, e.motion.y));
         break;
@@ -313,6 +343,15 @@ bool Window::pump_events(input::Input& in) {
     }
   }
   return open;
+}
+
+bool Window::paused() const { return impl_->paused; }
+
+void Window::update_paused() {
+  const bool now = impl_->minimised || impl_->unfocused || impl_->backgrounded;
+  if (now == impl_->paused) return;
+  impl_->paused = now;
+  application_paused.emit(now);
 }
 
 void Window::present(const Image& canvas) {

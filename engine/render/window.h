@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "base/signal.h"
 #include "engine/input/input.h"
 #include "engine/render/geometry.h"
 #include "engine/render/image.h"
@@ -35,8 +36,15 @@ class Window {
   // Where the caret is (canvas pixels), so that an input method puts its candidate list beside it.
   void set_text_input_rect(const RectF& canvas_rect);
   const char* renderer_name() const;
+  // True while the game is out of the player's sight (minimised, another window in front, or on
+  // a phone sent to the background), raised by pump_events once per change: the engine's
+  // application pause.
+  bool paused() const;
+
+  base::Signal<bool> application_paused;
 
  private:
+  void update_paused();
   Vec2 to_canvas(float window_x, float window_y) const;
   // The canvas's scale and letterbox offset inside the window (window coordinates).
   void canvas_placement(float& scale, float& offset_x, float& offset_y) const;

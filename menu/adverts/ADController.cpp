@@ -74,6 +74,9 @@ void ADController::update() {
 void ADController::on_destroy() {
   if (_instance != this) return;
   _instance = nullptr;
+  // The banner belongs to the network of this run; it goes with the gateway.
+  if (_bannerAd) _bannerAd->hide();
+  _bannerAd.reset();
   if (engine::Engine* running = engine::Engine::current()) running->application_paused.disconnect(pauseListener_);
   if (auto* desktop = PlatformServices::DesktopAdverts()) desktop->video_started.disconnect_owner(this);
 }
@@ -188,7 +191,11 @@ void ADController::ShowBannerAd(std::string_view configId) {
     _bannerAd->clicked.connect([] { advertEvent(AdAction::Clicked, AdType::Banner, MainMenuBottom); });
     _bannerAd->error.connect([](const std::string&) {});  // a missing banner is no fault
   }
-  _bannerAd->load();
+  // A banner loads once; asked again (a later menu start) it is shown by the same rule.
+  if (_bannerAd->is_loaded())
+    ShowBanner();
+  else
+    _bannerAd->load();
 }
 
 void ADController::ShowBanner() {

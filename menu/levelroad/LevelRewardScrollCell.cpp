@@ -29,7 +29,8 @@ void LevelRewardScrollCell::reflect(engine::Reflection<LevelRewardScrollCell>& r
       .field("levelText", &LevelRewardScrollCell::levelText)
       .field("slider", &LevelRewardScrollCell::slider)
       .field("xpText", &LevelRewardScrollCell::xpText)
-      .field("levelRewards", &LevelRewardScrollCell::levelRewards);
+      .field("levelRewards", &LevelRewardScrollCell::levelRewards)
+      .field("XPParticle", &LevelRewardScrollCell::XPParticle);
 }
 
 engine::Node* LevelRewardScrollCell::Row(Reward which) const {
@@ -90,6 +91,8 @@ void LevelRewardScrollCell::SetData(LevelRewardsScrollerListView& scrollerList, 
 
 void LevelRewardScrollCell::SetCellData(const RewardData& data) {
   ShowProgressPanel(false);
+  // A recycled cell does not carry another level's burst.
+  if (XPParticle) XPParticle->stop(/*clear=*/true);
   _maximum = 100;
   RemoveCopies(Avatars);
   RemoveCopies(Pens);
@@ -156,6 +159,11 @@ void LevelRewardScrollCell::SetSliderValue() {
 
 engine::Routine LevelRewardScrollCell::ChangeXp(std::int32_t xp) {
   co_await engine::next_frame();
+  if (XPParticle && xp > 0) {
+    XPParticle->node().set_active(true);
+    XPParticle->max_particles = std::min(xp, MostParticles);
+    XPParticle->play();
+  }
   SetSliderValue();
   engine()
       .tweens()

@@ -11,6 +11,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/recycling_list.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_particles.h"
 #include "menu/levelroad/RewardData.h"
 
 namespace Controllers::Scrollers {
@@ -36,6 +37,9 @@ class LevelRewardScrollCell : public engine::ui::CellView {
   engine::ui::Image* slider = nullptr;
   engine::ui::Text* xpText = nullptr;
   engine::Node* levelRewards = nullptr;
+  // Bursts from the bar as experience arrives, one particle a point up to MostParticles.
+  engine::ui::UiParticleSystem* XPParticle = nullptr;
+  static constexpr std::int32_t MostParticles = 30;
 
   // Fills this recycled cell for the road's data index `index`.
   void SetData(LevelRewardsScrollerListView& scrollerList, int index);

@@ -7,6 +7,7 @@
 #include "backend/session/DataManager.h"
 #include "engine/core/node.h"
 #include "match/MatchMakingController.h"
+#include "menu/adverts/ADController.h"
 #include "menu/home/HomeController.h"
 #include "ui/dialogs/MessageController.h"
 
@@ -79,6 +80,7 @@ void RoomCardController::CheckEntry() {
   MatchMakingController::CompetitionTime = _competitionTime;
   MatchMakingController::SkipPrice = _skipPrice;
   if (HomeController* home = HomeController::Instance()) home->LoadMatchMaking();
+  ADController::HideBanner();
 }
 
 void RoomCardController::DownloadImage(const std::string& url, engine::ui::Image& image) {

@@ -19,6 +19,7 @@
 #include "ui/dialogs/MessageController.h"
 #include "ui/menu/MenuController.h"
 #include "menu/levelroad/SliderHandler.h"
+#include "menu/rooms/RoomsController.h"
 #include "ui/navigation/LoadingController.h"
 #include "ui/navigation/NavigationManager.h"
 
@@ -175,7 +176,7 @@ engine::Routine TopBarController::ChangeResources(std::int32_t amountOfCoin, std
 
   if (amountOfXp > 0) {
     SoundEffectsController::PlayOneShot(coinStartAudio, CoinVolume, false);
-    if (roadMap && !roadMap->node().active_self()) roadMap->Load();
+    if (auto* road = RoadMap(); road && !road->node().active_self()) road->Load();
     co_await engine::wait_seconds(0.5f);
     // The particles are capped; the experience itself is applied whole, so none is lost.
     PlayEffect(xpCollectEffect, std::min(amountOfXp, MostXpParticles));
@@ -199,7 +200,8 @@ engine::Routine TopBarController::ChangeResources(std::int32_t amountOfCoin, std
 engine::Routine TopBarController::XpUpdate(std::int32_t amount) {
   if (amount <= 0) co_return;
   auto& user = DataManager::gameData().user;
-  SliderHandler* slider = roadMap ? roadMap->node().get_component_in_children<SliderHandler>(true) : nullptr;
+  auto* road = RoadMap();
+  SliderHandler* slider = road ? road->node().get_component_in_children<SliderHandler>(true) : nullptr;
   const std::int32_t remaining = user.next_xp - user.xp;
   if (amount < remaining) {
     if (slider) co_await slider->IncreaseXp(amount);
@@ -283,6 +285,15 @@ std::string TopBarController::UnlockedRoomsMessage(const std::vector<std::string
   return joined + std::string(Unlocked);
 }
 
+MorvaneEssentials::UiNavigationManager::PageController* TopBarController::RoadMap() {
+  if (auto* page = _roadMap.get()) return page;
+  auto* slider = engine().scene_manager().find_component<SliderHandler>(true);
+  auto* page = slider ? slider->node().get_component<MorvaneEssentials::UiNavigationManager::PageController>() : nullptr;
+  _roadMap = page;
+  roadMap = page;
+  return page;
+}
+
 std::vector<std::string> TopBarController::UnlockedRoomNames(std::int32_t storedLevel, std::int32_t newLevel) {
   std::vector<std::string> names;
   for (const Kavlo::Models::RoomModel& room : DataManager::gameData().Rooms)
@@ -293,6 +304,9 @@ std::vector<std::string> TopBarController::UnlockedRoomNames(std::int32_t stored
 }
 
 void TopBarController::ShowLevelUpDialog(const Kavlo::Models::LevelUpModel& reply, std::int32_t storedLevel) {
+  // The rooms page, when built, opens the new level's cards at once.
+  for (const auto& card : RoomsController::Rooms)
+    if (card) RoomsController::UnlockRoomCheck(*card, reply.level);
   if (!container) return;
   engine::Node& copy = engine::instantiate_prefab(LevelUpTemplate, container);
   if (engine::Node* levelText = copy.find("Dialog/Level")) SetText(levelText, std::to_string(reply.level));
@@ -408,6 +422,7 @@ void TopBarController::CallSettings() { MenuController::OpenSettings(); }
 void TopBarController::ChangeScene(const std::string& scene) { engine().scene_manager().load_async(scene); }
 
 void TopBarController::awake() {
+  _roadMap = roadMap;
   // The counters pop when their number changes; a node that brings its own clip keeps it.
   for (engine::Node* counter : {coinText, scoreText, nextLevel ? &nextLevel->node() : nullptr}) {
     if (!counter) continue;

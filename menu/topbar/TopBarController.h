@@ -110,12 +110,16 @@ class TopBarController : public engine::Component {
   void AfterInterrupt(void (TopBarController::*update)());
   void MoveInParent(int index);
   void ShowLevelUpDialog(const Kavlo::Models::LevelUpModel& reply, std::int32_t storedLevel);
+  // The level road page: the one the scene named while it lives, else the road of the loaded
+  // scenes (the bar outlives the menu scene that set the reference).
+  MorvaneEssentials::UiNavigationManager::PageController* RoadMap();
   // Buttons bound in the scene to the bar's items.
   void ShowCoinTooltip();
   void ShowScoreTooltip();
   void ShowLevelTooltip();
 
   bool _levelUpFailed = false;
+  engine::Weak<MorvaneEssentials::UiNavigationManager::PageController> _roadMap;
 };
 
 // The top bar and the collector of its particles, for prefabs.

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/input/clipboard.h"
 #include "engine/render/window.h"
@@ -47,6 +49,18 @@ class WindowEvents : public ::testing::Test {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+  }
+  void window_event(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.windowID = 1;
+    SDL_PushEvent(&e);
+  }
+  void app_event(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
     SDL_PushEvent(&e);
   }
   void pump() {
@@ -123,6 +137,39 @@ TEST_F(WindowEvents, TheClipboardIsSdlsWhileTheWindowIsOpen) {
   window.reset();
   input::clipboard::set_text("local");
   EXPECT_EQ(input::clipboard::text(), "local");
+}
+
+TEST_F(WindowEvents, GoingOutOfSightPausesOnceAndComingBackResumesOnce) {
+  std::vector<bool> raised;
+  window->application_paused.connect([&](bool paused) { raised.push_back(paused); });
+  struct Step {
+    const char* what;
+    Uint32 type;
+    Uint8 window_event;
+    std::vector<bool> raised;  // what the step adds
+  };
+  const Step steps[] = {
+      {"focus lost", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, {true}},
+      {"then minimised", SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, {}},
+      {"restored, still behind another", SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED, {}},
+      {"focus back", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, {false}},
+      {"moved", SDL_WINDOWEVENT, SDL_WINDOWEVENT_MOVED, {}},
+      {"minimised with the focus", SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, {true}},
+      {"restored", SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED, {false}},
+      {"the phone's home key", SDL_APP_WILLENTERBACKGROUND, 0, {true}},
+      {"back to the app", SDL_APP_DIDENTERFOREGROUND, 0, {false}},
+  };
+  std::vector<bool> expected;
+  for (const Step& step : steps) {
+    if (step.type == SDL_WINDOWEVENT)
+      window_event(step.window_event);
+    else
+      app_event(step.type);
+    pump();
+    expected.insert(expected.end(), step.raised.begin(), step.raised.end());
+    EXPECT_EQ(raised, expected) << step.what;
+    EXPECT_EQ(window->paused(), !expected.empty() && expected.back()) << step.what;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "app/NetworkFrames.h"
 #include "app/images/ImageCache.h"
@@ -171,6 +173,23 @@ TEST_F(ImageCacheTest, ARemoteImageFadesInOnceItsPictureArrives) {
   EXPECT_LT(image->color.a, 0.9f);
   h.step_seconds(0.5);
   EXPECT_EQ(image->color.a, 1);
+
+  // A clear, empty slot in a template: the picture shows fully, a failure leaves the slot clear.
+  for (const auto& [file, alpha] : {std::pair{"/files/avatar.png", 1.f}, std::pair{"/files/broken.png", 0.f}}) {
+    auto& slot = engine::testing::add_box(box, std::string("Slot ") + file, {540, 960}, {100, 100});
+    slot.get_component<engine::ui::Image>()->color.a = 0;
+    auto& picture = slot.add_component<client::RemoteImage>();
+    picture.cache = &cache_;
+    picture.fade_seconds = 0;
+    picture.url = server_->url(file);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!picture.loaded() && picture.error().empty() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(1ms);
+      h.step_frames(1);
+    }
+    h.step_frames(2);
+    EXPECT_EQ(slot.get_component<engine::ui::Image>()->color.a, alpha) << file;
+  }
 
   // Destroyed while loading: no callback reaches it (the sanitizer build sees one that does).
   auto& other = engine::testing::add_box(box, "Other", {540, 960}, {10, 10});

@@ -56,6 +56,19 @@ class TopBarTest : public web_test::WebTest {
     servers().admin({"player", "--id", std::to_string(guest.id), "--level", std::to_string(level), "--xp",
                      std::to_string(xp)});
   }
+  // The back end's room kinds, pens and avatar items taken into the session, as the home screen
+  // does with the game information.
+  void load_catalogue() {
+    web_test::Outcome<InitialModel> initial;
+    Kavlo::Api::ServerApi::GetInitialData(host, "1.0.0", initial.on_success(), initial.on_error());
+    ASSERT_TRUE(run_until([&] { return initial.reported(); }));
+    ASSERT_TRUE(initial.result) << initial.error;
+    auto& game = DataManager::gameData();
+    game.Rooms = initial.result->Rooms;
+    game.pencils = initial.result->pencils;
+    game.avatars = initial.result->avatars;
+    game.Save();
+  }
   void load_menu() {
     h_.load_scene("menu");
     h_.step_seconds(0.5);

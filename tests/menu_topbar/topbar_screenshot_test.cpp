@@ -1,7 +1,14 @@
 // Pictures of the top bar as the player sees it (see tests/support/screenshots.h): the bar over
-// the home page, coins on their way to the counter, and the level-up dialog.
+// the home page, coins on their way to the counter, the level road filling with experience, the
+// rooms page with the back end's pictures, and the level-up dialog.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+
+#include "app/images/RemoteImage.h"
+#include "engine/ui/ui_particles.h"
+#include "ui/menu/MenuController.h"
+#include "ui/navigation/PageController.h"
 
 #include "tests/menu_topbar/topbar_fixture.h"
 #include "tests/support/screenshots.h"
@@ -17,6 +24,12 @@ class TopBarScreenshots : public TopBarTest {
   }
   void save(const std::string& name) { h_.screenshot(folder_ / ("topbar_" + name + ".png")); }
   engine::Color at(engine::Vec2 p) { return test_support::pixel_at(h_, p); }
+  template <class T>
+  T& component_at(const std::string& path) {
+    T* c = h_.node(path).get_component<T>();
+    if (!c) throw std::runtime_error("no such component at " + path);
+    return *c;
+  }
   std::filesystem::path folder_;
 };
 
@@ -40,6 +53,46 @@ TEST_F(TopBarScreenshots, CoinsFlyingToTheCounter) {
   h_.step_seconds(0.5 + 0.45);  // the particles are out and turning to the counter
   save("coins_flying");
   EXPECT_GT(effect("CoinEffect").particle_count(), 10);
+}
+
+TEST_F(TopBarScreenshots, TheLevelRoadAroundThePlayerAsExperienceArrives) {
+  load_catalogue();
+  player(7, 200, 640, 1250, 87);
+  load_menu();
+  component_at<MorvaneEssentials::UiNavigationManager::PageController>("Menu/Pages/RoadMap").Load();
+  const std::string road = "Menu/Pages/RoadMap/Road/Content/";
+  // The back end's pictures: level 7's avatar item and pen, level 8's behind their locks.
+  auto* avatar = h_.node(road + "Cell 8/Card/Rewards/Avatars/Row/Avatar").get_component<client::RemoteImage>();
+  ASSERT_NE(avatar, nullptr);
+  ASSERT_TRUE(run_until([&] { return avatar->loaded(); })) << avatar->error();
+  run_seconds(0.5);
+  TopBarController::ChangeUserResources(0, 25);
+  run_seconds(0.5 + 0.75);  // the stars are on their way from the bar to the badge
+  save("level_road");
+  EXPECT_GT(component_at<engine::ui::UiParticleSystem>(road + "Cell 8/XpBurst").particle_count(), 5);
+  EXPECT_EQ(h_.text(road + "Cell 8/Progress/Amount"), "200/640");
+  const engine::Color reached = at(h_.centre(road + "Cell 7/Badge") + engine::Vec2{0, 48});
+  EXPECT_GT(reached.b, 0.7f);  // the blue badge of a reached level
+  EXPECT_LT(reached.r, 0.2f);
+  EXPECT_GT(test_support::brightness(at(h_.centre(road + "Cell 8/Badge") + engine::Vec2{0, 48})), 0.9f);
+  EXPECT_GT(test_support::brightness(at(h_.centre(road + "Cell 8/Progress/Amount"))), 0.9f);  // white on dark
+}
+
+TEST_F(TopBarScreenshots, TheRoomsPageWithTheBackEndsRoomKinds) {
+  load_catalogue();
+  player(7, 200, 640, 1250, 87);
+  load_menu();
+  Project::Menu::Common::MenuController::ChangePage(Project::Menu::Common::MenuPage::Rooms);
+  h_.step_frames(2);  // the page builds its cards as it starts
+  const std::string list = "Menu/Pages/Rooms/List/Content/";
+  auto* picture = h_.node(list + "Room beginners/Picture/Image").get_component<client::RemoteImage>();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(run_until([&] { return picture->loaded(); })) << picture->error();
+  run_seconds(1);  // faded in
+  save("rooms");
+  EXPECT_EQ(h_.text(list + "Room beginners/Name"), "اتاق تازه‌کارها");
+  EXPECT_TRUE(h_.node(list + "Room masters/Lock").active_self());  // level 10
+  EXPECT_FALSE(h_.node(list + "Room speed/Lock").active_self());   // level 5
 }
 
 TEST_F(TopBarScreenshots, TheLevelUpDialog) {

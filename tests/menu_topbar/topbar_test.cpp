@@ -9,8 +9,11 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_particles.h"
+#include "engine/ui/widgets.h"
 #include "tests/menu_topbar/topbar_fixture.h"
 #include "ui/dialogs/MessageController.h"
+#include "ui/menu/MenuController.h"
 
 namespace topbar_test {
 namespace {
@@ -96,9 +99,42 @@ TEST_F(TopBar, AnXpGainOf50Sends30ParticlesAndKeepsAllOfIt) {
   TopBarController::ChangeUserResources(0, 50);
   h_.step_seconds(0.55);
   EXPECT_EQ(effect("XpEffect").max_particles, 30);
-  h_.step_seconds(1.6);
+  h_.step_seconds(4.2);  // the road's bar fills first
   EXPECT_EQ(user().xp, 60);
   EXPECT_EQ(xp_text(), "60/165");
+}
+
+TEST_F(TopBar, ExperienceOpensTheLevelRoadAndFillsTheNextLevelsBarBeforeTheBarsOwn) {
+  player(2, 10, 165);
+  load_menu();
+  TopBarController::ChangeUserResources(0, 20);
+  h_.step_seconds(0.6);
+  ASSERT_TRUE(h_.node("Menu/Pages/RoadMap").active_in_hierarchy());
+  const std::string cell = "Menu/Pages/RoadMap/Road/Content/Cell 3/";
+  auto* burst = h_.node(cell + "XpBurst").get_component<engine::ui::UiParticleSystem>();
+  EXPECT_EQ(burst->max_particles, 20);
+  EXPECT_GT(burst->particle_count(), 0);
+  EXPECT_EQ(label(cell + "Progress/Amount"), "10/165");
+  h_.step_seconds(2.3);  // the road's bar is filling; the session takes the points after it
+  EXPECT_EQ(user().xp, 10);
+  h_.step_seconds(0.2);
+  EXPECT_EQ(label(cell + "Progress/Amount"), "30/165");
+  EXPECT_EQ(user().xp, 30);
+  EXPECT_EQ(xp_text(), "10/165");
+  h_.step_seconds(1.6);
+  EXPECT_EQ(xp_text(), "30/165");
+}
+
+TEST_F(TopBar, AfterTheMenuIsLoadedAgainExperienceFillsTheNewMenusRoad) {
+  player(2, 10, 165);
+  load_menu();
+  load_menu();  // the bar lives on; the road page it was given went with the first menu
+  TopBarController::ChangeUserResources(0, 20);
+  h_.step_seconds(0.6);
+  EXPECT_TRUE(h_.node("Menu/Pages/RoadMap").active_in_hierarchy());
+  h_.step_seconds(4.5);
+  EXPECT_EQ(label("Menu/Pages/RoadMap/Road/Content/Cell 3/Progress/Amount"), "30/165");
+  EXPECT_EQ(xp_text(), "30/165");
 }
 
 TEST_F(TopBar, ScoreAndOnFinishedComeAfterTheCoinsAndTheBarReturnsToItsPlace) {
@@ -161,13 +197,37 @@ TEST_F(TopBar, TheLevelUpDialogNamesTheShownRoomsTheNewLevelOpens) {
   EXPECT_EQ(text_in("LevelUpBack", "Dialog/Message"), "نقره‌ای و طلایی بازگشایی شد!");
 }
 
+TEST_F(TopBar, ALevelUpOpensTheRoomCardsOfTheNewLevel) {
+  auto room = [](const char* id, const char* name, int unlockLevel) {
+    Kavlo::Models::RoomModel r;
+    r.RoomID = id, r.RoomName = name, r.UnlockLevel = unlockLevel;
+    return r;
+  };
+  DataManager::gameData().Rooms = {room("beginners", "اتاق تازه‌کارها", 1), room("classic", "اتاق کلاسیک", 2),
+                                   room("speed", "اتاق سرعت", 5)};
+  player(1, 90, 100, 100);
+  server_player(1, 100);
+  load_menu();
+  Project::Menu::Common::MenuController::ChangePage(Project::Menu::Common::MenuPage::Rooms);
+  h_.step_seconds(0.5);
+  const std::string cards = "Menu/Pages/Rooms/List/Content/";
+  ASSERT_TRUE(h_.node(cards + "Room classic/Lock").active_self());
+  TopBarController::ChangeUserResources(0, 10);
+  ASSERT_TRUE(run_until([&] { return user().level == 2; }));
+  EXPECT_EQ(text_in("LevelUpBack", "Dialog/Message"), "اتاق کلاسیک بازگشایی شد!");
+  EXPECT_FALSE(h_.node(cards + "Room classic/Lock").active_self());
+  EXPECT_TRUE(h_.node(cards + "Room classic").get_component<engine::ui::Button>()->interactable);
+  EXPECT_TRUE(h_.node(cards + "Room speed/Lock").active_self());
+  EXPECT_FALSE(h_.node(cards + "Room speed").get_component<engine::ui::Button>()->interactable);
+}
+
 TEST_F(TopBar, AGainBeyondTheLevelCarriesTheRestIntoTheNewLevel) {
   player(1, 90, 100, 100);
   server_player(1, 125);
   load_menu();
   TopBarController::ChangeUserResources(0, 35);
   ASSERT_TRUE(run_until([&] { return user().level == 2; }));
-  run_seconds(2);
+  run_seconds(4.5);  // the rest fills the new level's bar on the road, then the top bar's
   EXPECT_EQ(user().xp, 25);
   EXPECT_EQ(xp_text(), "25/165");
 }
@@ -244,7 +304,7 @@ TEST_F(TopBar, APrizeCodeShowsItsDialogAndGrantsItsCoinsAndExperience) {
   EXPECT_EQ(user().coin, 100);  // granted after the dialog's 2 s
   run_seconds(2.2);
   EXPECT_EQ(user().coin, 140);
-  run_seconds(4);
+  run_seconds(7);  // the coins' animation, then the road's bar
   EXPECT_EQ(user().xp, 15);
   const auto resource = told("game", "resource");
   ASSERT_EQ(resource.size(), 1u);

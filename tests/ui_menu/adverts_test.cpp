@@ -50,11 +50,20 @@ class Adverts : public MenuTest {
                                  [&rewards](ADController*, const platform::adverts::RewardRecord&) { ++rewards; });
     h_.step_frames(2);
   }
+  // Placements of the advert events of `action`, the main menu's banner apart (the menu asks
+  // for it as it starts).
   std::vector<std::string> ads(std::string_view action) {
     std::vector<std::string> placements;
     for (const auto& r : sink_->of("game", "ad"))
-      if (r.text("action") == action) placements.push_back(*r.text("placement"));
+      if (r.text("action") == action && r.text("placement") != ADController::MainMenuBottom)
+        placements.push_back(*r.text("placement"));
     return placements;
+  }
+  std::size_t banner_events(std::string_view action) {
+    std::size_t n = 0;
+    for (const auto& r : sink_->of("game", "ad"))
+      n += r.text("action") == action && r.text("placement") == ADController::MainMenuBottom;
+    return n;
   }
   std::vector<std::string> tokens() {
     std::vector<std::string> out;
@@ -109,7 +118,7 @@ TEST_F(Adverts, AVideoWatchedToTheEndPaysOnceAndTheOverlaysGo) {
   const auto shows = sink_->of("game", "ad");
   bool measured = false;
   for (const auto& r : shows)
-    if (r.text("action") == "show") measured = std::stoll(*r.text("duration_ms")) >= 15000;
+    if (r.text("action") == "show" && r.text("placement") == ADController::VideoForCoin) measured = std::stoll(*r.text("duration_ms")) >= 15000;
   EXPECT_TRUE(measured);
   EXPECT_EQ(tokens().back(), "vr2hbx");
 }
@@ -153,7 +162,7 @@ TEST_F(Adverts, APauseDuringAVideoIsNotCountedAsWatching) {
   h_.tap(std::string(kVideo) + "/Close");
   h_.step_frames(2);
   for (const auto& r : sink_->of("game", "ad"))
-    if (r.text("action") == "show") {
+    if (r.text("action") == "show" && r.text("placement") == ADController::VideoForCoin) {
       const long long ms = std::stoll(*r.text("duration_ms"));
       EXPECT_GT(ms, 15000);
       EXPECT_LT(ms, 17000);
@@ -173,9 +182,33 @@ TEST_F(Adverts, TheBannerNeedsLevelThree) {
     ADController::ShowBanner();  // again, as after a match
     h_.step_frames(1);
     EXPECT_EQ(shown("Ads/Banner"), expected);
-    EXPECT_EQ(ads("show").size(), expected ? 2u : 0u);
+    EXPECT_EQ(banner_events("show"), expected ? 2u : 0u);
     sink_->clear();
   }
+}
+
+TEST_F(Adverts, TheMenuAsksForTheBannerAsItStartsAndShowsItFromLevelThree) {
+  for (const int level : {2, 3}) {
+    SCOPED_TRACE(level);
+    ADController::_bannerAd.reset();  // a run of its own
+    start(0, level);
+    pass(1);
+    EXPECT_EQ(shown("Ads/Banner"), level >= 3);
+    EXPECT_EQ(banner_events("loaded"), 1u);
+    EXPECT_EQ(banner_events("show"), level >= 3 ? 1u : 0u);
+    sink_->clear();
+  }
+}
+
+TEST_F(Adverts, AMenuLoadedAgainShowsTheBannerAlreadyLoaded) {
+  start(0, 4);
+  pass(1);
+  ADController::HideBanner();  // as a match does
+  load_menu();
+  h_.step_frames(2);
+  EXPECT_TRUE(shown("Ads/Banner"));
+  EXPECT_EQ(banner_events("loaded"), 1u);  // loaded once for the run
+  EXPECT_EQ(banner_events("show"), 2u);
 }
 
 TEST_F(Adverts, AHiddenBannerComesBackWhenShownAgainAndTapsAreCounted) {
@@ -183,7 +216,7 @@ TEST_F(Adverts, AHiddenBannerComesBackWhenShownAgainAndTapsAreCounted) {
   ADController::ShowBannerAd(ADController::MainMenuBottomPlacement);
   pass(1);
   h_.tap("Ads/Banner");
-  EXPECT_EQ(ads("clicked"), std::vector<std::string>{"MainMenuBottom"});
+  EXPECT_EQ(banner_events("clicked"), 1u);
   ADController::HideBanner();
   h_.step_frames(1);
   EXPECT_FALSE(shown("Ads/Banner"));

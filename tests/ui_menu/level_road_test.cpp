@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/core/prefab.h"
 #include "engine/ui/recycling_list.h"
+#include "engine/ui/ui_particles.h"
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
 #include "menu/levelroad/SliderHandler.h"
 #include "tests/ui_menu/menu_fixture.h"
@@ -109,8 +111,8 @@ TEST_F(LevelRoad, TheTrackHasThirtyLevelsTopFirstWithEachLevelsRewards) {
   ASSERT_TRUE(data(5).Avatar.has_value());
   EXPECT_EQ(data(5).Avatar->size(), 3u);
   EXPECT_FALSE(data(4).Avatar.has_value());
-  EXPECT_EQ(data(10).RoomName.value_or(""), "اتاق masters");
-  EXPECT_EQ(data(1).RoomName.value_or(""), "اتاق beginners");  // the hidden level-1 room is left out
+  EXPECT_EQ(data(10).RoomName.value_or(""), "اتاق استادها");
+  EXPECT_EQ(data(1).RoomName.value_or(""), "اتاق تازه‌کارها");  // the hidden level-1 room is left out
   EXPECT_FALSE(data(2).RoomName.has_value());
 }
 
@@ -183,6 +185,27 @@ TEST_F(LevelRoad, ExperienceThatFillsTheLevelOpensItsCellAndScrollsOn) {
             engine::Color::rgb(0x067FD0));
   EXPECT_FALSE(filled->xpText->node().parent()->active_self());
   EXPECT_EQ(DataManager::gameData().user.level, 7);  // the top bar moves the level, not the road
+}
+
+TEST_F(LevelRoad, ExperienceArrivesWithAStarAPointUpToThirtyThatFlyToTheBadge) {
+  open_road();
+  auto& slider = component<SliderHandler>("Menu/Pages/RoadMap");
+  LevelRewardScrollCell& next = cell(8);
+  ASSERT_NE(next.XPParticle, nullptr);
+  int arrived = 0;
+  next.XPParticle->particle_arrived.connect([&](engine::ui::UiParticleSystem&) { ++arrived; });
+  for (const auto& [xp, stars] : {std::pair{10, 10}, std::pair{45, 30}}) {
+    arrived = 0;
+    slider.start_routine(RunIncreaseXp(&slider, xp));
+    h_.step_frames(3);
+    EXPECT_EQ(next.XPParticle->max_particles, stars) << xp;
+    EXPECT_GT(next.XPParticle->particle_count(), 0) << xp;
+    h_.step_seconds(1.4);
+    EXPECT_FLOAT_EQ(next.SliderValue(), 40) << xp;  // the bar waits for the stars
+    h_.step_seconds(1.5);
+    EXPECT_EQ(arrived, stars) << xp;
+    EXPECT_FLOAT_EQ(next.SliderValue(), static_cast<float>(40 + xp)) << xp;
+  }
 }
 
 }  // namespace

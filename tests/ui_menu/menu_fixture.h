@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "app/common/AppServices.h"
+#include "backend/helpers/PlatformServices.h"
 #include "backend/session/DataManager.h"
 #include "backend/session/GameData.h"
 #include "engine/testing/harness_fixture.h"
 #include "match/MatchComponents.h"
 #include "menu/topbar/TopBarController.h"
+#include "platform/adverts/emulated_advert_network.h"
 #include "tests/backend/test_folder.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialogs/MessageController.h"
@@ -40,6 +43,12 @@ inline void PrepareMenuScene() {
   Project::Game::Scripts::RegisterMatchComponents();
   NavigationManager::ClearStack();
   PageAnimation::IsPlayingAnimation = false;
+  // The desktop's advert network with a fixed seed: the menu's banner (level 3 and up) comes
+  // at the same moment in every run.
+  platform::adverts::EmulationOptions adverts;
+  adverts.seed = 17;
+  Kavlo::Helpers::PlatformServices::UseAdverts(
+      std::make_unique<platform::adverts::EmulatedAdvertNetwork>(Kavlo::Helpers::PlatformServices::SteadyNow, adverts));
 }
 
 class MenuTest : public engine::testing::HarnessTest {

@@ -2,7 +2,12 @@
 // forms, locks below the unlock level, and the tap that picks a room kind for matchmaking.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "backend/helpers/PlatformServices.h"
+#include "menu/adverts/ADController.h"
+#include "platform/adverts/emulated_advert_network.h"
 
 #include "match/MatchMakingController.h"
 #include "menu/rooms/RoomsController.h"
@@ -14,6 +19,7 @@ namespace {
 
 using Kavlo::Controllers::RoomCardController;
 using Kavlo::Controllers::RoomsController;
+using Kavlo::Helpers::PlatformServices;
 using Project::Game::Scripts::MatchMakingController;
 
 class RoomsPage : public MenuTest {
@@ -27,6 +33,11 @@ class RoomsPage : public MenuTest {
     game.Rooms = SampleRooms();
     game.user.level = 7;
     game.user.coin = 300;
+  }
+  void TearDown() override {
+    Kavlo::Controllers::ADController::_bannerAd.reset();
+    PlatformServices::UseAdverts(nullptr);
+    MenuTest::TearDown();
   }
 
   void open_rooms() {
@@ -67,7 +78,7 @@ TEST_F(RoomsPage, CardsShowAFixedFeeOrAMinimumBalance) {
     EXPECT_EQ(room.entryFeeText->text(), c.fee) << c.card;
     EXPECT_EQ(room.EntryFee(), c.entryFee) << c.card;
   }
-  EXPECT_EQ(h_.text(path(0) + "/Name"), "اتاق beginners");
+  EXPECT_EQ(h_.text(path(0) + "/Name"), "اتاق تازه‌کارها");
   EXPECT_EQ(h_.text(path(0) + "/Term"), "۳ دقیقه، ۴ نفر");
 }
 
@@ -79,7 +90,7 @@ TEST_F(RoomsPage, BelowTheUnlockLevelACardShowsTheLevelAndCannotBeTapped) {
   EXPECT_EQ(h_.text(path(2) + "/Lock/Badge/Level"), "10");
   EXPECT_FALSE(card(2).CardButton()->interactable);
   EXPECT_EQ(RoomsController::UnlockRoomCheck(card(2), 7), "");
-  EXPECT_EQ(RoomsController::UnlockRoomCheck(card(2), 10), "اتاق masters");
+  EXPECT_EQ(RoomsController::UnlockRoomCheck(card(2), 10), "اتاق استادها");
   EXPECT_FALSE(shown(path(2) + "/Lock"));
 }
 
@@ -92,6 +103,21 @@ TEST_F(RoomsPage, TappingAnOpenCardPicksItsRoomKindAndOpensMatchMaking) {
   EXPECT_EQ(MatchMakingController::SkipPrice, 21);
   EXPECT_TRUE(shown("Menu/Pages/MatchMaking"));
   EXPECT_EQ(DataManager::gameData().user.coin, 300);  // the room server charges the fee
+}
+
+TEST_F(RoomsPage, EnteringARoomHidesTheMenusBanner) {
+  platform::adverts::EmulationOptions options;
+  options.min_load_seconds = options.max_load_seconds = 0.2;
+  options.failure_chance = 0;
+  PlatformServices::UseAdverts(
+      std::make_unique<platform::adverts::EmulatedAdvertNetwork>(PlatformServices::SteadyNow, options));
+  open_rooms();
+  h_.step_seconds(0.5);
+  ASSERT_TRUE(shown("Ads/Banner"));  // a level-7 player sees it
+  h_.tap(path(0) + "/Prize");
+  h_.step_frames(2);
+  EXPECT_FALSE(shown("Ads/Banner"));
+  EXPECT_TRUE(shown("Menu/Pages/MatchMaking"));
 }
 
 TEST_F(RoomsPage, TooFewCoinsForTheMinimumBalanceShowsTheNoticeAndPicksNothing) {
@@ -109,7 +135,7 @@ TEST_F(RoomsPage, TheInfoButtonShowsTheRoomsInformation) {
   h_.step_seconds(1);
   EXPECT_EQ(MatchMakingController::RoomID, "");  // the info tap is not the card's tap
   EXPECT_EQ(h_.text("NavigationManager - main/Dialogs/MessageDialog/MessageController/Dialog/Top/title"), "اطلاعات این اتاق");
-  EXPECT_EQ(h_.text("NavigationManager - main/Dialogs/MessageDialog/MessageController/Dialog/Content/Message"), "قوانین اتاق beginners");
+  EXPECT_EQ(h_.text("NavigationManager - main/Dialogs/MessageDialog/MessageController/Dialog/Content/Message"), "قوانین اتاق تازه‌کارها");
 }
 
 TEST_F(RoomsPage, BuildingThePageAgainKeepsOnlyTheNewCards) {

@@ -92,7 +92,7 @@ TEST_F(MenuScreenshots, TheLevelRoadAroundThePlayersLevel) {
   h_.step_seconds(1);
   save("level_road");
   const std::string road = "Menu/Pages/RoadMap/Road/Content/";
-  EXPECT_GT(brightness(of(road + "Cell 8/Card/Progress/Amount")), 0.9f);  // white on the dark panel
+  EXPECT_GT(brightness(of(road + "Cell 8/Progress/Amount")), 0.9f);  // white on the dark panel
   const engine::Vec2 besideNumber{0, 48};
   const engine::Color reached = at(h_.centre(road + "Cell 7/Badge") + besideNumber);
   EXPECT_GT(reached.b, 0.7f);  // the blue badge of a reached level
