@@ -99,13 +99,14 @@ bool TutorialHand::PressDialogButton(engine::input::Input& input) {
 }
 
 bool TutorialHand::Play(engine::input::Input& input) {
-  if (_step == Step::Done) return false;
-  ++_frames;
+  // A press is always let go, even the last one.
   if (_releaseAt.x >= 0) {
     input.mouse_button(false, _releaseAt);
     _releaseAt = {-1, -1};
     return true;
   }
+  if (_step == Step::Done) return false;
+  ++_frames;
   TutorialController* tutorial = Tutorial();
   if (!tutorial) return true;  // the scene is still loading (or already gone)
   // Told at once: a drawing is often taken before its last stroke.

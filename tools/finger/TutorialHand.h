@@ -31,7 +31,7 @@ class TutorialHand {
   // that what it feeds the input layer is this frame's finger. False once it is done (the first
   // competition was asked for, or no drawing could be made).
   bool Play(engine::input::Input& input);
-  bool Done() const { return _step == Step::Done; }
+  bool Done() const { return _step == Step::Done && _releaseAt.x < 0; }
   int Recognised() const { return _recognised; }
   // Why the hand stopped early; empty when it played the tutorial through.
   const std::string& Problem() const { return _problem; }
