@@ -351,6 +351,25 @@ TEST_F(TutorialScreenshots, APersonsDrawingAndTheGameGuess) {
   EXPECT_GT(Brightness("Words/Word1"), 0.85f) << "the word cards";
 }
 
+TEST_F(TutorialScreenshots, ARecognisedDrawingAndTheNextPair) {
+  if (!finger::SyntheticFinger::HasDrawings()) GTEST_SKIP() << "no doodle folder to draw from";
+  TutorialController& tutorial = Load();
+  finger::TutorialHand hand;
+  ASSERT_TRUE(RunUntil([&] { return tutorial.NumberOfDrawings() == 1 || hand.Done(); }, [&] { hand.Play(h_.input()); }))
+      << hand.Problem();
+  ASSERT_EQ(tutorial.NumberOfDrawings(), 1) << hand.Problem();
+  h_.step_frames(20);
+  Save("tutorial_recognised");
+  EXPECT_EQ(GuessColour(), "1BD005");
+  EXPECT_GT(test_support::pixel_at(h_, h_.centre("TutorialCanvas/Check")).g, 0.6f) << "the green check mark";
+  h_.step_seconds(2);
+  Save("tutorial_second_pair");
+  EXPECT_TRUE(Shown("Buttons/Skip"));
+  const engine::Color lit = test_support::pixel_at(h_, h_.centre("TutorialCanvas/Header/Progress/Dot1"));
+  EXPECT_GT(lit.r, 0.9f) << "the first progress dot is lit yellow";
+  EXPECT_LT(lit.b, 0.5f);
+}
+
 TEST_F(TutorialScreenshots, TheDemonstrationAndTheClearHint) {
   Load();
   h_.step_seconds(5.5);
