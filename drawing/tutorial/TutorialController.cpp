@@ -112,9 +112,14 @@ void TutorialController::Init() {
   Design("Init:Started");
   StartSessionRecording();
   start_routine(LoadWords());
-  if (drawingManager) drawingManager->OnNewLine.connect([this] { OnNewLine(); }, this);
+  engine::Weak<TutorialController> self(this);
+  if (drawingManager)
+    drawingManager->OnNewLine.connect(
+        [self] {
+          if (TutorialController* tutorial = self.get()) tutorial->OnNewLine();
+        },
+        this);
   if (drawingPredictor) {
-    engine::Weak<TutorialController> self(this);
     drawingPredictor->OnPredictFinish = [self](TensorPtr output, TensorPtr input) {
       if (TutorialController* tutorial = self.get()) {
         tutorial->OnPredictFinish(std::move(output), std::move(input));
@@ -323,11 +328,8 @@ engine::Routine TutorialController::FirstCompetition() {
 }
 
 void TutorialController::on_destroy() {
-  if (drawingManager) drawingManager->OnNewLine.disconnect_owner(this);
-  if (engine::Engine* running = engine::Engine::current()) {
-    running->tweens().cancel_delayed_calls(this);
-    if (hand) running->tweens().kill(hand);
-  }
+  // The canvas, the hand and their tweens go with the scene; only this component's timers stay.
+  if (engine::Engine* running = engine::Engine::current()) running->tweens().cancel_delayed_calls(this);
 }
 
 void TutorialController::reflect(engine::Reflection<TutorialController>& r) {
