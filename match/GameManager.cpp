@@ -6,7 +6,6 @@
 #include "app/sound/SoundEffectsController.h"
 #include "backend/helpers/AnalyticsHelper.h"
 #include "backend/helpers/PlatformServices.h"
-#include "backend/helpers/UserResources.h"
 #include "backend/session/DataManager.h"
 #include "backend/settings/ClientSettings.h"
 #include "drawing/DrawingManager.h"
@@ -19,9 +18,11 @@
 #include "engine/core/tween.h"
 #include "engine/ui/world.h"
 #include "match/FinishDialogController.h"
+#include "menu/adverts/ADController.h"
 #include "menu/shop/ShopController.h"
 #include "ui/menu/MenuController.h"
 #include "match/MatchMakingController.h"
+#include "match/MatchResources.h"
 #include "match/PensController.h"
 #include "match/RivalBoardManager.h"
 #include "match/TimerController.h"
@@ -32,7 +33,6 @@
 namespace Project::Game::Scripts {
 
 using Kavlo::Helpers::AnalyticsHelper;
-using Kavlo::Helpers::UserResources;
 using Project::Common::Controllers::DataManager;
 using Project::Common::Scripts::SoundEffectsController;
 
@@ -517,7 +517,7 @@ void GameManager::OnWordsChange(const std::string& key) {
   auto& data = DataManager::gameData();
   if (data.user.skips < 1) {
     if (MatchMakingController::SkipPrice != 0)
-      UserResources::Change(-MatchMakingController::SkipPrice, 0, 0, "Auxiliary", MatchMakingController::RoomID + ".Skip");
+      MatchResources::Change(-MatchMakingController::SkipPrice, 0, 0, "Auxiliary", MatchMakingController::RoomID + ".Skip");
   } else {
     data.user.skips -= 1;
     data.Save();
@@ -783,7 +783,10 @@ void GameManager::ShowExitDialog() {
 
 void GameManager::OnGoToMenu() {
   AnalyticsHelper::DesignEvent("Game:GoBackToMenu");
+  // Hidden when the player went into matchmaking; back in the menu it shows again.
+  Kavlo::Controllers::ADController::ShowBanner();
   Project::Menu::Common::MenuController::CloseMatchMakingPage();
+  FinishDialogController::CreditContinuedExperience();
 }
 
 void GameManager::Test() {
