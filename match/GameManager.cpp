@@ -18,15 +18,15 @@
 #include "engine/core/tween.h"
 #include "engine/ui/world.h"
 #include "match/FinishDialogController.h"
-#include "menu/adverts/ADController.h"
-#include "menu/shop/ShopController.h"
-#include "ui/menu/MenuController.h"
 #include "match/MatchMakingController.h"
 #include "match/MatchResources.h"
 #include "match/PensController.h"
 #include "match/RivalBoardManager.h"
 #include "match/TimerController.h"
+#include "menu/adverts/ADController.h"
+#include "menu/shop/ShopController.h"
 #include "ui/dialogs/MessageController.h"
+#include "ui/menu/MenuController.h"
 #include "ui/navigation/LoadingController.h"
 #include "ui/navigation/NavigationManager.h"
 
@@ -517,7 +517,8 @@ void GameManager::OnWordsChange(const std::string& key) {
   auto& data = DataManager::gameData();
   if (data.user.skips < 1) {
     if (MatchMakingController::SkipPrice != 0)
-      MatchResources::Change(-MatchMakingController::SkipPrice, 0, 0, "Auxiliary", MatchMakingController::RoomID + ".Skip");
+      MatchResources::Change(-MatchMakingController::SkipPrice, 0, 0, "Auxiliary",
+                             MatchMakingController::RoomID + ".Skip");
   } else {
     data.user.skips -= 1;
     data.Save();

@@ -24,8 +24,8 @@
 #include "ui/navigation/LoadingController.h"
 #include "ui/navigation/NavigationManager.h"
 #include "ui/navigation/PageAnimation.h"
-#include "ui/navigation/RoutineExecutor.h"
 #include "ui/navigation/PageController.h"
+#include "ui/navigation/RoutineExecutor.h"
 
 namespace Project::Game::Scripts {
 
@@ -234,10 +234,13 @@ void MatchMakingController::InitRoom() {
   auto malformed = [](const std::string& type, const std::string& json) {
     engine::Log::error("malformed " + type + ": " + json);
   };
-  OnJoinGameFee(*room, [](std::int32_t fee) {
-    MatchResources::Change(-fee, 0, 0, "EntryFee", RoomID + ".Start");
-    AnalyticsHelper::SendUserBehavior("Game:JoinGameFee", "fee: " + std::to_string(fee));
-  }, malformed);
+  OnJoinGameFee(
+      *room,
+      [](std::int32_t fee) {
+        MatchResources::Change(-fee, 0, 0, "EntryFee", RoomID + ".Start");
+        AnalyticsHelper::SendUserBehavior("Game:JoinGameFee", "fee: " + std::to_string(fee));
+      },
+      malformed);
   OnSetUsersInfo(*room, [](const UsersInfo& users) {
     std::string text;
     std::map<std::string, Kavlo::Models::UserModel> records;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/ClientScenes.h"
-#include "bench/ui/gallery_frames.h"
 #include "backend/session/DataManager.h"
 #include "backend/session/GameData.h"
+#include "bench/ui/gallery_frames.h"
 #include "drawing/DrawingManager.h"
 #include "engine/testing/harness.h"
 #include "match/GameManager.h"

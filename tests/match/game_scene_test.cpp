@@ -20,9 +20,9 @@
 #include "menu/shop/ShopController.h"
 #include "platform/adverts/emulated_advert_network.h"
 #include "platform/analytics/emulated_analytics.h"
+#include "tests/match/match_fixture.h"
 #include "tests/support/held_room.h"
 #include "tests/support/screenshots.h"
-#include "tests/match/match_fixture.h"
 #include "tools/finger/SyntheticFinger.h"
 #include "ui/dialogs/MessageController.h"
 #include "ui/navigation/NavigationManager.h"
@@ -542,8 +542,7 @@ TEST_F(GameScene, ThePaidSkipAndThePrizeGoThroughTheTopBar) {
   auto resources = [this] {
     std::vector<std::string> out;
     for (const auto& r : sink->of("game", "resource"))
-      out.push_back(*r.text("flow") + " " + *r.text("item_type") + " " + *r.text("item_id") + " " +
-                    *r.text("amount"));
+      out.push_back(*r.text("flow") + " " + *r.text("item_type") + " " + *r.text("item_id") + " " + *r.text("amount"));
     return out;
   };
   auto& user = DataManager::gameData().user;
@@ -558,14 +557,14 @@ TEST_F(GameScene, ThePaidSkipAndThePrizeGoThroughTheTopBar) {
 
   const auto record = MessageValue::object({{"coin", MessageValue::integer(40)}, {"xp", MessageValue::integer(5)}});
   room->Deliver("reward", MessageValue::array({MessageValue::object({{"session0", record}}),
-                                                MessageValue::object({{"session1", record}})}));
+                                               MessageValue::object({{"session1", record}})}));
   round.OnCompetitionEnd();
   h_.step_seconds(4);
   ASSERT_TRUE(FinishDialogController::IsEnable);
   EXPECT_EQ(user.coin, 78);
   EXPECT_FLOAT_EQ(user.score, 40) << "the back end counts the coins won as score";
-  EXPECT_EQ(resources(), (std::vector<std::string>{"sink Auxiliary beginners.Skip 12.0",
-                                                   "source Winning beginners.Rank1 40.0"}));
+  EXPECT_EQ(resources(),
+            (std::vector<std::string>{"sink Auxiliary beginners.Skip 12.0", "source Winning beginners.Rank1 40.0"}));
   EXPECT_EQ(Kavlo::Helpers::GameData::Load().user.coin, 78) << "saved";
 }
 
@@ -616,7 +615,7 @@ class GameOverMenu : public GameScene {
   void ToResults(GameManager& round, int xp) {
     const auto record = MessageValue::object({{"coin", MessageValue::integer(10)}, {"xp", MessageValue::integer(xp)}});
     room->Deliver("reward", MessageValue::array({MessageValue::object({{"session0", record}}),
-                                                  MessageValue::object({{"session1", record}})}));
+                                                 MessageValue::object({{"session1", record}})}));
     round.OnCompetitionEnd();
     h_.step_seconds(4);
     ASSERT_TRUE(FinishDialogController::IsEnable);

@@ -32,10 +32,14 @@ class PenAndRanks : public MatchPlayFixture {
     servers().admin({"player", "--id", std::to_string(accountId), "--coins", "500"});
     auto* host = &h_.scene().create_node("Shop").add_component<Host>();
     bool bought = false, set = false;
-    auto failed = [](std::int64_t, std::string error, std::optional<Kavlo::Models::KavloModel>) { ADD_FAILURE() << error; };
-    Kavlo::Api::ServerApi::BuyItemWithCoins(host, 390, [&](std::int64_t, Kavlo::Models::KavloModel) { bought = true; }, failed);
+    auto failed = [](std::int64_t, std::string error, std::optional<Kavlo::Models::KavloModel>) {
+      ADD_FAILURE() << error;
+    };
+    Kavlo::Api::ServerApi::BuyItemWithCoins(
+        host, 390, [&](std::int64_t, Kavlo::Models::KavloModel) { bought = true; }, failed);
     ASSERT_TRUE(RunUntil([&] { return bought; }));
-    Kavlo::Api::ServerApi::SetPencil(host, 390, [&](std::int64_t, Kavlo::Models::KavloModel) { set = true; }, failed);
+    Kavlo::Api::ServerApi::SetPencil(
+        host, 390, [&](std::int64_t, Kavlo::Models::KavloModel) { set = true; }, failed);
     ASSERT_TRUE(RunUntil([&] { return set; }));
     LoadInitialData(host);
     host->node().destroy();
