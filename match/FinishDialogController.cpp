@@ -103,7 +103,19 @@ void FinishDialogController::EndGameShow(const Rewards& rewards) {
     Set(row.prize, " <sprite=1> <sprite=2> \n +" + std::to_string(IntOf(reward, "coin")) + " +" +
                        std::to_string(IntOf(reward, "xp")) + "  ");
   }
-  if (auto* page = get_component<MorvaneEssentials::UiNavigationManager::PageController>()) page->Load();
+  if (auto* page = get_component<MorvaneEssentials::UiNavigationManager::PageController>()) {
+    // The back key on the results is the continue button: both leave the match.
+    if (!page->customOnBack.listener_count()) {
+      page->canGoBack = false;
+      engine::Weak<FinishDialogController> self(this);
+      page->customOnBack.add_listener(
+          [self] {
+            if (FinishDialogController* results = self.get()) results->ShowRoadMap();
+          },
+          this);
+    }
+    page->Load();
+  }
   userXp = ownXp;
   userRank = ownRow < 0 ? 0 : ownRow;
   _ownCoins = ownCoin;
@@ -126,7 +138,8 @@ void FinishDialogController::ShowRoadMap() {
     _continuedXpItem = MatchMakingController::RoomID + ".Rank" + _ownRankText;
     userXp = 0;
   }
-  UiNavigationManager::NavigationManager::GoBack();
+  // The results page and the match's page under it close, and the scene with them.
+  UiNavigationManager::NavigationManager::UnloadCurrentScene();
 }
 
 void FinishDialogController::CreditContinuedExperience() {

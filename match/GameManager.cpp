@@ -29,6 +29,7 @@
 #include "ui/menu/MenuController.h"
 #include "ui/navigation/LoadingController.h"
 #include "ui/navigation/NavigationManager.h"
+#include "ui/navigation/PageController.h"
 
 namespace Project::Game::Scripts {
 
@@ -84,7 +85,7 @@ void GameManager::start() {
   const engine::Scene* scene = engine().scene_manager().active_scene();
   _isTutorial = scene && scene->name() == kTutorialScene;
   InitScene();
-  GuardTheBackKey();
+  EnterTheGamePage();
   if (drawingPredictor) {
     engine::Weak<GameManager> self(this);
     drawingPredictor->OnPredictFinish = [self](TensorPtr output, TensorPtr input) {
@@ -107,19 +108,30 @@ void GameManager::start() {
   }
 }
 
-void GameManager::GuardTheBackKey() {
-  // The back key asks before it leaves a match: the scene's own entry does not close on it.
+void GameManager::EnterTheGamePage() {
+  // The back key asks before it leaves a match. The match's page sits on the scene's entry, so
+  // a dialog opened over the match closes onto the page: uncovering the entry would unload the
+  // scene.
   for (UiNavigationManager::NavigationItem* item : UiNavigationManager::NavigationManager::NavigationItems.Items()) {
     auto* entry = dynamic_cast<UiNavigationManager::SceneController*>(item);
     if (!entry || entry->SceneName() != kGameScene) continue;
-    entry->canGoBack = false;
-    engine::Weak<GameManager> self(this);
-    entry->customOnBack.add_listener(
-        [self] {
-          if (GameManager* manager = self.get(); manager && !FinishDialogController::IsEnable) manager->ShowExitDialog();
-        },
-        this);
+    GuardTheBackKey(*entry);
+    auto* page = gameCanvases ? gameCanvases->get_component<MorvaneEssentials::UiNavigationManager::PageController>()
+                              : nullptr;
+    if (!page) continue;
+    GuardTheBackKey(*page);
+    page->Load();
   }
+}
+
+void GameManager::GuardTheBackKey(UiNavigationManager::NavigationItem& item) {
+  item.canGoBack = false;
+  engine::Weak<GameManager> self(this);
+  item.customOnBack.add_listener(
+      [self] {
+        if (GameManager* manager = self.get(); manager && !FinishDialogController::IsEnable) manager->ShowExitDialog();
+      },
+      this);
 }
 
 void GameManager::InitScene() {

@@ -624,17 +624,27 @@ class GameOverMenu : public GameScene {
 };
 
 TEST_F(GameOverMenu, ContinuingFromTheResultsBringsTheMenuBackAndCreditsTheExperienceThere) {
-  for (const int xp : {5, 0}) {
-    SCOPED_TRACE(xp);
+  struct Case {
+    int xp;
+    bool backKey;  // the back key on the results does what continue does
+  };
+  for (const Case c : {Case{5, false}, Case{0, false}, Case{5, true}}) {
+    SCOPED_TRACE(std::to_string(c.xp) + (c.backKey ? " back key" : " continue"));
+    const int xp = c.xp;
     auto& user = DataManager::gameData().user;
     user.xp = 10;
     user.next_xp = 100;
+    DataManager::gameData().localData.wantShowRatings = false;  // no invitation over the results
     sink->clear();
     Menu();
     GameManager& round = Play();
     ToResults(round, xp);
     EXPECT_EQ(user.xp, 10) << "not while the results show";
-    h_.tap("FinishCanvas/Dialog/Continue");
+    h_.step_seconds(2);  // the rows have come in
+    if (c.backKey)
+      h_.back();
+    else
+      h_.tap("FinishCanvas/Dialog/Continue");
     h_.step_seconds(1);
     EXPECT_FALSE(InGame()) << "the results page closes and the match with it";
     h_.step_seconds(2);
@@ -668,6 +678,75 @@ TEST_F(GameOverMenu, TheBannerHiddenForTheMatchShowsAgainInTheMenuFromLevelThree
     h_.step_seconds(1);
     ASSERT_FALSE(InGame());
     EXPECT_EQ(Kavlo::Controllers::ADController::_bannerAd->is_shown(), level >= 3);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameOverMenu, TheBackKeyAsksBeforeLeavingNoPlaysOnAndYesLeavesTheRoomForTheMenu) {
+  Menu();
+  Play();
+  h_.step_seconds(1);  // the menu's page has come in
+  std::vector<int> leaveCodes;
+  room->on_leave([&](int code) { leaveCodes.push_back(code); });
+  const std::string alert = "NavigationManager - main/Dialogs/MessageDialog/MessageController/Dialog";
+  h_.back();
+  h_.step_frames(40);
+  EXPECT_EQ(h_.text(alert + "/Top/title"), GameManager::kExitTitle);
+  EXPECT_EQ(h_.text(alert + "/Content/Message"), GameManager::kExitMessage);
+  h_.tap(alert + "/Buttons/" + GameManager::kExitNo);
+  h_.step_frames(1);
+  h_.step_seconds(1);
+  EXPECT_TRUE(InGame());
+  EXPECT_TRUE(leaveCodes.empty()) << "the match goes on";
+
+  h_.back();
+  h_.step_frames(40);
+  h_.tap(alert + "/Buttons/" + GameManager::kExitYes);
+  h_.step_seconds(1);
+  EXPECT_FALSE(InGame());
+  EXPECT_EQ(leaveCodes, std::vector<int>{1000}) << "left with consent";
+  EXPECT_FALSE(MatchMakingController::IsConnected);
+}
+
+TEST_F(GameScene, TheOwnPlaceDecidesTheCelebrationTheCoinsAndTheRankNamedInTheEvents) {
+  struct Case {
+    int place;  // of the own player, 0 first; -1 not among the rewards
+    bool celebrated;
+    int coinsWon;
+    const char* rank;
+  };
+  // Scores 7, 7 and 3 for session0, session1 and session2: second with 7 shares the first rank.
+  const Case cases[] = {{0, true, 40, "1"}, {1, true, 20, "1"}, {2, false, 10, "3"}, {-1, false, 0, "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.place);
+    FinishDialogController::IsEnable = false;
+    sink->clear();
+    GameManager& round = Load();
+    room->Apply("patch-replace-and-remove");  // three players left, scores 0
+    room->Apply("patch-replace-words");
+    room->Apply("patch-equal-scores");
+    std::vector<std::string> order = {"session1", "session2"};
+    if (c.place >= 0) order.insert(order.begin() + c.place, "session0");
+    const int prizes[] = {40, 20, 10, 0};
+    std::vector<MessageValue> rewards;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      rewards.push_back(MessageValue::object({{order[i], MessageValue::object({{"coin", MessageValue::integer(prizes[i])},
+                                                                                {"xp", MessageValue::integer(5)}})}}));
+    }
+    room->Deliver("reward", MessageValue::array(rewards));
+    const int coins = DataManager::gameData().user.coin;
+    round.OnCompetitionEnd();
+    h_.step_seconds(4);
+    ASSERT_TRUE(FinishDialogController::IsEnable);
+    EXPECT_EQ(h_.node("FinishCanvas/Confetti").active_self(), c.celebrated);
+    EXPECT_EQ(DataManager::gameData().user.coin, coins + c.coinsWon);
+    bool named = false;
+    for (const auto& r : sink->of("game", "design"))
+      named |= *r.text("event_id") == std::string("FinishGame:beginners:Rank") + c.rank;
+    EXPECT_TRUE(named) << "FinishGame:beginners:Rank" << c.rank;
   }
 }
 
