@@ -6,7 +6,6 @@
 #include "app/sound/BackgroundMusicController.h"
 #include "app/sound/SoundEffectsController.h"
 #include "backend/helpers/AnalyticsHelper.h"
-#include "backend/helpers/UserResources.h"
 #include "backend/session/DataManager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -14,6 +13,7 @@
 #include "engine/core/tween.h"
 #include "engine/ui/canvas.h"
 #include "match/MatchMakingController.h"
+#include "match/MatchResources.h"
 #include "ui/dialogs/MessageController.h"
 #include "ui/navigation/LoadingController.h"
 #include "ui/navigation/NavigationManager.h"
@@ -22,7 +22,6 @@
 namespace Project::Game::Scripts {
 
 using Kavlo::Helpers::AnalyticsHelper;
-using Kavlo::Helpers::UserResources;
 using Project::Common::Controllers::DataManager;
 using Project::Common::Scripts::SoundEffectsController;
 
@@ -58,6 +57,7 @@ FinishDialogController* FinishDialogController::Instance() {
 
 void FinishDialogController::EndGameShow(const Rewards& rewards) {
   IsEnable = true;
+  _continuedXp = 0;
   const auto state = MatchMakingController::State();
   const auto& data = DataManager::gameData();
   const std::string ownName = data.user.username.value_or("");
@@ -103,7 +103,19 @@ void FinishDialogController::EndGameShow(const Rewards& rewards) {
     Set(row.prize, " <sprite=1> <sprite=2> \n +" + std::to_string(IntOf(reward, "coin")) + " +" +
                        std::to_string(IntOf(reward, "xp")) + "  ");
   }
-  if (auto* page = get_component<MorvaneEssentials::UiNavigationManager::PageController>()) page->Load();
+  if (auto* page = get_component<MorvaneEssentials::UiNavigationManager::PageController>()) {
+    // The back key on the results is the continue button: both leave the match.
+    if (!page->customOnBack.listener_count()) {
+      page->canGoBack = false;
+      engine::Weak<FinishDialogController> self(this);
+      page->customOnBack.add_listener(
+          [self] {
+            if (FinishDialogController* results = self.get()) results->ShowRoadMap();
+          },
+          this);
+    }
+    page->Load();
+  }
   userXp = ownXp;
   userRank = ownRow < 0 ? 0 : ownRow;
   _ownCoins = ownCoin;
@@ -112,7 +124,7 @@ void FinishDialogController::EndGameShow(const Rewards& rewards) {
                                                                                : std::string("1");
   AnalyticsHelper::SendUserBehavior("Game:FinishReward", "coin reward: " + std::to_string(ownCoin));
   // The back end counts the coins won as score too; the session follows it.
-  UserResources::Change(ownCoin, 0, ownCoin, "Winning", MatchMakingController::RoomID + ".Rank" + _ownRankText);
+  MatchResources::Change(ownCoin, 0, ownCoin, "Winning", MatchMakingController::RoomID + ".Rank" + _ownRankText);
   AnalyticsHelper::DesignEvent("FinishGame:" + MatchMakingController::RoomID + ":Rank" + _ownRankText);
   MorvaneEssentials::LoadingController::Hide();
   Project::Common::Scripts::BackgroundMusicController::MusicStop();
@@ -120,11 +132,21 @@ void FinishDialogController::EndGameShow(const Rewards& rewards) {
 
 void FinishDialogController::ShowRoadMap() {
   if (userXp >= 1) {
-    UserResources::Change(0, userXp, 0, "Winning", MatchMakingController::RoomID + ".Rank" + _ownRankText);
+    // The top bar opens the level road for it: over the menu, not over this page, so the
+    // experience waits for the game scene to go.
+    _continuedXp = userXp;
+    _continuedXpItem = MatchMakingController::RoomID + ".Rank" + _ownRankText;
     userXp = 0;
   }
-  // No level road to open here: the results page closes and the match with it.
-  UiNavigationManager::NavigationManager::GoBack();
+  // The results page and the match's page under it close, and the scene with them.
+  UiNavigationManager::NavigationManager::UnloadCurrentScene();
+}
+
+void FinishDialogController::CreditContinuedExperience() {
+  if (_continuedXp < 1) return;
+  const int xp = _continuedXp;
+  _continuedXp = 0;
+  MatchResources::Change(0, xp, 0, "Winning", _continuedXpItem);
 }
 
 void FinishDialogController::on_disable() { IsEnable = false; }

@@ -47,7 +47,11 @@ class FinishDialogController : public engine::Component {
   static FinishDialogController* Instance();
 
   void EndGameShow(const Rewards& rewards);
+  // Continue: the page closes (the game scene with it) and the experience prize is credited
+  // once the menu is back, where the top bar's level road shows it.
   void ShowRoadMap();
+  // Credits the experience prize the player continued with; run after the game scene unloads.
+  static void CreditContinuedExperience();
   // The rank text of the own row (the first row's when the own player is not among them).
   const std::string& OwnRankText() const { return _ownRankText; }
   int OwnCoins() const { return _ownCoins; }
@@ -59,6 +63,10 @@ class FinishDialogController : public engine::Component {
  private:
   std::string _ownRankText;
   int _ownCoins = 0;
+
+  // The experience prize waiting for the menu, and its item id.
+  inline static int _continuedXp = 0;
+  inline static std::string _continuedXpItem;
 };
 
 // The results page's entrance: the dim fades in, the frame settles, the rows come one by one.

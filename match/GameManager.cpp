@@ -6,7 +6,6 @@
 #include "app/sound/SoundEffectsController.h"
 #include "backend/helpers/AnalyticsHelper.h"
 #include "backend/helpers/PlatformServices.h"
-#include "backend/helpers/UserResources.h"
 #include "backend/session/DataManager.h"
 #include "backend/settings/ClientSettings.h"
 #include "drawing/DrawingManager.h"
@@ -19,20 +18,22 @@
 #include "engine/core/tween.h"
 #include "engine/ui/world.h"
 #include "match/FinishDialogController.h"
-#include "menu/shop/ShopController.h"
-#include "ui/menu/MenuController.h"
 #include "match/MatchMakingController.h"
+#include "match/MatchResources.h"
 #include "match/PensController.h"
 #include "match/RivalBoardManager.h"
 #include "match/TimerController.h"
+#include "menu/adverts/ADController.h"
+#include "menu/shop/ShopController.h"
 #include "ui/dialogs/MessageController.h"
+#include "ui/menu/MenuController.h"
 #include "ui/navigation/LoadingController.h"
 #include "ui/navigation/NavigationManager.h"
+#include "ui/navigation/PageController.h"
 
 namespace Project::Game::Scripts {
 
 using Kavlo::Helpers::AnalyticsHelper;
-using Kavlo::Helpers::UserResources;
 using Project::Common::Controllers::DataManager;
 using Project::Common::Scripts::SoundEffectsController;
 
@@ -84,7 +85,7 @@ void GameManager::start() {
   const engine::Scene* scene = engine().scene_manager().active_scene();
   _isTutorial = scene && scene->name() == kTutorialScene;
   InitScene();
-  GuardTheBackKey();
+  EnterTheGamePage();
   if (drawingPredictor) {
     engine::Weak<GameManager> self(this);
     drawingPredictor->OnPredictFinish = [self](TensorPtr output, TensorPtr input) {
@@ -109,19 +110,30 @@ void GameManager::start() {
   if (tutorialController) tutorialController->Init();
 }
 
-void GameManager::GuardTheBackKey() {
-  // The back key asks before it leaves a match: the scene's own entry does not close on it.
+void GameManager::EnterTheGamePage() {
+  // The back key asks before it leaves a match. The match's page sits on the scene's entry, so
+  // a dialog opened over the match closes onto the page: uncovering the entry would unload the
+  // scene.
   for (UiNavigationManager::NavigationItem* item : UiNavigationManager::NavigationManager::NavigationItems.Items()) {
     auto* entry = dynamic_cast<UiNavigationManager::SceneController*>(item);
     if (!entry || entry->SceneName() != kGameScene) continue;
-    entry->canGoBack = false;
-    engine::Weak<GameManager> self(this);
-    entry->customOnBack.add_listener(
-        [self] {
-          if (GameManager* manager = self.get(); manager && !FinishDialogController::IsEnable) manager->ShowExitDialog();
-        },
-        this);
+    GuardTheBackKey(*entry);
+    auto* page = gameCanvases ? gameCanvases->get_component<MorvaneEssentials::UiNavigationManager::PageController>()
+                              : nullptr;
+    if (!page) continue;
+    GuardTheBackKey(*page);
+    page->Load();
   }
+}
+
+void GameManager::GuardTheBackKey(UiNavigationManager::NavigationItem& item) {
+  item.canGoBack = false;
+  engine::Weak<GameManager> self(this);
+  item.customOnBack.add_listener(
+      [self] {
+        if (GameManager* manager = self.get(); manager && !FinishDialogController::IsEnable) manager->ShowExitDialog();
+      },
+      this);
 }
 
 void GameManager::InitScene() {
@@ -519,7 +531,8 @@ void GameManager::OnWordsChange(const std::string& key) {
   auto& data = DataManager::gameData();
   if (data.user.skips < 1) {
     if (MatchMakingController::SkipPrice != 0)
-      UserResources::Change(-MatchMakingController::SkipPrice, 0, 0, "Auxiliary", MatchMakingController::RoomID + ".Skip");
+      MatchResources::Change(-MatchMakingController::SkipPrice, 0, 0, "Auxiliary",
+                             MatchMakingController::RoomID + ".Skip");
   } else {
     data.user.skips -= 1;
     data.Save();
@@ -785,7 +798,10 @@ void GameManager::ShowExitDialog() {
 
 void GameManager::OnGoToMenu() {
   AnalyticsHelper::DesignEvent("Game:GoBackToMenu");
+  // Hidden when the player went into matchmaking; back in the menu it shows again.
+  Kavlo::Controllers::ADController::ShowBanner();
   Project::Menu::Common::MenuController::CloseMatchMakingPage();
+  FinishDialogController::CreditContinuedExperience();
 }
 
 void GameManager::Test() {

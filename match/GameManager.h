@@ -157,7 +157,8 @@ class GameManager : public engine::Component, public GameContext {
 
  private:
   void InitScene();
-  void GuardTheBackKey();
+  void EnterTheGamePage();
+  void GuardTheBackKey(UiNavigationManager::NavigationItem& item);
   void SetUsersInfo();
   void WireRival(const std::string& key, const std::shared_ptr<Player>& player, RivalBoardManager& board);
   void OnRivalLine(const std::string& key, int lineID, const std::shared_ptr<LineStatus>& line);

@@ -6,7 +6,6 @@
 #include "backend/controllers/WebServiceController.h"
 #include "backend/helpers/AnalyticsHelper.h"
 #include "backend/helpers/InitializingStatus.h"
-#include "backend/helpers/UserResources.h"
 #include "backend/models/ParseReply.h"
 #include "backend/session/DataManager.h"
 #include "backend/settings/ClientSettings.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/text.h"
 #include "match/FinishDialogController.h"
 #include "match/GameManager.h"
+#include "match/MatchResources.h"
 #include "match/RoomMessages.h"
 #include "platform/net/http_client.h"
 #include "platform/net/io_pump.h"
@@ -24,8 +24,8 @@
 #include "ui/navigation/LoadingController.h"
 #include "ui/navigation/NavigationManager.h"
 #include "ui/navigation/PageAnimation.h"
-#include "ui/navigation/RoutineExecutor.h"
 #include "ui/navigation/PageController.h"
+#include "ui/navigation/RoutineExecutor.h"
 
 namespace Project::Game::Scripts {
 
@@ -234,10 +234,13 @@ void MatchMakingController::InitRoom() {
   auto malformed = [](const std::string& type, const std::string& json) {
     engine::Log::error("malformed " + type + ": " + json);
   };
-  OnJoinGameFee(*room, [](std::int32_t fee) {
-    Kavlo::Helpers::UserResources::Change(-fee, 0, 0, "EntryFee", RoomID + ".Start");
-    AnalyticsHelper::SendUserBehavior("Game:JoinGameFee", "fee: " + std::to_string(fee));
-  }, malformed);
+  OnJoinGameFee(
+      *room,
+      [](std::int32_t fee) {
+        MatchResources::Change(-fee, 0, 0, "EntryFee", RoomID + ".Start");
+        AnalyticsHelper::SendUserBehavior("Game:JoinGameFee", "fee: " + std::to_string(fee));
+      },
+      malformed);
   OnSetUsersInfo(*room, [](const UsersInfo& users) {
     std::string text;
     std::map<std::string, Kavlo::Models::UserModel> records;
@@ -364,6 +367,14 @@ void MatchMakingController::OnRoomLeave(int code) {
   IsConnected = false;
   AnalyticsHelper::SendUserBehavior("Game:OnRoomLeave", "code: " + std::to_string(code));
   if (code == 1000) return;
+  if (code == kFeeRefusedClose) {
+    // The room sent this player away when the match began: the coins for its fee were gone.
+    // That seat cannot be taken back, so no rejoin; the player hears why.
+    engine::Log::info("The entry fee could not be paid: the room gave the seat away.");
+    GoToMenu();
+    MessageController::ShowNotEnoughCoin("Game:NotEnoughCoin:" + RoomID, true);
+    return;
+  }
   MessageController::ShowCheckInternetConnection();
   Reconnect();
 }

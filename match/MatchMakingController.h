@@ -33,6 +33,8 @@ class MatchMakingController : public engine::Component, public MatchMakingContex
   static constexpr std::size_t kMessageLimit = 250;
   static constexpr float kFullRoomWait = 1;
   static constexpr float kToastSeconds = 2;
+  // The room server's close code for a player whose entry fee could not be taken.
+  static constexpr int kFeeRefusedClose = 4402;
 
   // The waiting screen's player slots: child 0 of each shows the avatar, child 1 the name.
   engine::Node* _usersObject = nullptr;

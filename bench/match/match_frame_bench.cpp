@@ -13,8 +13,8 @@
 #include "app/ClientScenes.h"
 #include "backend/session/DataManager.h"
 #include "backend/session/GameData.h"
+#include "bench/ui/gallery_frames.h"
 #include "drawing/DrawingManager.h"
-#include "engine/gallery/gallery.h"
 #include "engine/testing/harness.h"
 #include "match/GameManager.h"
 #include "match/MatchMakingController.h"
@@ -29,21 +29,10 @@ namespace {
 using namespace Project::Game::Scripts;
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
-
 double GalleryMedian() {
   engine::testing::Harness h;
-  engine::gallery::register_gallery_components();
-  h.load_scene(engine::gallery::kSceneName);
-  h.step_frames(29);  // with the first, 30 frames warm the glyph and layout caches
-  std::vector<double> ms;
-  for (int i = 0; i < 200; ++i) {
-    h.screen().repaint_all();
-    const auto t0 = Clock::now();
-    h.step_frames();
-    ms.push_back(Ms(t0));
-  }
-  std::sort(ms.begin(), ms.end());
+  bench_support::LoadGallery(h);
+  const std::vector<double> ms = bench_support::FullGalleryFrames(h);
   return ms[ms.size() / 2];
 }
 
@@ -109,7 +98,7 @@ double MatchP99() {
     for (auto& rival : rivals) rival.Draw();
     hand.Feed(h.input());
     h.step_frames();
-    if (frame >= 60) ms.push_back(Ms(t0));  // the first second warms the caches
+    if (frame >= 60) ms.push_back(bench_support::MillisecondsSince(t0));  // the first second warms the caches
   }
   MatchMakingController::_room.reset();
   MatchMakingController::IsConnected = false;

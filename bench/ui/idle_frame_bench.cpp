@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/gallery/gallery.h"
-#include "engine/testing/harness.h"
+#include "bench/ui/gallery_frames.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 
@@ -27,9 +26,7 @@ long long pixels(const std::vector<engine::render::RectI>& regions) {
 
 int main() {
   engine::testing::Harness h;
-  engine::gallery::register_gallery_components();
-  h.load_scene(engine::gallery::kSceneName);
-  h.step_frames(29);  // with the first, 30 frames warm the glyph and layout caches
+  bench_support::LoadGallery(h);
   auto* toggle = h.node("Gallery/Controls/Music/Switch").get_component<engine::ui::Toggle>();
   auto* knob = h.node("Gallery/Controls/Music/Switch/Knob").get_component<engine::ui::RectTransform>();
   const engine::Vec2 on = knob->anchored_position(), off{on.x - 62, on.y};
@@ -37,7 +34,7 @@ int main() {
   auto timed = [&h] {
     const auto t0 = std::chrono::steady_clock::now();
     h.step_frames();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return bench_support::MillisecondsSince(t0);
   };
   std::vector<double> full, unchanged, switched;
   long long unchanged_pixels = 0, switch_pixels = 0;

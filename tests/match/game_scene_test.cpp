@@ -11,18 +11,23 @@
 #include "backend/settings/ClientSettings.h"
 #include "drawing/DrawingManager.h"
 #include "drawing/DrawingPredictor.h"
+#include "engine/core/log.h"
 #include "engine/ui/text.h"
 #include "match/FinishDialogController.h"
 #include "match/RivalBoardManager.h"
 #include "match/TimerController.h"
+#include "menu/adverts/ADController.h"
 #include "menu/shop/ShopController.h"
+#include "platform/adverts/emulated_advert_network.h"
 #include "platform/analytics/emulated_analytics.h"
+#include "tests/match/match_fixture.h"
 #include "tests/support/held_room.h"
 #include "tests/support/screenshots.h"
-#include "tests/match/match_fixture.h"
 #include "tools/finger/SyntheticFinger.h"
 #include "ui/dialogs/MessageController.h"
 #include "ui/navigation/NavigationManager.h"
+#include "ui/navigation/RoutineExecutor.h"
+#include "ui/navigation/SceneController.h"
 
 namespace {
 
@@ -66,6 +71,7 @@ class GameScene : public MatchFixture {
       MatchMakingController::IsConnected = true;
       MatchMakingController::RoomID = "beginners";
     }
+    EnsureTopBar();
     h_.load_scene("game");
     h_.step_frames(3);
     return *GameManager::Instance();
@@ -527,3 +533,221 @@ TEST_F(MatchScreenshots, TheResultsPageWithASharedRank) {
 
 }  // namespace
 }  // namespace match_test
+
+namespace {
+
+// Every coin change of the match goes through the top bar: it commits the change and reports
+// it to analytics with the flow's item type and id.
+TEST_F(GameScene, ThePaidSkipAndThePrizeGoThroughTheTopBar) {
+  auto resources = [this] {
+    std::vector<std::string> out;
+    for (const auto& r : sink->of("game", "resource"))
+      out.push_back(*r.text("flow") + " " + *r.text("item_type") + " " + *r.text("item_id") + " " + *r.text("amount"));
+    return out;
+  };
+  auto& user = DataManager::gameData().user;
+  user.skips = 0;
+  user.coin = 50;
+  MatchMakingController::SkipPrice = 12;
+  GameManager& round = Load();
+  round.OnSkipClick();
+  room->Apply("patch-replace-and-remove");  // the server's answer: the next pair
+  EXPECT_EQ(user.coin, 38);
+  EXPECT_EQ(resources(), std::vector<std::string>{"sink Auxiliary beginners.Skip 12.0"});
+
+  const auto record = MessageValue::object({{"coin", MessageValue::integer(40)}, {"xp", MessageValue::integer(5)}});
+  room->Deliver("reward", MessageValue::array({MessageValue::object({{"session0", record}}),
+                                               MessageValue::object({{"session1", record}})}));
+  round.OnCompetitionEnd();
+  h_.step_seconds(4);
+  ASSERT_TRUE(FinishDialogController::IsEnable);
+  EXPECT_EQ(user.coin, 78);
+  EXPECT_FLOAT_EQ(user.score, 40) << "the back end counts the coins won as score";
+  EXPECT_EQ(resources(),
+            (std::vector<std::string>{"sink Auxiliary beginners.Skip 12.0", "source Winning beginners.Rank1 40.0"}));
+  EXPECT_EQ(Kavlo::Helpers::GameData::Load().user.coin, 78) << "saved";
+}
+
+TEST_F(GameScene, WithoutATopBarNothingIsCommittedAndTheMatchGoesOn) {
+  auto& user = DataManager::gameData().user;
+  user.skips = 0;
+  user.coin = 50;
+  MatchMakingController::SkipPrice = 12;
+  room = std::make_shared<HeldRoom>("session0");
+  room->Apply("full-state");
+  MatchMakingController::_room = room;
+  MatchMakingController::IsConnected = true;
+  h_.load_scene("game");  // no menu under it, and so no top bar
+  h_.step_frames(3);
+  GameManager& round = *GameManager::Instance();
+  engine::LogCapture log(false);
+  round.OnSkipClick();
+  room->Apply("patch-replace-and-remove");
+  EXPECT_EQ(round.WordCounter(), 1) << "the next pair is shown all the same";
+  EXPECT_EQ(user.coin, 50);
+  EXPECT_TRUE(log.contains("no top bar is loaded"));
+}
+
+// The game scene over the menu, as the matchmaking page loads it, with a match already on.
+class GameOverMenu : public GameScene {
+ protected:
+  void TearDown() override {
+    Kavlo::Controllers::ADController::_bannerAd.reset();
+    PlatformServices::UseAdverts(nullptr);
+    GameScene::TearDown();
+  }
+  // The menu, as the player sees it before a match.
+  void Menu() {
+    UiNavigationManager::NavigationManager::LoadScene("menu", engine::LoadMode::Single);
+    h_.step_frames(10);
+  }
+  GameManager& Play() {
+    room = std::make_shared<HeldRoom>("session0");
+    room->Apply("full-state");
+    MatchMakingController::_room = room;
+    MatchMakingController::IsConnected = true;
+    MatchMakingController::RoomID = "beginners";
+    Project::Common::Scripts::RoutineExecutor::Start(UiNavigationManager::ActivateWhenLoaded(
+        GameManager::LoadGameScene(false, GameManager::QuestionMode::Competition, 60)));
+    h_.step_frames(10);
+    return *GameManager::Instance();
+  }
+  void ToResults(GameManager& round, int xp) {
+    const auto record = MessageValue::object({{"coin", MessageValue::integer(10)}, {"xp", MessageValue::integer(xp)}});
+    room->Deliver("reward", MessageValue::array({MessageValue::object({{"session0", record}}),
+                                                 MessageValue::object({{"session1", record}})}));
+    round.OnCompetitionEnd();
+    h_.step_seconds(4);
+    ASSERT_TRUE(FinishDialogController::IsEnable);
+  }
+  bool InGame() { return h_.scenes().find_scene("game") != nullptr; }
+};
+
+TEST_F(GameOverMenu, ContinuingFromTheResultsBringsTheMenuBackAndCreditsTheExperienceThere) {
+  struct Case {
+    int xp;
+    bool backKey;  // the back key on the results does what continue does
+  };
+  for (const Case c : {Case{5, false}, Case{0, false}, Case{5, true}}) {
+    SCOPED_TRACE(std::to_string(c.xp) + (c.backKey ? " back key" : " continue"));
+    const int xp = c.xp;
+    auto& user = DataManager::gameData().user;
+    user.xp = 10;
+    user.next_xp = 100;
+    DataManager::gameData().localData.wantShowRatings = false;  // no invitation over the results
+    sink->clear();
+    Menu();
+    GameManager& round = Play();
+    ToResults(round, xp);
+    EXPECT_EQ(user.xp, 10) << "not while the results show";
+    h_.step_seconds(2);  // the rows have come in
+    if (c.backKey)
+      h_.back();
+    else
+      h_.tap("FinishCanvas/Dialog/Continue");
+    h_.step_seconds(1);
+    EXPECT_FALSE(InGame()) << "the results page closes and the match with it";
+    h_.step_seconds(2);
+    EXPECT_EQ(user.xp, 10 + xp);
+    EXPECT_EQ(Kavlo::Helpers::GameData::Load().user.xp, 10 + xp) << "saved";
+    bool back = false;
+    for (const auto& r : sink->of("game", "design")) back |= *r.text("event_id") == "Game:GoBackToMenu";
+    EXPECT_TRUE(back);
+  }
+}
+
+TEST_F(GameOverMenu, TheBannerHiddenForTheMatchShowsAgainInTheMenuFromLevelThree) {
+  platform::adverts::EmulationOptions options;
+  options.min_load_seconds = options.max_load_seconds = 0.2;
+  options.failure_chance = 0;
+  options.seed = 3;
+  PlatformServices::UseAdverts(
+      std::make_unique<platform::adverts::EmulatedAdvertNetwork>(PlatformServices::SteadyNow, options));
+  for (const int level : {2, 3}) {
+    SCOPED_TRACE(level);
+    Kavlo::Controllers::ADController::_bannerAd.reset();
+    DataManager::gameData().user.level = level;
+    Menu();
+    Kavlo::Controllers::ADController::ShowBannerAd(Kavlo::Controllers::ADController::MainMenuBottomPlacement);
+    h_.step_seconds(0.5);
+    ASSERT_TRUE(Kavlo::Controllers::ADController::_bannerAd->is_loaded());
+    Kavlo::Controllers::ADController::HideBanner();  // the player went into matchmaking
+    Play();
+    EXPECT_FALSE(Kavlo::Controllers::ADController::_bannerAd->is_shown());
+    UiNavigationManager::NavigationManager::UnloadCurrentScene();  // the exit dialog's yes
+    h_.step_seconds(1);
+    ASSERT_FALSE(InGame());
+    EXPECT_EQ(Kavlo::Controllers::ADController::_bannerAd->is_shown(), level >= 3);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameOverMenu, TheBackKeyAsksBeforeLeavingNoPlaysOnAndYesLeavesTheRoomForTheMenu) {
+  Menu();
+  Play();
+  h_.step_seconds(1);  // the menu's page has come in
+  std::vector<int> leaveCodes;
+  room->on_leave([&](int code) { leaveCodes.push_back(code); });
+  const std::string alert = "NavigationManager - main/Dialogs/MessageDialog/MessageController/Dialog";
+  h_.back();
+  h_.step_frames(40);
+  EXPECT_EQ(h_.text(alert + "/Top/title"), GameManager::kExitTitle);
+  EXPECT_EQ(h_.text(alert + "/Content/Message"), GameManager::kExitMessage);
+  h_.tap(alert + "/Buttons/" + GameManager::kExitNo);
+  h_.step_frames(1);
+  h_.step_seconds(1);
+  EXPECT_TRUE(InGame());
+  EXPECT_TRUE(leaveCodes.empty()) << "the match goes on";
+
+  h_.back();
+  h_.step_frames(40);
+  h_.tap(alert + "/Buttons/" + GameManager::kExitYes);
+  h_.step_seconds(1);
+  EXPECT_FALSE(InGame());
+  EXPECT_EQ(leaveCodes, std::vector<int>{1000}) << "left with consent";
+  EXPECT_FALSE(MatchMakingController::IsConnected);
+}
+
+TEST_F(GameScene, TheOwnPlaceDecidesTheCelebrationTheCoinsAndTheRankNamedInTheEvents) {
+  struct Case {
+    int place;  // of the own player, 0 first; -1 not among the rewards
+    bool celebrated;
+    int coinsWon;
+    const char* rank;
+  };
+  // Scores 7, 7 and 3 for session0, session1 and session2: second with 7 shares the first rank.
+  const Case cases[] = {{0, true, 40, "1"}, {1, true, 20, "1"}, {2, false, 10, "3"}, {-1, false, 0, "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.place);
+    FinishDialogController::IsEnable = false;
+    sink->clear();
+    GameManager& round = Load();
+    room->Apply("patch-replace-and-remove");  // three players left, scores 0
+    room->Apply("patch-replace-words");
+    room->Apply("patch-equal-scores");
+    std::vector<std::string> order = {"session1", "session2"};
+    if (c.place >= 0) order.insert(order.begin() + c.place, "session0");
+    const int prizes[] = {40, 20, 10, 0};
+    std::vector<MessageValue> rewards;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      rewards.push_back(MessageValue::object({{order[i], MessageValue::object({{"coin", MessageValue::integer(prizes[i])},
+                                                                                {"xp", MessageValue::integer(5)}})}}));
+    }
+    room->Deliver("reward", MessageValue::array(rewards));
+    const int coins = DataManager::gameData().user.coin;
+    round.OnCompetitionEnd();
+    h_.step_seconds(4);
+    ASSERT_TRUE(FinishDialogController::IsEnable);
+    EXPECT_EQ(h_.node("FinishCanvas/Confetti").active_self(), c.celebrated);
+    EXPECT_EQ(DataManager::gameData().user.coin, coins + c.coinsWon);
+    bool named = false;
+    for (const auto& r : sink->of("game", "design"))
+      named |= *r.text("event_id") == std::string("FinishGame:beginners:Rank") + c.rank;
+    EXPECT_TRUE(named) << "FinishGame:beginners:Rank" << c.rank;
+  }
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "match/MatchComponents.h"
 #include "match/MatchMakingController.h"
 #include "match/PensController.h"
+#include "menu/topbar/TopBarController.h"
 #include "tests/support/held_room.h"
 #include "tests/support/temp_dir.h"
 
@@ -57,6 +58,13 @@ class MatchFixture : public engine::testing::HarnessTest {
   }
 
   static void ResetMatchContext() { test_support::ResetMatchContext(); }
+
+  // The top bar, as the menu's navigation shell keeps it under the game scene: every coin and
+  // experience change of a match goes through it. A test that loads the menu has the menu's.
+  void EnsureTopBar() {
+    if (Kavlo::Controllers::TopBarController::Instance()) return;
+    h_.scenes().persistent_scene().create_node("TopBar").add_component<Kavlo::Controllers::TopBarController>();
+  }
 
   // The pens component with the shipped catalogue, as the game scene has it.
   PensController& Pens() {

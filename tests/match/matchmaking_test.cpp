@@ -181,3 +181,36 @@ TEST_F(MatchMaking, RejoinsThatFailEachWaitOutTheirTimeThenTheRetryDialogOpens) 
 }
 
 }  // namespace
+
+namespace {
+
+// The room sends away a player whose entry fee could not be taken when the match began: no
+// connection trouble, so no rejoin and no connection dialog; the page goes and says why.
+TEST_F(MatchMaking, SentAwayForTheEntryFeeThePageGoesWithTheNotEnoughCoinsNotice) {
+  Open();
+  auto room = Join();
+  room->Close(MatchMakingController::kFeeRefusedClose);
+  h_.step_seconds(3);
+  EXPECT_FALSE(MatchMakingController::IsConnected);
+  EXPECT_EQ(addresses.size(), 1u) << "no rejoin";
+  EXPECT_FALSE(PageOpen());
+  EXPECT_TRUE(log.contains("OnRoomLeave 4402"));
+  std::vector<std::string> dialogs;
+  for (engine::Node* dialog : UiNavigationManager::NavigationManager::DialogsContainer()->children())
+    if (!dialog->is_destroying()) dialogs.push_back(dialog->name());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].find("NotEnoughCoinDialog"), std::string::npos) << dialogs[0];
+}
+
+// The fee the room takes when the match begins goes through the top bar.
+TEST_F(MatchMaking, TheEntryFeeIsTakenOffThroughTheTopBar) {
+  DataManager::gameData().user.coin = 40;
+  Open();
+  auto room = Join();
+  room->Deliver("join_game_fee", platform::room::MessageValue::integer(15));
+  EXPECT_EQ(DataManager::gameData().user.coin, 25);
+  h_.step_frames();
+  EXPECT_EQ(h_.text("NavigationManager - main/TopBar/ResourceBar/coin/Amount"), "25");
+}
+
+}  // namespace

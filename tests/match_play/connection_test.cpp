@@ -1,6 +1,7 @@
 // A lost connection against the real servers: cut in the match, the client rejoins its seat,
 // the rival boards are rebuilt from the state and no later stroke is lost; cut while still
-// waiting for players, the page goes.
+// waiting for players, the page goes; sent away because the entry fee could not be paid, the
+// page goes and says why.
 #include "platform/room/client.h"
 #include "tests/match_play/match_play_fixture.h"
 
@@ -94,25 +95,6 @@ class CutWhileWaiting : public MatchPlayFixture {
     StartServers(options);
   }
   static void TearDownTestSuite() { StopServers(); }
-
-  // An account that has finished a match (the first match does not wait for people).
-  void PlayOnceWithoutTheGame() {
-    platform::room::Client rooms(platform::net::IoPump::shared(), platform::net::process_http_client(),
-                                 servers().rooms_url());
-    std::optional<platform::room::JoinResult> joined;
-    JoinGameRoom(rooms, DataManager::gameData().user.token.value_or(""), "beginners",
-                 [&](const platform::room::JoinResult& r) { joined = r; });
-    ASSERT_TRUE(RunUntil([&] { return joined.has_value(); }));
-    ASSERT_TRUE(joined->ok()) << joined->error_message();
-    auto room = joined->get_room();
-    bool rewarded = false;
-    OnReward(*room, [&](const Rewards&) { rewarded = true; });
-    ASSERT_TRUE(RunUntil([&] { return room->state<GameState>()->Status() == GameStatus::PendingForInitScene; }));
-    SendReady(*room);
-    ASSERT_TRUE(RunUntil([&] { return rewarded; }, 30s));
-    room->leave();
-    Frames(10);
-  }
 };
 
 TEST_F(CutWhileWaiting, ALostConnectionBeforeTheRoomIsFullLeavesThePage) {
@@ -137,6 +119,46 @@ TEST_F(CutWhileWaiting, ALostConnectionBeforeTheRoomIsFullLeavesThePage) {
   EXPECT_FALSE(MatchMakingController::IsConnected);
   EXPECT_EQ(GameManager::Instance(), nullptr);
   EXPECT_FALSE(h_.scenes().find_scene("game")) << "the game scene waiting in the background goes too";
+}
+
+class FeeRefused : public MatchPlayFixture {
+ protected:
+  static void SetUpTestSuite() {
+    auto options = QuickMatches("3");
+    for (auto& [key, value] : options.env)
+      if (key == "TRAMZO_ROOMS_BOT_WAIT") value = "4";  // time to spend the coins while waiting
+    StartServers(options);
+  }
+  static void TearDownTestSuite() { StopServers(); }
+};
+
+TEST_F(FeeRefused, CoinsSpentWhileWaitingLoseTheSeatWithTheNotEnoughCoinsNoticeAndNoRejoin) {
+  const auto account = SignIn();
+  PlayOnceWithoutTheGame();
+  // The classic room: level 2, a fee of 20 taken when the match begins.
+  servers().admin({"player", "--id", std::to_string(account.id), "--coins", "20", "--level", "2"});
+  auto* host = &h_.scene().create_node("Again").add_component<Host>();
+  LoadInitialData(host);
+  host->node().destroy();
+  MatchMakingController::RoomID = "classic";
+  OpenMatchMaking();
+  ASSERT_TRUE(RunUntil([&] { return MatchMakingController::IsConnected; }));
+  ASSERT_EQ(MatchMakingController::RoomID, "classic");
+  auto* page = MatchMakingController::Instance();
+  // Elsewhere the coins go before the bots come.
+  servers().admin({"player", "--id", std::to_string(account.id), "--coins", "5"});
+  engine::LogCapture log(false);
+  ASSERT_TRUE(RunUntil([&] { return !page->node().active_in_hierarchy(); }, 20s));
+  Frames(60);
+  EXPECT_TRUE(log.contains("OnRoomLeave 4402"));
+  EXPECT_FALSE(log.contains("Reconnecting... ")) << "no seat to take back";
+  EXPECT_FALSE(MatchMakingController::IsConnected);
+  EXPECT_FALSE(h_.scenes().find_scene("game"));
+  bool notice = false;
+  for (engine::Node* dialog : UiNavigationManager::NavigationManager::DialogsContainer()->children())
+    notice |= !dialog->is_destroying() && dialog->name().find("NotEnoughCoinDialog") != std::string::npos;
+  EXPECT_TRUE(notice) << "the not-enough-coins dialog";
+  EXPECT_EQ(BackEndUser().at("coin").get<int>(), 5) << "no fee was taken";
 }
 
 }  // namespace

@@ -31,28 +31,9 @@ TEST_F(FullMatch, FromTheMatchButtonToTheResultsPageWithADrawingRecognisedAndThe
 
   // Draw the offered words until the recogniser takes one and the server scores it; a pair
   // whose two words both fail is skipped (at the room's price, which the balance check counts).
-  bool scored = false;
   int paidSkips = 0;
   const int sentBefore = Round()->PointCount();
-  for (int pairs = 0; pairs < 6 && !scored && InMatch(); ++pairs) {
-    const auto [first, second] = OfferedPair();
-    const int pairBefore = Round()->WordCounter();
-    for (int word : {first, second}) {
-      if (!InMatch() || !Draw(word, pairs)) continue;  // no drawing of that word: the other one
-      RunUntil([&] { return Round()->IsSending() || !InMatch(); }, 2s);
-      if (Round()->IsSending()) {
-        // Reported: the server moves the player on and scores the drawing.
-        ASSERT_TRUE(RunUntil([&] { return Round()->WordCounter() != pairBefore || !InMatch(); }, 20s));
-        scored = Me()->point > 0;
-        break;
-      }
-      h_.tap("GameCanvas/Buttons/Clear");
-    }
-    if (!scored && InMatch() && Round()->WordCounter() == pairBefore) {
-      h_.tap("GameCanvas/Buttons/Skip");
-      if (RunUntil([&] { return Round()->WordCounter() != pairBefore || !InMatch(); }, 5s)) ++paidSkips;
-    }
-  }
+  const bool scored = ScoreADrawing(paidSkips);
   ASSERT_TRUE(scored) << "no drawing was recognised and scored";
   EXPECT_GT(Round()->PointCount(), sentBefore);
   // The server's points, shown once the score has flown in.
@@ -88,14 +69,15 @@ TEST_F(FullMatch, FromTheMatchButtonToTheResultsPageWithADrawingRecognisedAndThe
   EXPECT_EQ(paid.at("coin").get<int>(),
             before.at("coin").get<int>() + results->OwnCoins() - paidSkips * MatchMakingController::SkipPrice);
   h_.tap("FinishCanvas/Dialog/Continue");
-  Frames(30);
-  const nlohmann::json after = BackEndUser();
-  EXPECT_GT(after.at("xp").get<int>(), before.at("xp").get<int>());
-  EXPECT_EQ(DataManager::gameData().user.xp, after.at("xp").get<int>());
-  EXPECT_EQ(DataManager::gameData().user.coin, after.at("coin").get<int>());
-  // The match is over: the scene goes and the menu is back.
+  // The match is over: the scene goes and the menu is back, where the top bar takes the
+  // experience in.
   ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() == nullptr; }, 10s));
   EXPECT_FALSE(MatchMakingController::IsConnected);
+  const nlohmann::json after = BackEndUser();
+  EXPECT_GT(after.at("xp").get<int>(), before.at("xp").get<int>());
+  EXPECT_TRUE(RunUntil([&] { return DataManager::gameData().user.xp == after.at("xp").get<int>(); }, 10s))
+      << DataManager::gameData().user.xp << " against " << after.at("xp").get<int>();
+  EXPECT_EQ(DataManager::gameData().user.coin, after.at("coin").get<int>());
 }
 
 }  // namespace

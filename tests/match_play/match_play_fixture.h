@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "match/RivalBoardManager.h"
 #include "platform/net/http_client.h"
 #include "platform/net/io_pump.h"
+#include "platform/room/client.h"
 #include "tests/support/held_room.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_servers.h"
@@ -158,6 +160,25 @@ class MatchPlayFixture : public engine::testing::HarnessTest {
     return nlohmann::json::parse(reply ? reply->body : "{}").at("user");
   }
 
+  // An account that has finished a match (the first match does not wait for people).
+  void PlayOnceWithoutTheGame() {
+    platform::room::Client rooms(platform::net::IoPump::shared(), platform::net::process_http_client(),
+                                 servers().rooms_url());
+    std::optional<platform::room::JoinResult> joined;
+    JoinGameRoom(rooms, DataManager::gameData().user.token.value_or(""), "beginners",
+                 [&](const platform::room::JoinResult& r) { joined = r; });
+    ASSERT_TRUE(RunUntil([&] { return joined.has_value(); }));
+    ASSERT_TRUE(joined->ok()) << joined->error_message();
+    auto room = joined->get_room();
+    bool rewarded = false;
+    OnReward(*room, [&](const Rewards&) { rewarded = true; });
+    ASSERT_TRUE(RunUntil([&] { return room->state<GameState>()->Status() == GameStatus::PendingForInitScene; }));
+    SendReady(*room);
+    ASSERT_TRUE(RunUntil([&] { return rewarded; }, 30s));
+    room->leave();
+    Frames(10);
+  }
+
   // The player's move: the menu's match button.
   void OpenMatchMaking() {
     // As the welcome screen opens it: through the navigation, so the menu has its scene entry.
@@ -189,6 +210,30 @@ class MatchPlayFixture : public engine::testing::HarnessTest {
     while (hand.Feed(h_.input())) Frame();
     Frames(3);
     return true;
+  }
+  // Draws the offered words until the recogniser takes one and the server scores it; a pair
+  // whose two words both fail is skipped (counted in `paidSkips`). False when none scored.
+  bool ScoreADrawing(int& paidSkips) {
+    for (int pairs = 0; pairs < 6 && InMatch(); ++pairs) {
+      const auto [first, second] = OfferedPair();
+      const int pairBefore = Round()->WordCounter();
+      for (int word : {first, second}) {
+        if (!InMatch() || !Draw(word, pairs)) continue;  // no drawing of that word: the other one
+        RunUntil([&] { return Round()->IsSending() || !InMatch(); }, 2s);
+        if (Round()->IsSending()) {
+          // Reported: the server moves the player on and scores the drawing.
+          if (!RunUntil([&] { return Round()->WordCounter() != pairBefore || !InMatch(); }, 20s)) return false;
+          if (Me()->point > 0) return true;
+          break;
+        }
+        h_.tap("GameCanvas/Buttons/Clear");
+      }
+      if (InMatch() && Round()->WordCounter() == pairBefore) {
+        h_.tap("GameCanvas/Buttons/Skip");
+        if (RunUntil([&] { return Round()->WordCounter() != pairBefore || !InMatch(); }, 5s)) ++paidSkips;
+      }
+    }
+    return false;
   }
   const std::string& Text(const std::string& path) { return h_.text(path); }
   int LinesOn(engine::Node& board) {

@@ -57,10 +57,12 @@ class HeldRoom final : public platform::room::JoinedRoom {
   ListenerId on_error(std::function<void(int, const std::string&)> listener) override {
     return error_.connect(std::move(listener));
   }
-  void leave(bool consented) override {
+  void leave(bool consented) override { Close(consented ? 1000 : 4000); }
+  // The server closes the socket with `code`.
+  void Close(int code) {
     if (left_) return;
     left_ = true;
-    leave_.emit(consented ? 1000 : 4000);
+    leave_.emit(code);
   }
 
   void Deliver(const std::string& type, const MessageValue& payload) { messages_[type].emit(payload); }

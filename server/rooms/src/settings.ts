@@ -73,6 +73,13 @@ export function doodlesBesideCheckout(repository: string = REPOSITORY): string {
   return path.join(path.dirname(repository), tail);
 }
 
+/** A chance: a number from 0 to 1. */
+function fraction(env: NodeJS.ProcessEnv, name: string, fallback: number): number {
+  const n = num(env, name, fallback);
+  if (n < 0 || n > 1) throw new Error(`${name} must be a number from 0 to 1, not "${env[name]}"`);
+  return n;
+}
+
 function num(env: NodeJS.ProcessEnv, name: string, fallback: number): number {
   const v = env[name];
   if (v === undefined || v === '') return fallback;
@@ -124,8 +131,8 @@ export function loadRoomSettings(env: NodeJS.ProcessEnv = process.env, overrides
     xpPerCorrect: num(env, 'TRAMZO_ROOMS_XP_PER_CORRECT', 5),
     prizeShares: [1, 0.5, 0.25, 0],
     botPace: num(env, 'TRAMZO_ROOMS_BOT_PACE', 1),
-    botSkillMin: 0.45,
-    botSkillMax: 0.85,
+    botSkillMin: fraction(env, 'TRAMZO_ROOMS_BOT_SKILL_MIN', 0.45),
+    botSkillMax: fraction(env, 'TRAMZO_ROOMS_BOT_SKILL_MAX', 0.85),
     heartbeatMs: num(env, 'TRAMZO_ROOMS_HEARTBEAT_MS', 5000),
     testValue: int32(env, 'TRAMZO_ROOMS_TEST_VALUE'),
     tlsCert: env.TRAMZO_ROOMS_TLS_CERT ?? '',
@@ -135,6 +142,9 @@ export function loadRoomSettings(env: NodeJS.ProcessEnv = process.env, overrides
   };
   if (Boolean(settings.tlsCert) !== Boolean(settings.tlsKey)) {
     throw new Error('TLS needs both TRAMZO_ROOMS_TLS_CERT and TRAMZO_ROOMS_TLS_KEY');
+  }
+  if (settings.botSkillMin > settings.botSkillMax) {
+    throw new Error('TRAMZO_ROOMS_BOT_SKILL_MIN must not be above TRAMZO_ROOMS_BOT_SKILL_MAX');
   }
   return settings;
 }

@@ -21,6 +21,16 @@ test('the timing settings are read as seconds, and unset leaves each kind its ow
   }
 });
 
+test('the bots\' skill settings are chances from 0 to 1, the lower bound not above the upper', () => {
+  const never = loadRoomSettings({ TRAMZO_ROOMS_BOT_SKILL_MIN: '0', TRAMZO_ROOMS_BOT_SKILL_MAX: '0' });
+  assert.deepEqual([never.botSkillMin, never.botSkillMax], [0, 0]);
+  const unset = loadRoomSettings({});
+  assert.deepEqual([unset.botSkillMin, unset.botSkillMax], [0.45, 0.85]);
+  for (const [min, max, problem] of [['-0.1', '0.5', /from 0 to 1/], ['0.2', '1.5', /from 0 to 1/], ['0.9', '0.3', /not be above/]] as const) {
+    assert.throws(() => loadRoomSettings({ TRAMZO_ROOMS_BOT_SKILL_MIN: min, TRAMZO_ROOMS_BOT_SKILL_MAX: max }), problem);
+  }
+});
+
 test('a kind of a minute and a half with a long wait for bots plays in seconds under the settings', async () => {
   const env = { TRAMZO_ROOMS_COMPETITION_TIME: '1.5', TRAMZO_ROOMS_BOT_WAIT: '0.3' };
   const h = await RoomHarness.start([quickKind('slow', { competition_time: 90, bot_join_wait_time: 600, join_game_fee: 0 })],
