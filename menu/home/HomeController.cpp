@@ -85,6 +85,15 @@ void SetText(engine::Node& node, const std::string& text) {
   if (auto* label = node.get_component<engine::ui::Text>()) label->set_text(text);
 }
 
+// The room the play button joins: the one chosen, else the first kind (as matchmaking does), so
+// the event never ends in an empty part.
+std::string RoomToJoin() {
+  const std::string& chosen = Project::Game::Scripts::MatchMakingContext::RoomID;
+  if (!chosen.empty()) return chosen;
+  const auto& rooms = Session().Rooms;
+  return rooms.empty() ? std::string("Unknown") : rooms.front().RoomID.value_or("Unknown");
+}
+
 std::string Whole(double value) { return std::to_string(static_cast<long long>(value)); }
 
 }  // namespace
@@ -375,9 +384,7 @@ void HomeController::UpdateScore(float amount) {
 
 void HomeController::CheckEntry() {
   if (Session().user.coin < Session().config.JoinGameFee) {
-    MessageController::ShowNotEnoughCoin(
-        std::string(NotEnoughCoinEvent) + Project::Game::Scripts::MatchMakingContext::RoomID,
-        true);
+    MessageController::ShowNotEnoughCoin(std::string(NotEnoughCoinEvent) + RoomToJoin(), true);
     return;
   }
   LoadMatchMaking();
