@@ -23,7 +23,8 @@ namespace {
 
 void SetText(engine::Node& parent, int child, const std::string& text) {
   if (parent.child_count() <= child) throw engine::PrefabError("message row: no text at child " + std::to_string(child));
-  auto* label = parent.child(child).get_component<engine::ui::Text>();
+  // The text may sit inside a clipping frame of its own.
+  auto* label = parent.child(child).get_component_in_children<engine::ui::Text>(true);
   if (!label) throw engine::PrefabError("message row: child " + std::to_string(child) + " has no Text");
   label->set_text(text);
 }

@@ -70,7 +70,7 @@ TEST_F(Messages, ALineBrokenDescriptionIsOneLineInTheListAndKeepsItsBreaksInTheD
   const int id = id_of("دو خطی");
   open_messages();
   EXPECT_EQ(h_.text(row(id) + "/Title"), "دو خطی");
-  EXPECT_EQ(h_.text(row(id) + "/Preview"), "خط اول خط دوم  خط سوم");
+  EXPECT_EQ(h_.text(row(id) + "/Preview/Line"), "خط اول خط دوم  خط سوم");
   h_.tap(row(id));
   h_.step_seconds(1);
   EXPECT_EQ(alert_text("پیام"), "<b><size=32>دو خطی</size></b>\nخط اول\nخط دوم\r\nخط سوم");
