@@ -74,9 +74,11 @@ void ManagerMessagesController::BuildList() {
     }
     if (auto* tap = row.get_component<engine::ui::Button>()) {
       engine::Weak<engine::Node> opened(&row);
+      engine::Weak<ManagerMessagesController> self(this);
       const Models::MessageModel copy = message;
-      tap->on_click.connect([this, opened, copy] {
-        if (engine::Node* r = opened.get()) Open(copy, *r);
+      tap->on_click.connect([self, opened, copy] {
+        ManagerMessagesController* page = self.get();
+        if (engine::Node* r = opened.get(); page && r) page->Open(copy, *r);
       });
     }
     if (!IsRead(message.id)) MessageController::ShowRedMark(row, RowMarkPadding, false);

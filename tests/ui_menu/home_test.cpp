@@ -8,6 +8,7 @@
 #include "menu/home/HomeController.h"
 #include "tests/support/reply_dropping_proxy.h"
 #include "tests/ui_menu/home_fixture.h"
+#include "ui/navigation/LoadingController.h"
 
 namespace home_test {
 namespace {
@@ -267,6 +268,39 @@ TEST_F(HomeTest, TheBackKeyOnHomeAsksBeforeQuittingWithTheNativeAdvertInTheDialo
   h_.step_seconds(1.5);
   h_.tap("MenuDialogs/Exit/Frame/Quit");
   EXPECT_TRUE(h_.engine().quit_requested());
+}
+
+}  // namespace
+}  // namespace home_test
+
+namespace home_test {
+namespace {
+
+TEST_F(HomeTest, TheAgeAndInstagramFormsSendTheirAnswersAndCloseOnSuccess) {
+  load_menu();
+  home().ShowAgeDialog();
+  h_.step_seconds(1);
+  ASSERT_TRUE(shown("MenuDialogs/Age/Frame"));
+  h_.tap("MenuDialogs/Age/Frame/Range3");
+  ASSERT_TRUE(run_until([&] { return DataManager::gameData().user.ageRange == 3; }));
+  h_.step_seconds(1);
+  EXPECT_FALSE(shown("MenuDialogs/Age/Frame"));
+  EXPECT_EQ(Kavlo::Helpers::GameData::Load().user.ageRange, 3);
+  EXPECT_EQ(test_support::logged_fields(servers().wait_for_request("POST", "/user_management/change_user_info/")),
+            std::vector<std::string>{"age_range"});
+
+  auto& insta = *h_.node("MenuDialogs/Instagram").get_component<Kavlo::Controllers::MessageController>();
+  insta.Load();
+  h_.step_seconds(1);
+  engine::LogCapture log;
+  h_.tap("MenuDialogs/Instagram/Frame/Send");
+  EXPECT_EQ(log.count(engine::LogLevel::Info, std::string(HomeController::EmptyInstagram)), 1);
+  EXPECT_TRUE(shown("MenuDialogs/Instagram/Frame"));
+  h_.tap("MenuDialogs/Instagram/Frame/Input");
+  h_.type("painter.77");
+  h_.tap("MenuDialogs/Instagram/Frame/Send");
+  ASSERT_TRUE(run_until([&] { return !shown("MenuDialogs/Instagram/Frame"); }));
+  EXPECT_FALSE(MorvaneEssentials::LoadingController::IsShowing());
 }
 
 }  // namespace
