@@ -406,7 +406,7 @@ void HomeController::GoToRanking(bool weekly) {
 
 engine::Routine HomeController::ClickAfter(engine::Weak<engine::ui::Button> button) {
   co_await engine::wait_seconds(0.5);
-  if (engine::ui::Button* b = button.get()) b->on_click.emit();
+  if (engine::ui::Button* b = button.get()) b->press();
 }
 
 engine::Routine HomeController::HideLoadingAfter(double seconds) {
@@ -504,13 +504,9 @@ void HomeController::ShowHouseAdvert() {
   if (picture.empty()) return;
   if (ADNative->child_count() > 0)
     if (auto* image = ADNative->child(0).get_component<engine::ui::Image>()) {
-      client::RemoteImage& remote = client::RemoteImage::show(*image, picture, 0.5f);
-      engine::Weak<engine::ui::Image> shown(image);
-      remote.on_loaded.connect(
-          [shown] {
-            if (engine::ui::Image* i = shown.get()) i->color = engine::Color{};
-          },
-          this);
+      // Clear until the picture comes, then faded in to opaque and untinted.
+      image->color = engine::Color{};
+      client::RemoteImage::show(*image, picture, 0.5f);
     }
   if (auto* tap = ADNative->get_component<engine::ui::Button>()) {
     const std::string link = config.NativeLink.value_or("");

@@ -305,3 +305,84 @@ TEST_F(HomeTest, TheAgeAndInstagramFormsSendTheirAnswersAndCloseOnSuccess) {
 
 }  // namespace
 }  // namespace home_test
+
+namespace home_test {
+namespace {
+
+TEST_F(HomeTest, WithoutAChallengeTheHouseAdvertShowsItsPictureAndOpensItsLink) {
+  load_menu();
+  auto& data = DataManager::gameData();
+  data.challenge = {};
+  data.config.NativeUrl = servers().api_url() + "/media/banner/house_advert.png";
+  data.config.NativeLink = "https://tramzo.example/";
+  h_.load_scene("menu");  // back in the menu: no new load, the session decides
+  settle(40);
+  EXPECT_FALSE(shown(kContent + "Featured/Challenge"));
+  ASSERT_TRUE(shown(kContent + "Featured/HouseAdvert"));
+  auto* picture = h_.node(kContent + "Featured/HouseAdvert/Picture").get_component<engine::ui::Image>();
+  ASSERT_TRUE(run_until([&] { return picture->sprite != nullptr; }));
+  h_.step_seconds(1);
+  EXPECT_EQ(picture->color, engine::Color{});  // opaque, untinted
+  h_.tap(kContent + "Featured/HouseAdvert");
+  EXPECT_EQ(opened_addresses(), std::vector<std::string>{"https://tramzo.example/"});
+}
+
+TEST_F(HomeTest, TheRankingShortcutRefreshesTheRankAndGoToRankingTapsItHalfASecondLater) {
+  server_player(3, 100);
+  load_menu();
+  const int before = requests("GET", "/user_management/get_user_rank/");
+  home().GoToRanking(false);
+  h_.step_seconds(0.4);
+  settle(5);
+  EXPECT_EQ(requests("GET", "/user_management/get_user_rank/"), before);
+  h_.step_seconds(0.2);
+  ASSERT_TRUE(run_until([&] { return requests("GET", "/user_management/get_user_rank/") > before; }));
+  settle(10);
+  EXPECT_EQ(requests("GET", "/user_management/get_user_rank/"), before + 1);
+  EXPECT_EQ(h_.text(kContent + "PlayerCard/Rank/Value"), std::to_string(DataManager::gameData().user.rank));
+}
+
+}  // namespace
+}  // namespace home_test
+
+namespace menu_test {
+namespace {
+
+using HomeCard = MenuTest;
+
+TEST_F(HomeCard, AScoreFromTheResultsIsAddedSavedAndWrittenOnTheCard) {
+  DataManager::gameData().user.score = 40;
+  load_menu();
+  Kavlo::Controllers::HomeController::UpdateScore(25);
+  EXPECT_EQ(h_.text("Menu/Pages/Home/Content/PlayerCard/Score/Value"), "65");
+  EXPECT_EQ(Kavlo::Helpers::GameData::Load().user.score, 65);
+}
+
+TEST_F(HomeCard, TheDueHintIsShownOnItsButtonOverTheHomePage) {
+  DataManager::gameData().localData.NumberOfStartedGames = 3;
+  engine::Preferences::device().delete_key("ranking");
+  load_menu();
+  h_.step_seconds(1);
+  // Beside its button, in the first holder that lays nothing out.
+  ASSERT_TRUE(shown("Menu/Pages/Home/Content/Tooltip"));
+  EXPECT_EQ(h_.text("Menu/Pages/Home/Content/Tooltip/Bubble/Text"), " اینجا ببین چندم شدی");
+  EXPECT_EQ(engine::Preferences::device().get_int("ranking", 0), 1);  // shown, not yet tapped
+  engine::Preferences::device().delete_key("ranking");
+}
+
+struct BucketCase {
+  int coins;
+  const char* bucket;
+};
+
+TEST(CoinBucket, EachRoundNumberOpensTheBucketAboveIt) {
+  for (const BucketCase c : {BucketCase{0, "Under 100"}, BucketCase{99, "Under 100"},
+                             BucketCase{100, "Between 100 and 1,000"}, BucketCase{999, "Between 100 and 1,000"},
+                             BucketCase{1000, "Between 1,000 and 5,000"}, BucketCase{5000, "Between 5,000 and 10,000"},
+                             BucketCase{9999, "Between 5,000 and 10,000"}, BucketCase{10000, "Between 10,000 and 100,000"},
+                             BucketCase{99999, "Between 10,000 and 100,000"}, BucketCase{100000, "On 100,000"}})
+    EXPECT_EQ(Kavlo::Controllers::HomeController::CoinBucket(c.coins), c.bucket) << c.coins;
+}
+
+}  // namespace
+}  // namespace menu_test
