@@ -251,6 +251,9 @@ TEST_F(HomeTest, PlayChecksTheEntryFeeBeforeMatchmaking) {
 
 TEST_F(HomeTest, TheBackKeyOnHomeAsksBeforeQuittingWithTheNativeAdvertInTheDialog) {
   load_menu();
+  // The back key waits while a page moves.
+  auto still = [] { return !MorvaneEssentials::UiNavigationManager::PageAnimation::IsPlayingAnimation; };
+  ASSERT_TRUE(run_until(still));
   h_.back();
   h_.step_seconds(1.5);
   ASSERT_TRUE(shown("MenuDialogs/Exit/Frame"));
@@ -264,6 +267,7 @@ TEST_F(HomeTest, TheBackKeyOnHomeAsksBeforeQuittingWithTheNativeAdvertInTheDialo
   h_.step_seconds(1);
   EXPECT_FALSE(shown("MenuDialogs/Exit/Frame"));
   EXPECT_FALSE(h_.engine().quit_requested());
+  ASSERT_TRUE(run_until(still));
   h_.back();
   h_.step_seconds(1.5);
   h_.tap("MenuDialogs/Exit/Frame/Quit");
