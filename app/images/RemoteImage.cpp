@@ -62,6 +62,7 @@ void RemoteImage::load() {
     image->sprite = std::move(sprite);
     loaded_ = true;
     engine().tweens().fade(*image, shown_alpha_, fade_seconds).link(*this);
+    on_loaded.emit();
   });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/images/ImageCache.h"
+#include "base/signal.h"
 #include "engine/core/core.h"
 #include "engine/ui/graphic.h"
 
@@ -24,6 +25,8 @@ class RemoteImage : public engine::Component {
   static RemoteImage& show(engine::ui::Image& image, const std::string& address, float fade_seconds);
   bool loaded() const { return loaded_; }
   const std::string& error() const { return error_; }
+  // Raised when a picture has arrived and is shown (its fade starts).
+  base::Signal<> on_loaded;
 
   void start() override;
   void on_destroy() override;

@@ -87,6 +87,9 @@ struct ClientSettings {
   std::string bazaarPublicKey = "tramzo-bazaar-public-key";
   std::string myketPublicKey = "tramzo-myket-public-key";
   std::string supportMail = "support@tramzo.ir";
+  // The game's page on each store's web site, which the update alerts open.
+  std::string bazaarPageUrl = "https://cafebazaar.ir/app/ir.tramzo.game";
+  std::string myketPageUrl = "https://myket.ir/app/ir.tramzo.game";
   MatchLevelTokens matchLevelTokens;
   // People's stroke drawings (Quick Draw) that the synthetic finger of tests and demos draws;
   // empty: "shared/data/doodles" beside the development checkout (or beside a folder above it,
@@ -150,6 +153,7 @@ constexpr auto describe(std::type_identity<ClientSettings>) {
       field("session_recording_key", &R::sessionRecordingKey), field("advert_placements", &R::advertPlacements),
       field("store_market", &R::storeMarket), field("bazaar_public_key", &R::bazaarPublicKey),
       field("myket_public_key", &R::myketPublicKey), field("support_mail", &R::supportMail),
+      field("bazaar_page_url", &R::bazaarPageUrl), field("myket_page_url", &R::myketPageUrl),
       field("match_level_tokens", &R::matchLevelTokens), field("doodle_folder", &R::doodleFolder));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/helpers/InitializingStatus.h"
 #include "backend/helpers/PlatformServices.h"
 #include "menu/topbar/TopBarController.h"
 #include "platform/analytics/analytics_event.h"
@@ -37,6 +38,9 @@ class TopBarTest : public web_test::WebTest {
     analytics->initialize();
     PlatformServices::UseAnalytics(std::move(analytics));
     guest = sign_up();
+    // The session stands as each test sets it: the menu of a run that has loaded the game
+    // information already, so the home page does not fetch it again.
+    Kavlo::Helpers::initializingStatus().Value(std::string(Kavlo::Helpers::InitializingStatus::Initialized));
   }
   void TearDown() override {
     NavigationManager::ClearStack();
@@ -99,6 +103,13 @@ class TopBarTest : public web_test::WebTest {
       if (token && std::find(tokens.begin(), tokens.end(), *token) != tokens.end()) level.push_back(r);
     }
     return level;
+  }
+  // The progressions of level-ups (the home page also starts "Level_1" for a level-1 player).
+  std::vector<platform::analytics::AnalyticsRecord> level_ups() {
+    std::vector<platform::analytics::AnalyticsRecord> ups;
+    for (auto& r : told("game", "progression"))
+      if (r.text("progression") != "Level_1") ups.push_back(r);
+    return ups;
   }
   // Seconds of frames with the network answering between them.
   void run_seconds(double seconds) {

@@ -180,7 +180,7 @@ TEST_F(TopBar, AGainThatExactlyFillsTheLevelLevelsUpOnTheBackEndAndStartsTheNext
   const auto attribution = level_attribution();
   ASSERT_EQ(attribution.size(), 1u);
   EXPECT_EQ(attribution[0].text("token"), bar().completeLevelEventTokens[0]);
-  const auto progression = told("game", "progression");
+  const auto progression = level_ups();
   ASSERT_EQ(progression.size(), 1u);
   EXPECT_EQ(progression[0].text("progression"), "Level_2");
 }
@@ -257,7 +257,7 @@ TEST_F(TopBar, AReplyLevelNotAboveTheStoredOneTakesTheBackEndsValues) {
   EXPECT_EQ(user().next_xp, 100);
   EXPECT_EQ(xp_text(), "40/100");
   EXPECT_FALSE(open("LevelUpBack"));
-  EXPECT_TRUE(told("game", "progression").empty());
+  EXPECT_TRUE(level_ups().empty());
 }
 
 TEST_F(TopBar, AFailedLevelUpRequestShowsTheConnectionProblemAndKeepsTheExperience) {
@@ -282,7 +282,7 @@ TEST_F(TopBar, ALevelUpFrom21SendsNoAttributionButItsProgression) {
   TopBarController::ChangeUserResources(0, 10);
   ASSERT_TRUE(run_until([&] { return user().level == 22; }));
   EXPECT_TRUE(level_attribution().empty());
-  const auto progression = told("game", "progression");
+  const auto progression = level_ups();
   ASSERT_EQ(progression.size(), 1u);
   EXPECT_EQ(progression[0].text("progression"), "Level_22");
 }

@@ -6,7 +6,7 @@
 #include "engine/core/component_type.h"
 #include "match/MatchComponents.h"
 #include "menu/adverts/AdvertComponents.h"
-#include "menu/home/HomeController.h"
+#include "menu/home/HomeComponents.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
 #include "menu/rooms/RoomCardController.h"
@@ -41,7 +41,7 @@ void RegisterMenuComponents() {
   drawing::RegisterComponents();
   Project::Game::Scripts::RegisterMatchComponents();
   client::register_image_components();
-  engine::register_component<Kavlo::Controllers::HomeController>("HomeController");
+  Kavlo::Controllers::RegisterHomeComponents();
   engine::register_component<Kavlo::Controllers::ShopController>("ShopController");
   Kavlo::Controllers::RegisterAdvertComponents();
   Kavlo::Controllers::RegisterTutorialComponents();
