@@ -6,6 +6,15 @@
 
 namespace platform::billing {
 
+namespace {
+Product product_of(const std::string& id, const std::string& transaction_id) {
+  Product product;
+  product.definition.id = id;
+  product.transaction_id = transaction_id;
+  return product;
+}
+}  // namespace
+
 class EmulatedPurchasing::Controller final : public StoreController {
  public:
   Controller(EmulatedPurchasing& owner, StoreListener* listener, ConfigurationBuilder builder)
@@ -20,7 +29,7 @@ class EmulatedPurchasing::Controller final : public StoreController {
     std::weak_ptr<int> alive = owner.alive_;
     if (!builder_.has_product(id)) {
       owner.store_->later([alive, &owner, listener, id] {
-        if (!alive.expired() && owner.listening(listener)) listener->on_purchase_failed({{id}, ""}, PurchaseFailureReason::ProductUnavailable);
+        if (!alive.expired() && owner.listening(listener)) listener->on_purchase_failed(product_of(id, ""), PurchaseFailureReason::ProductUnavailable);
       });
       return;
     }
@@ -28,7 +37,7 @@ class EmulatedPurchasing::Controller final : public StoreController {
                                                         PurchaseFailureReason why) {
       if (alive.expired() || !owner.listening(listener)) return;  // still owned: handed over at the next initialisation
       if (paid) owner.deliver(listener, *paid);
-      else listener->on_purchase_failed({{id}, ""}, why);
+      else listener->on_purchase_failed(product_of(id, ""), why);
     });
   }
 
@@ -77,7 +86,7 @@ void EmulatedPurchasing::forget(StoreListener& listener) {
 void EmulatedPurchasing::dispatch() { store_->dispatch(); }
 
 void EmulatedPurchasing::deliver(StoreListener* listener, const OwnedPurchase& purchase) {
-  const Product product{{purchase.product_id}, purchase.token};
+  const Product product = product_of(purchase.product_id, purchase.token);
   if (listener->process_purchase(product) == ProcessingResult::Complete) store_->consume_token(purchase.token);
 }
 

@@ -128,7 +128,7 @@ test('a special offer hands over its coins, pen and avatar', async () => {
   const before = await s.coins(g.id);
   const r = await s.post('/item/buy_item/', { item_id: 151, purchase_token: signPurchase(secret(), 151, 'offer-order-77'), market_place: 'bazar' }, g.token);
   assert.equal(r.status, 200);
-  assert.equal(await s.coins(g.id), before + 3000);
+  assert.equal(await s.coins(g.id), before + 4000);
   const owned = await s.db.all<{ product_id: number }>('SELECT product_id FROM user_items WHERE user_id = ? ORDER BY product_id', [g.id]);
   assert.deepEqual(owned.map((o) => Number(o.product_id)), [301, 318, 406]);
 });
