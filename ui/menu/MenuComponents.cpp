@@ -42,7 +42,7 @@ void RegisterMenuComponents() {
   Project::Game::Scripts::RegisterMatchComponents();
   client::register_image_components();
   engine::register_component<Kavlo::Controllers::HomeController>("HomeController");
-  engine::register_component<Kavlo::Controllers::ShopController>("ShopController");
+  Kavlo::Controllers::RegisterShopComponents();
   Kavlo::Controllers::RegisterAdvertComponents();
   Kavlo::Controllers::RegisterTutorialComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
