@@ -47,8 +47,7 @@ Intent MarketIntent::LikeIntent(std::string_view PackageName) {
 }
 
 Intent MarketIntent::DeveloperIntent(std::string_view DeveloperName) {
-  return app_intent("ACTION_VIEW", "bazaar://collection?slug=by_author&aid=" + Checked(DeveloperName),
-                    BazaarPackage);
+  return app_intent("ACTION_VIEW", "bazaar://collection?slug=by_author&aid=" + Checked(DeveloperName), BazaarPackage);
 }
 
 void MarketIntent::Start(const Intent& intent) {

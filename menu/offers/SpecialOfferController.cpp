@@ -31,7 +31,8 @@ void SpecialOfferController::SetSpecialOfferData(const Kavlo::Models::ProductMod
         this);
   }
   if (offerName) offerName->set_text(data.title.value_or(""));
-  if (price) price->set_text(Kavlo::Helpers::Helper::SeparatNumber(data.price) + std::string(ShopController::TomanSuffix));
+  if (price)
+    price->set_text(Kavlo::Helpers::Helper::SeparatNumber(data.price) + std::string(ShopController::TomanSuffix));
   if (bannerImage && data.image && !data.image->empty())
     client::RemoteImage::show(*bannerImage, *data.image, ImageFadeSeconds);
   const bool tagged = data.tag && !data.tag->empty();

@@ -1,8 +1,6 @@
 #include "menu/pens/PencileScrollerCellView.h"
 
 #include "backend/session/DataManager.h"
-#include "drawing/Tool.h"
-#include "drawing/ToolContent.h"
 #include "engine/core/node.h"
 #include "engine/core/preferences.h"
 #include "match/PensCatalog.h"
@@ -12,16 +10,6 @@ namespace Controllers::Scrollers {
 using Kavlo::Models::ProductModel;
 using Project::Common::Controllers::DataManager;
 using Project::Game::Scripts::PensCatalog;
-
-std::shared_ptr<const engine::ui::Sprite> PenPicture(const PensCatalog& catalog, std::int32_t penType,
-                                                     std::int32_t color) {
-  if (penType < 0 || penType >= static_cast<std::int32_t>(catalog.pens.size())) return nullptr;
-  const drawing::Tool* tool = catalog.pens[static_cast<std::size_t>(penType)].tool;
-  if (!tool || color < 0 || color >= static_cast<std::int32_t>(tool->contents.size())) return nullptr;
-  const engine::Node* content = tool->contents[static_cast<std::size_t>(color)];
-  const auto* swatch = content ? content->get_component<drawing::ToolContent>() : nullptr;
-  return swatch ? swatch->sprite : nullptr;
-}
 
 void PencileScrollerCellView::reflect(engine::Reflection<PencileScrollerCellView>& r) {
   r.inherit<engine::ui::CellView>()
@@ -51,7 +39,7 @@ void PencileScrollerCellView::start() {
 
 void PencileScrollerCellView::SetPictures(std::int32_t penType, std::int32_t color) {
   if (!catalog) return;
-  auto picture = PenPicture(*catalog, penType, color);
+  auto picture = catalog->Picture(penType, color);
   for (auto* image : penImages)
     if (image) image->sprite = picture;
 }
@@ -83,7 +71,8 @@ void PencileScrollerCellView::SetupBuyButton(const ProductModel& data, std::int3
       this);
   engine::Node& button = buyButton->node();
   if (button.child_count() > 0)
-    if (auto* label = button.child(0).get_component<engine::ui::Text>()) label->set_text(PriceLabel(id, buyType, value));
+    if (auto* label = button.child(0).get_component<engine::ui::Text>())
+      label->set_text(PriceLabel(id, buyType, value));
 }
 
 void PencileScrollerCellView::SetData(const ProductModel& data, std::int32_t index) {
@@ -118,7 +107,8 @@ void PencileScrollerCellView::SetData(const ProductModel& data, std::int32_t ind
     }
     if (pen) pen->fill_amount = ChargeFill(data);
     if (colorText) {
-      if (unlimited) colorText->set_text(UnlimitedPen);
+      if (unlimited)
+        colorText->set_text(UnlimitedPen);
       else
         colorText->set_text(std::to_string(static_cast<std::int64_t>(data.remainingCharge)) + "/" +
                             std::to_string(static_cast<std::int64_t>(data.maxCharge)));

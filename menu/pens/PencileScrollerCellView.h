@@ -30,8 +30,8 @@ class PencileScrollerCellView : public engine::ui::CellView {
   static constexpr float LowChargeThreshold = 0.1f;
   static constexpr float LowChargeBar = 0.2f;
 
-  using BuyClick = std::function<void(std::int32_t itemId, std::int32_t index, std::int32_t price,
-                                      std::int32_t buyType, bool isBuy)>;
+  using BuyClick = std::function<void(std::int32_t itemId, std::int32_t index, std::int32_t price, std::int32_t buyType,
+                                      bool isBuy)>;
   using SelectClick = std::function<void(const Kavlo::Models::ProductModel& p, std::int32_t pencilIndex)>;
 
   bool isSelectedPen = false;
@@ -39,7 +39,7 @@ class PencileScrollerCellView : public engine::ui::CellView {
   engine::ui::Text* colorText = nullptr;
   engine::ui::Button* buyButton = nullptr;  // its first child holds the price label
   engine::ui::Button* selectButton = nullptr;
-  engine::ui::Image* pen = nullptr;         // the charge bar (filled image)
+  engine::ui::Image* pen = nullptr;  // the charge bar (filled image)
   std::vector<engine::ui::Image*> penImages;
   std::shared_ptr<const engine::Prefab> pensSO;
   engine::Node* checkPen = nullptr;
@@ -66,9 +66,5 @@ class PencileScrollerCellView : public engine::ui::CellView {
   void SetupBuyButton(const Kavlo::Models::ProductModel& data, std::int32_t index, std::int32_t buyType,
                       std::int32_t value, bool isBuy);
 };
-
-// The sprite of colour `color` of pen type `penType` in the catalogue; null when it has none.
-std::shared_ptr<const engine::ui::Sprite> PenPicture(const Project::Game::Scripts::PensCatalog& catalog,
-                                                     std::int32_t penType, std::int32_t color);
 
 }  // namespace Controllers::Scrollers

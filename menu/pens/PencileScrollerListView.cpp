@@ -145,14 +145,17 @@ void PencileScrollerListView::buyItem(std::int32_t itemId, std::int32_t index, b
   };
   auto failed = [](std::int64_t, std::string error, std::optional<Kavlo::Models::KavloModel> reply) {
     MessageController::ShowCheckInternetConnection();
-    if (reply && reply->description && !reply->description->empty()) MessageController::ShowToast(*reply->description, 2);
+    if (reply && reply->description && !reply->description->empty())
+      MessageController::ShowToast(*reply->description, 2);
     engine::Log::info(std::string(BuyErrorLog) + error);
     LoadingController::Hide();
   };
   engine::Component* host = Kavlo::Helpers::PersistentRequestHost();
   if (!host) host = this;
-  if (isBuy) Kavlo::Api::ServerApi::BuyItemWithCoins(host, itemId, std::move(ok), std::move(failed));
-  else Kavlo::Api::ServerApi::ChargePencil(host, itemId, std::move(ok), std::move(failed));
+  if (isBuy)
+    Kavlo::Api::ServerApi::BuyItemWithCoins(host, itemId, std::move(ok), std::move(failed));
+  else
+    Kavlo::Api::ServerApi::ChargePencil(host, itemId, std::move(ok), std::move(failed));
 }
 
 void PencileScrollerListView::onSelectItemClick(const ProductModel& p, std::int32_t pencilIndex) {

@@ -35,7 +35,9 @@ class InvitePrizeCell : public engine::Component {
   engine::Node* doneMark = nullptr;
 
   static void reflect(engine::Reflection<InvitePrizeCell>& r) {
-    r.field("title", &InvitePrizeCell::title).field("prize", &InvitePrizeCell::prize).field("doneMark", &InvitePrizeCell::doneMark);
+    r.field("title", &InvitePrizeCell::title)
+        .field("prize", &InvitePrizeCell::prize)
+        .field("doneMark", &InvitePrizeCell::doneMark);
   }
 };
 

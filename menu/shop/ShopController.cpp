@@ -137,15 +137,19 @@ void ShopController::on_enable() {
   if (!_activated) FirstActivation();
   RefreshTimerCards();
   if (IsMyket()) SubscribeMyket();
-  if (chargePenIndex != -1) ShowPensTab();
-  else ShowCoinsTab();
+  if (chargePenIndex != -1)
+    ShowPensTab();
+  else
+    ShowCoinsTab();
 }
 
 void ShopController::on_disable() { UnsubscribeMyket(); }
 
 void ShopController::update() {
-  if (IsMyket()) StoreServices::Myket().dispatch();
-  else StoreServices::Purchasing().dispatch();
+  if (IsMyket())
+    StoreServices::Myket().dispatch();
+  else
+    StoreServices::Purchasing().dispatch();
 }
 
 void ShopController::on_destroy() {
@@ -188,7 +192,9 @@ void ShopController::InitializeStore() {
     ++groups;
     engine::Node& header = groupHeaderTemplate->instantiate(pParnt);
     header.set_name("Group Header " + std::to_string(groups));
-    if (auto* title = header.get_component_in_children<engine::ui::Text>()) title->set_text(group.name.value_or(""));
+    engine::Node* titleNode = header.find("Title");
+    if (auto* title = titleNode ? titleNode->get_component<engine::ui::Text>() : nullptr)
+      title->set_text(group.name.value_or(""));
     engine::Node& list = groupListTemplate->instantiate(pParnt);
     list.set_name("Group " + std::to_string(groups));
     for (const auto& product : group.products) {
@@ -256,7 +262,8 @@ void ShopController::SelectedProduct(const ProductModel& product, std::string pr
 void ShopController::PurchaseFromMarket(std::int32_t productid) {
   const std::string id = std::to_string(productid);
   // Coin-priced products are not sold by the stores: the back end takes the coins.
-  if (_selectedProduct && _selectedProduct->id == productid && _selectedProduct->buyType == ProductModel::BuyWithCoins) {
+  if (_selectedProduct && _selectedProduct->id == productid &&
+      _selectedProduct->buyType == ProductModel::BuyWithCoins) {
     ValidatePurchase(id, "");
     return;
   }
@@ -491,8 +498,8 @@ void ShopController::ApplyPurchase(const ProductModel& product, const std::strin
   auto& data = DataManager::gameData();
   std::string message = std::string(PurchaseSucceeded);
   if (productType == "item" && product.amount != 0 && GivesCoins(product)) {
-    TopBarController::ChangeUserResources(product.amount, 0, 0, "IAP",
-                                          "Coin." + std::to_string(product.amount) + ".ID_" + std::to_string(product.id));
+    TopBarController::ChangeUserResources(
+        product.amount, 0, 0, "IAP", "Coin." + std::to_string(product.amount) + ".ID_" + std::to_string(product.id));
     message += std::to_string(product.amount) + std::string(CoinsWord);
   } else if (productType == "item_pack") {
     for (const auto& item : product.itemsInPack) {
@@ -589,9 +596,8 @@ void ShopController::RefreshTimerCards() {
                    data.localData.nextTimeToSeeVideoAd);
 }
 
-void ShopController::RefreshTimerCard(engine::ui::Button* button, engine::ui::Text* label,
-                                      engine::ui::Text* amountText, std::int32_t amount,
-                                      tramzo::serialization::DateTime nextTime) {
+void ShopController::RefreshTimerCard(engine::ui::Button* button, engine::ui::Text* label, engine::ui::Text* amountText,
+                                      std::int32_t amount, tramzo::serialization::DateTime nextTime) {
   if (amountText) amountText->set_text("<sprite=1> +" + std::to_string(amount));
   const double remaining = SecondsUntil(nextTime);
   const std::string text = TimerText(remaining);
@@ -642,35 +648,38 @@ void ShopController::CheckForFreeCoin() {
 
 void ShopController::ShowVideoForCoin() {
   engine::Weak<ShopController> self(this);
-  ADController::ShowRewardedAd(ADController::VideoForCoinPlacement, ADController::VideoForCoin, [self](ADController*, const platform::adverts::RewardRecord&) {
-    ShopController* shop = self.get();
-    if (!shop) return;
-    LoadingController::Show();
-    Kavlo::Api::ServerApi::EarnCoinWithVideo(
-        shop,
-        [self](std::int64_t, Kavlo::Models::DailyPrizeModel) {
-          auto& data = DataManager::gameData();
-          const auto& config = data.config;
-          data.localData.NumberOfADRewards += 1;
-          data.localData.nextTimeToSeeVideoAd = FromMicroseconds(
-              PlatformServices::UtcNow() + std::int64_t(config.CoinEarningWithVideoTime) * 3'600'000'000);
-          data.Save();
-          AnalyticsHelper::DesignEvent("Shop:VideoAD:Awarded:" + std::to_string(config.CoinEarningWithVideoTime) + "_" +
-                                       std::to_string(data.localData.NumberOfADRewards));
-          TopBarController::ChangeUserResources(config.CoinEarningWithVideoAmount, 0, 0, "ADsReward",
-                                                "VideoAD." + std::to_string(config.CoinEarningWithVideoTime) + ".Shop");
-          LoadingController::Hide();
-          if (ShopController* alive = self.get()) alive->RefreshTimerCards();
-          PlatformServices::Analytics().attribution_event(
-              Kavlo::Settings::ClientSettings::Current().attributionTokens.videoReward);
-          ScheduleNotification(VideoCoinTitle, VideoCoinText, config.CoinEarningWithVideoTime);
-        },
-        [](std::int64_t, std::string error, std::optional<Kavlo::Models::KavloModel>) {
-          LoadingController::Hide();
-          MessageController::ShowCheckInternetConnection();
-          engine::Log::info("Retrofit Error On AdVideoRewards:" + error);
-        });
-  });
+  ADController::ShowRewardedAd(
+      ADController::VideoForCoinPlacement, ADController::VideoForCoin,
+      [self](ADController*, const platform::adverts::RewardRecord&) {
+        ShopController* shop = self.get();
+        if (!shop) return;
+        LoadingController::Show();
+        Kavlo::Api::ServerApi::EarnCoinWithVideo(
+            shop,
+            [self](std::int64_t, Kavlo::Models::DailyPrizeModel) {
+              auto& data = DataManager::gameData();
+              const auto& config = data.config;
+              data.localData.NumberOfADRewards += 1;
+              data.localData.nextTimeToSeeVideoAd = FromMicroseconds(
+                  PlatformServices::UtcNow() + std::int64_t(config.CoinEarningWithVideoTime) * 3'600'000'000);
+              data.Save();
+              AnalyticsHelper::DesignEvent("Shop:VideoAD:Awarded:" + std::to_string(config.CoinEarningWithVideoTime) +
+                                           "_" + std::to_string(data.localData.NumberOfADRewards));
+              TopBarController::ChangeUserResources(
+                  config.CoinEarningWithVideoAmount, 0, 0, "ADsReward",
+                  "VideoAD." + std::to_string(config.CoinEarningWithVideoTime) + ".Shop");
+              LoadingController::Hide();
+              if (ShopController* alive = self.get()) alive->RefreshTimerCards();
+              PlatformServices::Analytics().attribution_event(
+                  Kavlo::Settings::ClientSettings::Current().attributionTokens.videoReward);
+              ScheduleNotification(VideoCoinTitle, VideoCoinText, config.CoinEarningWithVideoTime);
+            },
+            [](std::int64_t, std::string error, std::optional<Kavlo::Models::KavloModel>) {
+              LoadingController::Hide();
+              MessageController::ShowCheckInternetConnection();
+              engine::Log::info("Retrofit Error On AdVideoRewards:" + error);
+            });
+      });
 }
 
 // ---------------------------------------------------------------- invite dialog and sharing
@@ -728,8 +737,10 @@ void ShopController::ShowCoinsTab() {
 }
 
 void ShopController::ShowPensTab() {
-  if (pensTab) pensTab->on_click.emit();
-  else RenderPens();
+  if (pensTab)
+    pensTab->on_click.emit();
+  else
+    RenderPens();
 }
 
 void ShopController::RenderPens() {

@@ -13,7 +13,6 @@
 
 #include "backend/models/ProductModel.h"
 #include "backend/models/UserModel.h"
-#include "platform/serialization/xsd_text.h"
 #include "engine/core/component.h"
 #include "engine/core/prefab.h"
 #include "engine/core/reflection.h"
@@ -23,6 +22,7 @@
 #include "engine/ui/widgets.h"
 #include "platform/billing/myket_billing.h"
 #include "platform/billing/purchasing_service.h"
+#include "platform/serialization/xsd_text.h"
 #include "ui/dialogs/Function.h"
 
 namespace Controllers::Scrollers {

@@ -29,16 +29,20 @@ class EmulatedPurchasing::Controller final : public StoreController {
     std::weak_ptr<int> alive = owner.alive_;
     if (!builder_.has_product(id)) {
       owner.store_->later([alive, &owner, listener, id] {
-        if (!alive.expired() && owner.listening(listener)) listener->on_purchase_failed(product_of(id, ""), PurchaseFailureReason::ProductUnavailable);
+        if (!alive.expired() && owner.listening(listener))
+          listener->on_purchase_failed(product_of(id, ""), PurchaseFailureReason::ProductUnavailable);
       });
       return;
     }
-    owner.store_->buy(id, [alive, &owner, listener, id](const std::optional<OwnedPurchase>& paid,
-                                                        PurchaseFailureReason why) {
-      if (alive.expired() || !owner.listening(listener)) return;  // still owned: handed over at the next initialisation
-      if (paid) owner.deliver(listener, *paid);
-      else listener->on_purchase_failed(product_of(id, ""), why);
-    });
+    owner.store_->buy(
+        id, [alive, &owner, listener, id](const std::optional<OwnedPurchase>& paid, PurchaseFailureReason why) {
+          if (alive.expired() || !owner.listening(listener))
+            return;  // still owned: handed over at the next initialisation
+          if (paid)
+            owner.deliver(listener, *paid);
+          else
+            listener->on_purchase_failed(product_of(id, ""), why);
+        });
   }
 
   void confirm_pending_purchase(const Product& product) override {
@@ -64,9 +68,12 @@ void EmulatedPurchasing::initialize(StoreListener& listener, const Configuration
   std::weak_ptr<int> alive = alive_;
   store_->later([alive, this, target, builder] {
     if (alive.expired() || !listening(target)) return;
-    if (!store_->options().available) return target->on_initialize_failed(InitializationFailureReason::PurchasingUnavailable);
-    if (store_->options().signing_key.empty()) return target->on_initialize_failed(InitializationFailureReason::AppNotKnown);
-    if (builder.products().empty()) return target->on_initialize_failed(InitializationFailureReason::NoProductsAvailable);
+    if (!store_->options().available)
+      return target->on_initialize_failed(InitializationFailureReason::PurchasingUnavailable);
+    if (store_->options().signing_key.empty())
+      return target->on_initialize_failed(InitializationFailureReason::AppNotKnown);
+    if (builder.products().empty())
+      return target->on_initialize_failed(InitializationFailureReason::NoProductsAvailable);
     controllers_.push_back(std::make_unique<Controller>(*this, target, builder));
     target->on_initialized(*controllers_.back());
     // Paid before and never confirmed: the listener gets them again.

@@ -25,9 +25,7 @@ EmulatedStore::EmulatedStore(Now now, StoreOptions options) : now_(std::move(now
 
 void EmulatedStore::buy(std::string_view product_id, Outcome done) {
   const std::string id(product_id);
-  auto refuse = [this, done](PurchaseFailureReason reason) {
-    later([done, reason] { done(std::nullopt, reason); });
-  };
+  auto refuse = [this, done](PurchaseFailureReason reason) { later([done, reason] { done(std::nullopt, reason); }); };
   if (!options_.available) return refuse(PurchaseFailureReason::PurchasingUnavailable);
   if (options_.signing_key.empty()) return refuse(PurchaseFailureReason::SignatureInvalid);
   // A consumable the player owns must be consumed before it is sold again.
@@ -125,7 +123,8 @@ void EmulatedStore::save() const {
   if (options_.owned_file.empty()) return;
   nlohmann::json list = nlohmann::json::array();
   for (const auto& p : owned_)
-    list.push_back({{"product_id", p.product_id}, {"token", p.token}, {"order_id", p.order_id}, {"time_ms", p.time_ms}});
+    list.push_back(
+        {{"product_id", p.product_id}, {"token", p.token}, {"order_id", p.order_id}, {"time_ms", p.time_ms}});
   std::error_code ignored;
   std::filesystem::create_directories(options_.owned_file.parent_path(), ignored);
   const auto temporary = options_.owned_file.string() + ".tmp";

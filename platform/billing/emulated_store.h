@@ -27,8 +27,8 @@ enum class SheetMode {
 SheetMode parse_sheet_mode(std::string_view text);
 
 struct StoreOptions {
-  std::string market;       // "bazar" or "myket": names the file and the orders
-  std::string signing_key;  // empty: the store cannot sign and refuses to sell
+  std::string market;                // "bazar" or "myket": names the file and the orders
+  std::string signing_key;           // empty: the store cannot sign and refuses to sell
   std::filesystem::path owned_file;  // empty: owned purchases live in memory only
   SheetMode mode = SheetMode::Ask;
   bool available = true;  // the store's app is installed and reachable

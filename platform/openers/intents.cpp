@@ -120,8 +120,8 @@ Intent app_intent(std::string_view action_field, std::string_view address, std::
   const bool plain_scheme = scheme != std::string_view::npos && scheme > 0 &&
                             std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(scheme),
                                         [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
-  if (!plain_scheme || !std::all_of(address.begin(), address.end(),
-                                    [](char c) { return is_uri_char(static_cast<unsigned char>(c)); })) {
+  if (!plain_scheme ||
+      !std::all_of(address.begin(), address.end(), [](char c) { return is_uri_char(static_cast<unsigned char>(c)); })) {
     throw std::invalid_argument("not an app address: \"" + std::string(address) + "\"");
   }
   if (package.empty()) throw std::invalid_argument("an app intent names the app's package");

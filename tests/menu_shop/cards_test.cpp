@@ -49,6 +49,33 @@ TEST_F(ShopCards, TheTimerCardsReadMinutesBelowAnHourAndHoursColonMinutesAbove) 
   EXPECT_EQ(h_.text(kCoins + "Timers/VideoCoin/Amount"), "<sprite=1> +30");
 }
 
+TEST_F(ShopCards, EveryGroupGetsItsTitleAndEveryProductItsPriceInItsCurrency) {
+  open_shop();
+  const auto& groups = DataManager::gameData().Products;
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(h_.text(kCoins + "Group Header 1/Title"), groups[0].name.value_or(""));
+  EXPECT_EQ(h_.text(kCoins + "Group Header 2/Title"), groups[1].name.value_or(""));
+  struct Card {
+    int id;
+    std::string title, price;
+    bool ribbon;
+  };
+  const Card cards[] = {
+      {101, "کیسه سکه", "19,000 تومان ", false},
+      {102, "صندوقچه سکه", "39,000 تومان ", true},
+      {122, "بسته بزرگ رد کردن", "180 سکه ", false},
+  };
+  for (const auto& c : cards) {
+    EXPECT_EQ(h_.text(product(c.id) + "/Title"), c.title);
+    EXPECT_EQ(h_.text(product(c.id) + "/Price/Label"), c.price);
+    EXPECT_EQ(h_.node(product(c.id) + "/Ribbon").active_self(), c.ribbon) << c.id;
+  }
+  EXPECT_EQ(h_.text(product(102) + "/Ribbon/Text"), "۲۰٪ بیشتر");
+  // Only money products are the store's.
+  EXPECT_EQ(shop().p_list, (std::vector<std::string>{"101", "102", "103", "104", "105"}));
+  EXPECT_TRUE(shop().builder.has_product("151")) << "offers are sold through the store too";
+}
+
 TEST_F(ShopCards, TheInviteDialogMarksInvitedFriendsAndShowsTheCode) {
   auto& data = DataManager::gameData();
   data.information.inviteCount = 2;

@@ -36,8 +36,8 @@ class PensTab : public ShopTest {
  protected:
   void SetUp() override {
     ShopTest::SetUp();
-    for (int id : {301, 302, 304, 305, 306}) engine::Preferences::device().delete_key(
-        Controllers::Scrollers::PencileScrollerCellView::VideoKey(id));
+    for (int id : {301, 302, 304, 305, 306})
+      engine::Preferences::device().delete_key(Controllers::Scrollers::PencileScrollerCellView::VideoKey(id));
   }
   void TearDown() override {
     PlatformServices::UseAdverts(nullptr);
@@ -58,11 +58,11 @@ TEST_F(PensTab, EachRowOffersWhatItsPenAllows) {
   data.user.pen = Kavlo::Models::PenModel{302, 0, 1, 0, 0};
   engine::Preferences::device().set_int("showVideo_304", 1);
   data.pencils = {
-      Pen(301, 5, 0, ProductModel::ChargeUnlimited, 0, true, 0, 0),   // unlimited, owned, not in use
-      Pen(302, 1, 120, 1, 20, true, 5, 100),                          // in use, 5/100
+      Pen(301, 5, 0, ProductModel::ChargeUnlimited, 0, true, 0, 0),    // unlimited, owned, not in use
+      Pen(302, 1, 120, 1, 20, true, 5, 100),                           // in use, 5/100
       Pen(304, 5, 3, ProductModel::ChargeWithVideos, 2, true, 0, 60),  // used up, recharged by videos
-      Pen(305, 1, 180, 1, 30, false, 0, 80, 9),                       // locked until level 9
-      Pen(306, 1, 200, 1, 30, false, 0, 80, 2),                       // on sale for coins
+      Pen(305, 1, 180, 1, 30, false, 0, 80, 9),                        // locked until level 9
+      Pen(306, 1, 200, 1, 30, false, 0, 80, 2),                        // on sale for coins
   };
   open_pens();
   struct Row {

@@ -15,7 +15,17 @@ class ShopPurchases : public ShopTest {
     h_.tap(kSheet + "Pay");
     run_seconds(1);
   }
-  void wait_for_buy_requests(int n) { ASSERT_TRUE(run_until([&] { return buy_requests() >= n; })); run_seconds(0.5); }
+  // Taps the card of `id`, pays on the sheet and waits for the back end's answer.
+  void buy(int id, int requestsBefore = 0) {
+    tap_in_shop(product(id));
+    run_seconds(0.5);
+    pay();
+    wait_for_buy_requests(requestsBefore + 1);
+  }
+  void wait_for_buy_requests(int n) {
+    ASSERT_TRUE(run_until([&] { return buy_requests() >= n; }));
+    run_seconds(0.5);
+  }
   std::string alert_title() { return h_.text(kAlert + "Top/title"); }
 };
 
@@ -51,8 +61,8 @@ TEST_F(ShopPurchases, AnUnconfirmedMyketPurchaseFoundAtPageStartIsGrantedOnceAsT
   ASSERT_EQ(store().owned().size(), 1u);
   store().options().mode = platform::billing::SheetMode::Ask;
   // The card tapped last is another one.
-  ShopController::SelectedProduct(*Kavlo::Models::ProductModel::GetByID(DataManager::gameData().Products[0].products, 101),
-                                  "item");
+  ShopController::SelectedProduct(
+      *Kavlo::Models::ProductModel::GetByID(DataManager::gameData().Products[0].products, 101), "item");
   const int before = coins(), serverBefore = server_coins();
 
   open_shop();
@@ -72,10 +82,7 @@ TEST_F(ShopPurchases, AValidationThatFailsKeepsThePurchaseUnconsumedAndItIsGrant
   const int before = coins(), serverBefore = server_coins();
   const auto token = DataManager::gameData().user.token;
   DataManager::gameData().user.token = "not-a-session";  // the back end refuses the confirmation
-  tap_in_shop(product(101));
-  run_seconds(0.5);
-  pay();
-  wait_for_buy_requests(1);
+  buy(101);
   EXPECT_EQ(coins(), before);
   EXPECT_EQ(server_coins(), serverBefore);
   ASSERT_EQ(store().owned().size(), 1u) << "paid and not confirmed: the store keeps it";
@@ -137,10 +144,7 @@ TEST_F(ShopPurchases, ATokenSignedWithAnotherKeyIsRefusedAndNothingIsGranted) {
   use_market("bazar", "a-forger's-key");
   open_shop();
   const int before = coins(), serverBefore = server_coins();
-  tap_in_shop(product(101));
-  run_seconds(0.5);
-  pay();
-  wait_for_buy_requests(1);
+  buy(101);
   EXPECT_EQ(coins(), before);
   EXPECT_EQ(server_coins(), serverBefore);
   EXPECT_EQ(alert_title(), ShopController::SorryTitle);

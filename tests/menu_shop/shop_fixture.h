@@ -23,6 +23,7 @@
 #include "tests/backend_web/web_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui_menu/menu_fixture.h"
+#include "tests/ui_menu/recorded_analytics.h"
 #include "ui/dialogs/MessageController.h"
 #include "ui/menu/MenuController.h"
 #include "ui/navigation/NavigationManager.h"
@@ -51,9 +52,8 @@ class ShopTest : public web_test::WebTest {
     WebTest::SetUp();
     menu_test::PrepareMenuScene();
     Kavlo::Controllers::MessageController::ClearQueue();
-    auto analytics = std::make_unique<platform::analytics::EmulatedAnalytics>(sink, PlatformServices::UtcNow);
-    analytics->initialize();
-    PlatformServices::UseAnalytics(std::move(analytics));
+    analytics_ = std::make_unique<menu_test::RecordedAnalytics>();
+    sink = analytics_->sink;
     use_market("bazar");
     ForgetStores();
     ShopController::_selectedProduct.reset();
@@ -65,7 +65,7 @@ class ShopTest : public web_test::WebTest {
   void TearDown() override {
     NavigationManager::ClearStack();
     Kavlo::Controllers::MessageController::ClearQueue();
-    PlatformServices::UseAnalytics(nullptr);
+    analytics_.reset();
     ForgetStores();
     MenuController::market = MenuController::Market::bazar;
     WebTest::TearDown();
@@ -135,7 +135,8 @@ class ShopTest : public web_test::WebTest {
   ShopController& shop() { return *ShopController::Instance(); }
   // Scrolls the coins tab until the node at `path` stands inside it, then taps it.
   void tap_in_shop(const std::string& path) {
-    auto& viewport = h_.node(kShop + "Tabs/Content/CoinsPage/Scroll").get_component<engine::ui::RectTransform>()->screen_rect();
+    auto& viewport =
+        h_.node(kShop + "Tabs/Content/CoinsPage/Scroll").get_component<engine::ui::RectTransform>()->screen_rect();
     auto* content = h_.node(kCoins.substr(0, kCoins.size() - 1)).get_component<engine::ui::RectTransform>();
     const auto& target = h_.node(path).get_component<engine::ui::RectTransform>()->screen_rect();
     const float below = target.y + target.h / 2 - (viewport.y + viewport.h / 2);
@@ -187,7 +188,8 @@ class ShopTest : public web_test::WebTest {
     return out;
   }
 
-  std::shared_ptr<platform::analytics::MemorySink> sink = std::make_shared<platform::analytics::MemorySink>();
+  std::unique_ptr<menu_test::RecordedAnalytics> analytics_;
+  std::shared_ptr<platform::analytics::MemorySink> sink;
   Kavlo::Models::UserModel guest;
   MenuController::Market market_ = MenuController::Market::bazar;
 };

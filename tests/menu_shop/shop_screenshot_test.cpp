@@ -2,8 +2,8 @@
 // with the offers, the pens tab, the store's purchase sheet and the thank-you alert.
 #include <string>
 
-#include "tests/menu_shop/shop_fixture.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/menu_shop/shop_fixture.h"
 #include "tests/support/screenshots.h"
 
 namespace shop_test {
@@ -14,6 +14,12 @@ class ShopScreenshots : public ShopTest {
   void SetUp() override {
     ShopTest::SetUp();
     folder_ = test_support::screenshot_folder("menu_shop");
+    // The free coins are due; the video coins come back in 2 h 5 min.
+    auto& local = DataManager::gameData().localData;
+    local.NextTimeToEarnFreeCoin = tramzo::serialization::kMinDateTime;
+    local.nextTimeToSeeVideoAd = tramzo::serialization::DateTime(
+        std::chrono::duration_cast<tramzo::serialization::Ticks>(std::chrono::microseconds(PlatformServices::UtcNow()) +
+                                                                 std::chrono::minutes(125) + std::chrono::seconds(20)));
   }
   void save(const std::string& name) { h_.screenshot(folder_ / ("shop_" + name + ".png")); }
   engine::Color of(const std::string& path) { return test_support::pixel_at(h_, h_.centre(path)); }

@@ -142,7 +142,8 @@ TEST_F(EmulatedStores, BazaarHandsAPendingPurchaseOverAgainAtEveryInitialisation
   purchasing.initialize(offline, builder);
   purchasing.forget(listener);
   pass(1, *store);
-  EXPECT_EQ(offline.failures, std::vector<InitializationFailureReason>{InitializationFailureReason::PurchasingUnavailable});
+  EXPECT_EQ(offline.failures,
+            std::vector<InitializationFailureReason>{InitializationFailureReason::PurchasingUnavailable});
 }
 
 TEST_F(EmulatedStores, MyketRefusesAMalformedPublicKeyAndReturnsOwnedPurchasesOfTheIdsAsked) {
