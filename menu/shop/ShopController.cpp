@@ -137,7 +137,13 @@ void ShopController::on_enable() {
   if (!_activated) FirstActivation();
   RefreshTimerCards();
   if (IsMyket()) SubscribeMyket();
-  if (chargePenIndex != -1)
+  start_routine(OpenTab(chargePenIndex != -1));
+}
+
+engine::Routine ShopController::OpenTab(bool pens) {
+  // After the tab view has started on its own first page.
+  co_await engine::next_frame();
+  if (pens)
     ShowPensTab();
   else
     ShowCoinsTab();

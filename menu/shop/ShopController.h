@@ -149,6 +149,7 @@ class ShopController : public engine::Component, public platform::billing::Store
  private:
   void FirstActivation();
   engine::Routine ScrollToTop();
+  engine::Routine OpenTab(bool pens);
   void InitializeSpecialOffers();
   void InitializeIAP();
   void RefreshTimerCards();

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/adverts/emulated_advert_network.h"
 #include "tests/menu_shop/shop_fixture.h"
 
 namespace shop_test {
@@ -74,6 +75,30 @@ TEST_F(ShopCards, EveryGroupGetsItsTitleAndEveryProductItsPriceInItsCurrency) {
   // Only money products are the store's.
   EXPECT_EQ(shop().p_list, (std::vector<std::string>{"101", "102", "103", "104", "105"}));
   EXPECT_TRUE(shop().builder.has_product("151")) << "offers are sold through the store too";
+}
+
+TEST_F(ShopCards, AVideoWatchedToTheEndPaysTheConfiguredCoinsAndStartsTheTimer) {
+  platform::adverts::EmulationOptions options;
+  options.min_load_seconds = options.max_load_seconds = 0.1;
+  options.failure_chance = 0;
+  options.video_seconds = 1;
+  options.seed = 5;
+  PlatformServices::UseAdverts(
+      std::make_unique<platform::adverts::EmulatedAdvertNetwork>(PlatformServices::SteadyNow, options));
+  auto& data = DataManager::gameData();
+  data.config.CoinEarningWithVideoAmount = 45;  // the back end pays 30
+  data.localData.nextTimeToSeeVideoAd = tramzo::serialization::kMinDateTime;
+  open_shop();
+  const int before = coins();
+  tap_in_shop(kCoins + "Timers/VideoCoin/Claim");
+  run_seconds(1.5);
+  ASSERT_TRUE(PlatformServices::DesktopAdverts()->is_playing());
+  PlatformServices::DesktopAdverts()->close_video();
+  ASSERT_TRUE(run_until([&] { return coins() != before; }));
+  EXPECT_EQ(coins(), before + 45);
+  EXPECT_EQ(data.localData.NumberOfADRewards, 1);
+  EXPECT_EQ(h_.text(kCoins + "Timers/VideoCoin/Claim/Label"), "1:0");
+  PlatformServices::UseAdverts(nullptr);
 }
 
 TEST_F(ShopCards, TheInviteDialogMarksInvitedFriendsAndShowsTheCode) {

@@ -8,6 +8,7 @@
 #include "menu/pens/PencileScrollerCellView.h"
 #include "platform/adverts/emulated_advert_network.h"
 #include "tests/menu_shop/shop_fixture.h"
+#include "ui/menu/TabViewScroll.h"
 
 namespace shop_test {
 namespace {
@@ -95,6 +96,39 @@ TEST_F(PensTab, EachRowOffersWhatItsPenAllows) {
   }
   // The locked pen's buy button has no action even when reached.
   EXPECT_EQ(h_.node(row(305) + "Buy").get_component<engine::ui::Button>()->on_click.listener_count(), 0u);
+}
+
+TEST_F(PensTab, APenBoughtWithCoinsIsChargedByTheBackEndFirstAndBecomesThePenInUse) {
+  auto& data = DataManager::gameData();
+  data.pencils.erase(std::remove_if(data.pencils.begin(), data.pencils.end(),
+                                    [](const ProductModel& p) { return p.id != 301 && p.id != 302; }),
+                     data.pencils.end());
+  open_pens();
+  const int before = coins(), serverBefore = server_coins();
+  h_.tap(row(302) + "Buy");
+  EXPECT_EQ(coins(), before) << "nothing is taken before the back end answered";
+  ASSERT_TRUE(run_until([&] { return data.user.pen && data.user.pen->item == 302; }));
+  run_seconds(1.5);
+  EXPECT_EQ(coins(), before - 120);
+  EXPECT_EQ(server_coins(), serverBefore - 120);
+  const ProductModel& pen = *ProductModel::GetByID(data.pencils, 302);
+  EXPECT_TRUE(pen.isOpen);
+  EXPECT_EQ(pen.remainingCharge, pen.maxCharge);
+  EXPECT_TRUE(shown(row(302) + "InUse"));
+  EXPECT_EQ(h_.text(row(302) + "Detail"), "60/60");
+}
+
+TEST_F(PensTab, APenThatRanOutInAMatchOpensTheShopOnThePensTabOnce) {
+  ShopController::chargePenIndex = 1;
+  open_shop();
+  EXPECT_EQ(ShopController::chargePenIndex, -1);
+  EXPECT_TRUE(shown(kShop + "Tabs/Content/PensPage/List/Content/Pen 302"));
+  EXPECT_EQ(h_.node(kShop + "Tabs").get_component<IL_TabView::TabViewScroll>()->CurrentPage(), 1) << "the pens tab";
+  MenuController::ChangePage(MenuPage::Home);
+  run_seconds(0.6);
+  MenuController::ChangePage(MenuPage::Shop);
+  run_seconds(1);
+  EXPECT_EQ(h_.node(kShop + "Tabs").get_component<IL_TabView::TabViewScroll>()->CurrentPage(), 2) << "then coins again";
 }
 
 TEST_F(PensTab, APenPricedAtThreeVideosIsBoughtOnTheThirdCompletedVideo) {

@@ -50,6 +50,35 @@ TEST_F(ShopPurchases, AMoneyProductTappedBeforeBazaarInitialisedInitialisesTheSt
   EXPECT_EQ(alert_title(), ShopController::ThanksTitle);
   EXPECT_EQ(designs("Shop:IAP:Purchased:"), std::vector<std::string>{"Shop:IAP:Purchased:102"});
   EXPECT_EQ(designs("Shop:BazarInitiailze:Success"), std::vector<std::string>{"Shop:BazarInitiailze:Success"});
+  // The product's attribution, then the first purchase's, both with the revenue; one revenue event.
+  std::vector<std::string> attributed;
+  for (const auto& r : sink->of("attribution", "event"))
+    if (r.text("revenue"))
+      attributed.push_back(*r.text("token") + " " + *r.text("revenue") + " " + *r.text("currency"));
+  EXPECT_EQ(attributed,
+            (std::vector<std::string>{"d4e5f6 3.9 USD", std::string(ShopController::FirstPurchaseToken) + " 3.9 USD"}));
+  ASSERT_EQ(sink->of("revenue", "revenue").size(), 1u);
+  EXPECT_EQ(sink->of("revenue", "revenue")[0].text("price"), "39000.0");
+  EXPECT_EQ(engine::Preferences::device().get_int(ShopController::FirstPurchaseKey), 1);
+}
+
+TEST_F(ShopPurchases, BazaarOutOfReachTellsThePlayerOnlyWhenAPurchaseWaitsAndReportsTheSecondTry) {
+  store().options().available = false;
+  open_shop();
+  EXPECT_FALSE(shown("Toast")) << "nobody was buying";
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    tap_in_shop(product(101));
+    run_seconds(0.5);
+    EXPECT_EQ(shop().numOfTry, attempt);
+    EXPECT_EQ(h_.text("Toast/Panel/Text"), ShopController::BazaarUnreachable);
+    EXPECT_FALSE(shop().OnInitializeComplete) << "the waiting purchase is dropped";
+    EXPECT_EQ(designs("Shop:BazarInitiailze:Failed:").size(), attempt == 2 ? 1u : 0u);
+    run_seconds(4);
+  }
+  EXPECT_EQ(designs("Shop:BazarInitiailze:Failed:"),
+            std::vector<std::string>{"Shop:BazarInitiailze:Failed:errorCode_PurchasingUnavailable"});
+  EXPECT_FALSE(store().sheet_product());
+  EXPECT_EQ(buy_requests(), 0);
 }
 
 TEST_F(ShopPurchases, AnUnconfirmedMyketPurchaseFoundAtPageStartIsGrantedOnceAsTheProductItNames) {
@@ -150,6 +179,15 @@ TEST_F(ShopPurchases, ATokenSignedWithAnotherKeyIsRefusedAndNothingIsGranted) {
   EXPECT_EQ(alert_title(), ShopController::SorryTitle);
   EXPECT_EQ(designs("Shop:IAP:FailedOnValidating:"), std::vector<std::string>{"Shop:IAP:FailedOnValidating:101"});
   EXPECT_EQ(store().owned().size(), 1u) << "refused, so never consumed";
+  // The support button writes to support with the purchase token and the player's name.
+  h_.tap(kAlert + "Buttons/" + std::string(ShopController::SupportButton));
+  auto* openers = PlatformServices::DesktopOpeners();
+  ASSERT_TRUE(openers && !openers->history().empty());
+  const auto& mail = openers->history().back();
+  EXPECT_EQ(mail.action, "android.intent.action.SENDTO");
+  EXPECT_EQ(mail.extras[0].second, ShopController::SupportSubject);
+  EXPECT_EQ(mail.extras[1].second, std::string(ShopController::SupportTokenLine) + store().owned()[0].token +
+                                       std::string(ShopController::SupportUserLine) + guest.username.value_or(""));
 }
 
 TEST_F(ShopPurchases, ACoinProductTheBackEndFindsTooDearCorrectsTheCoinsFromItsCount) {
