@@ -1,5 +1,6 @@
 // Store purchases from the shop page to the real back end through the emulated app stores:
 // every purchase confirmed once, granted once, consumed only after the confirmation.
+#include <algorithm>
 #include <string>
 
 #include "tests/menu_shop/shop_fixture.h"
@@ -99,11 +100,37 @@ TEST_F(ShopPurchases, AnUnconfirmedMyketPurchaseFoundAtPageStartIsGrantedOnceAsT
   EXPECT_EQ(coins(), before + 4000);
   EXPECT_EQ(server_coins(), serverBefore + 4000);
   EXPECT_TRUE(store().owned().empty());
+  h_.tap(kAlert + "Buttons/" + std::string(ShopController::OkButton));  // the thank-you alert
+  run_seconds(0.5);
 
   reopen_menu();  // the next start finds nothing to confirm
   run_seconds(1);
   EXPECT_EQ(buy_requests(), 1);
   EXPECT_EQ(coins(), before + 4000);
+
+  buy(101, 1);  // and a new purchase goes through the sheet, the plug-in's events and the consumption
+  EXPECT_EQ(coins(), before + 4600);
+  EXPECT_EQ(server_coins(), serverBefore + 4600);
+  EXPECT_TRUE(store().owned().empty());
+}
+
+TEST_F(ShopPurchases, AnOfferWhoseCoinsAreNotInTheFirstGroupGrantsTheRestAndStillGoes) {
+  auto& data = DataManager::gameData();
+  ASSERT_EQ(data.SpecialOffers.size(), 2u);
+  auto& pack = data.SpecialOffers[1].itemsInPack;  // offer 152: coins of pack 101 and pen 306
+  const auto coinItem = std::find_if(pack.begin(), pack.end(), [](const auto& i) { return i.itemType == "coin"; });
+  ASSERT_NE(coinItem, pack.end());
+  coinItem->id = 999;  // a coin pack the shop does not list
+  open_shop();
+  const int before = coins();
+  tap_in_shop(kCoins + "Offers/Offer 152");
+  run_seconds(1);
+  pay();
+  wait_for_buy_requests(1);
+  EXPECT_EQ(coins(), before) << "no coins for a pack it cannot find";
+  EXPECT_TRUE(Kavlo::Models::ProductModel::GetByID(data.pencils, 306)->isOpen);
+  EXPECT_TRUE(data.SpecialOffers.empty());
+  EXPECT_FALSE(shown(kCoins + "Offers"));
 }
 
 TEST_F(ShopPurchases, AValidationThatFailsKeepsThePurchaseUnconsumedAndItIsGrantedAtTheNextStart) {
