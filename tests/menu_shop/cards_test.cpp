@@ -101,6 +101,17 @@ TEST_F(ShopCards, AVideoWatchedToTheEndPaysTheConfiguredCoinsAndStartsTheTimer) 
   PlatformServices::UseAdverts(nullptr);
 }
 
+TEST_F(ShopCards, GoToEndGlidesTheShopToItsLastCardInASecond) {
+  open_shop();
+  auto* scroll = h_.node(kShop + "Tabs/Content/CoinsPage/Scroll").get_component<engine::ui::ScrollRect>();
+  ASSERT_NEAR(scroll->vertical_normalized_position(), 1.f, 0.01f) << "the page opens at its top";
+  shop().GoToEnd();
+  run_seconds(0.5);
+  EXPECT_LT(scroll->vertical_normalized_position(), 0.5f);
+  run_seconds(0.7);
+  EXPECT_NEAR(scroll->vertical_normalized_position(), 0.f, 0.01f);
+}
+
 TEST_F(ShopCards, TheInviteDialogMarksInvitedFriendsAndShowsTheCode) {
   auto& data = DataManager::gameData();
   data.information.inviteCount = 2;
