@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+#include <memory>
+
 #include "drawing/Tool.h"
+#include "drawing/ToolContent.h"
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
 
@@ -24,8 +28,20 @@ class PensCatalog : public engine::Component {
 
   std::vector<Pens> pens;
 
+  // The picture of colour `color` of pen kind `penType`; null when the catalogue has none.
+  std::shared_ptr<const engine::ui::Sprite> Picture(std::int32_t penType, std::int32_t color) const;
+
   static void reflect(engine::Reflection<PensCatalog>& r) { r.field("pens", &PensCatalog::pens); }
 };
+
+inline std::shared_ptr<const engine::ui::Sprite> PensCatalog::Picture(std::int32_t penType, std::int32_t color) const {
+  if (penType < 0 || penType >= static_cast<std::int32_t>(pens.size())) return nullptr;
+  const drawing::Tool* tool = pens[static_cast<std::size_t>(penType)].tool;
+  if (!tool || color < 0 || color >= static_cast<std::int32_t>(tool->contents.size())) return nullptr;
+  const engine::Node* content = tool->contents[static_cast<std::size_t>(color)];
+  const auto* swatch = content ? content->get_component<drawing::ToolContent>() : nullptr;
+  return swatch ? swatch->sprite : nullptr;
+}
 
 }  // namespace Project::Game::Scripts
 

@@ -79,6 +79,8 @@ void check_values(ClientSettings& s) {
     throw SettingsError("\"" + s.roomServerUrl + "\" is not a ws or wss address");
   if (s.storeMarket != "bazar" && s.storeMarket != "myket")
     throw SettingsError("store_market must be \"bazar\" or \"myket\", not \"" + s.storeMarket + "\"");
+  if (s.storeSheet != "ask" && s.storeSheet != "fail" && s.storeSheet != "pending")
+    throw SettingsError("store_sheet must be \"ask\", \"fail\" or \"pending\", not \"" + s.storeSheet + "\"");
   std::optional<std::string> bad_token;
   for_each_field<AttributionTokens>([&](const auto& field) {
     const std::string& token = s.attributionTokens.*(field.member);

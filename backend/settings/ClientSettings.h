@@ -84,8 +84,13 @@ struct ClientSettings {
   AdvertPlacements advertPlacements;
   // Which app store this build sells through: "bazar" or "myket".
   std::string storeMarket = "bazar";
-  std::string bazaarPublicKey = "tramzo-bazaar-public-key";
-  std::string myketPublicKey = "tramzo-myket-public-key";
+  // Store keys are never built in: without them the store refuses to sell.
+  std::string bazaarPublicKey;
+  std::string myketPublicKey;
+  // The desktop's emulated store: the key it signs purchase tokens with (the back end's store
+  // secret of the same market) and how its purchase sheet answers ("ask", "fail", "pending").
+  std::string storeSigningKey;
+  std::string storeSheet = "ask";
   std::string supportMail = "support@tramzo.ir";
   // The game's page on each store's web site, which the update alerts open.
   std::string bazaarPageUrl = "https://cafebazaar.ir/app/ir.tramzo.game";
@@ -152,7 +157,8 @@ constexpr auto describe(std::type_identity<ClientSettings>) {
       field("attribution_tokens", &R::attributionTokens), field("revenue_event_slug", &R::revenueEventSlug),
       field("session_recording_key", &R::sessionRecordingKey), field("advert_placements", &R::advertPlacements),
       field("store_market", &R::storeMarket), field("bazaar_public_key", &R::bazaarPublicKey),
-      field("myket_public_key", &R::myketPublicKey), field("support_mail", &R::supportMail),
+      field("myket_public_key", &R::myketPublicKey), field("store_signing_key", &R::storeSigningKey),
+      field("store_sheet", &R::storeSheet), field("support_mail", &R::supportMail),
       field("bazaar_page_url", &R::bazaarPageUrl), field("myket_page_url", &R::myketPageUrl),
       field("match_level_tokens", &R::matchLevelTokens), field("doodle_folder", &R::doodleFolder));
 }

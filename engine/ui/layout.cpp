@@ -116,6 +116,9 @@ int GridLayoutGroup::columns_for(float width) const {
 void GridLayoutGroup::arrange(RectTransform& self) {
   auto kids = layout_children();
   if (kids.empty()) return;
+  // A reversed grid reads right to left, row by row from the top (a Persian grid), rather than
+  // from its last cell.
+  if (reverse_arrangement) std::reverse(kids.begin(), kids.end());
   const Vec2 size = self.size();
   int cols = columns_for(size.x);
   int rows = (static_cast<int>(kids.size()) + cols - 1) / cols;
@@ -126,6 +129,7 @@ void GridLayoutGroup::arrange(RectTransform& self) {
   float y0 = padding.top + std::max(0.f, size.y - padding.top - padding.bottom - grid_h) * align_y(child_alignment);
   for (size_t i = 0; i < kids.size(); ++i) {
     int c = static_cast<int>(i) % cols, r = static_cast<int>(i) / cols;
+    if (reverse_arrangement) c = used_cols - 1 - c;
     set_child_rect(*kids[i], x0 + c * (cell_size.x + grid_spacing.x), y0 + r * (cell_size.y + grid_spacing.y),
                    cell_size.x, cell_size.y);
   }

@@ -33,12 +33,7 @@ void LevelRewardsScrollerListView::on_enable() {
 std::shared_ptr<const engine::ui::Sprite> LevelRewardsScrollerListView::PenPicture(const PensCatalog& catalog,
                                                                                      std::int32_t penType,
                                                                                      std::int32_t color) const {
-  if (penType < 0 || penType >= static_cast<std::int32_t>(catalog.pens.size())) return nullptr;
-  const drawing::Tool* tool = catalog.pens[static_cast<std::size_t>(penType)].tool;
-  if (!tool || color < 0 || color >= static_cast<std::int32_t>(tool->contents.size())) return nullptr;
-  const engine::Node* content = tool->contents[static_cast<std::size_t>(color)];
-  const auto* swatch = content ? content->get_component<drawing::ToolContent>() : nullptr;
-  return swatch ? swatch->sprite : nullptr;
+  return catalog.Picture(penType, color);
 }
 
 void LevelRewardsScrollerListView::BuildTrack() {

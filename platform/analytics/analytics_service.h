@@ -41,6 +41,13 @@ struct BusinessEvent {
   std::string cart_type;  // "Shop"
 };
 
+// What a purchase's attribution event carries besides its token.
+struct AttributionRevenue {
+  double revenue = 0;
+  std::string currency;  // "USD"
+  std::string transaction_id;
+};
+
 struct RevenueEvent {
   std::string name;
   double price = 0;
@@ -79,6 +86,7 @@ class AnalyticsService {
 
   // --- attribution: one event per tracked moment, named by a 6-character token ---
   virtual void attribution_event(std::string_view token) = 0;
+  virtual void attribution_event(std::string_view token, const AttributionRevenue& revenue) = 0;
 
   // --- revenue analytics ---
   virtual void revenue_event(const RevenueEvent& event) = 0;

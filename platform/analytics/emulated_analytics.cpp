@@ -259,6 +259,18 @@ void EmulatedAnalytics::attribution_event(std::string_view token) {
   sink_->write(r);
 }
 
+void EmulatedAnalytics::attribution_event(std::string_view token, const AttributionRevenue& revenue) {
+  if (!is_token(token)) {
+    return reject("attribution", token, "event token must be 6 letters or digits");
+  }
+  AnalyticsRecord r = record("attribution", "event");
+  r.fields.emplace_back("token", std::string(token));
+  r.fields.emplace_back("revenue", revenue.revenue);
+  r.fields.emplace_back("currency", revenue.currency);
+  r.fields.emplace_back("transaction_id", revenue.transaction_id);
+  sink_->write(r);
+}
+
 void EmulatedAnalytics::revenue_event(const RevenueEvent& event) {
   if (event.name.empty() || event.purchase_token.empty()) {
     return reject("revenue", "revenue", "event name and purchase token are required");

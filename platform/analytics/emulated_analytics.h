@@ -48,6 +48,7 @@ class EmulatedAnalytics final : public AnalyticsService {
   std::string remote_config_value(std::string_view key, std::string_view fallback) const override;
 
   void attribution_event(std::string_view token) override;
+  void attribution_event(std::string_view token, const AttributionRevenue& revenue) override;
   void revenue_event(const RevenueEvent& event) override;
 
   void start_session_recording(std::string_view api_key) override;

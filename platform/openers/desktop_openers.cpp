@@ -28,6 +28,11 @@ void DesktopOpeners::share_text(std::string_view subject, std::string_view text,
   hand_over(share_intent(subject, text, chooser_title), false);
 }
 
+void DesktopOpeners::start_activity(const Intent& intent) {
+  // The store apps are not on the desktop: the intent is shown as the phone would hand it over.
+  hand_over(intent, false);
+}
+
 void DesktopOpeners::hand_over(Intent intent, bool desktop_can_open) {
   history_.push_back(intent);
   if (desktop_can_open && opener_) {

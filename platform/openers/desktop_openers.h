@@ -27,6 +27,8 @@ class DesktopOpeners final : public OpenerService {
   void send_mail(std::string_view address, std::string_view subject, std::string_view body) override;
   void share_text(std::string_view subject, std::string_view text, std::string_view chooser_title) override;
 
+  void start_activity(const Intent& intent) override;
+
   base::Signal<const Intent&> handed_over;
   const std::vector<Intent>& history() const { return history_; }
   // Waits for the openers started so far (tests read what they did).

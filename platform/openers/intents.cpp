@@ -77,6 +77,7 @@ std::string Intent::describe() const {
   if (!type.empty()) line += " type=" + type;
   for (const auto& [key, value] : extras) line += " " + key + "=\"" + value + "\"";
   if (!chooser_title.empty()) line += " chooser=\"" + chooser_title + "\"";
+  if (!package.empty()) line += " package=" + package;
   return line;
 }
 
@@ -105,6 +106,28 @@ Intent share_intent(std::string_view subject, std::string_view text, std::string
           "text/plain",
           {{"android.intent.extra.SUBJECT", std::string(subject)}, {"android.intent.extra.TEXT", std::string(text)}},
           std::string(chooser_title)};
+}
+
+Intent app_intent(std::string_view action_field, std::string_view address, std::string_view package) {
+  // The constants of android.content.Intent the game reads.
+  static constexpr std::pair<std::string_view, std::string_view> kActions[] = {
+      {"ACTION_VIEW", "android.intent.action.VIEW"}, {"ACTION_EDIT", "android.intent.action.EDIT"}};
+  std::string action;
+  for (const auto& [field, value] : kActions)
+    if (field == action_field) action = value;
+  if (action.empty()) throw std::invalid_argument("no intent action named \"" + std::string(action_field) + "\"");
+  const std::size_t scheme = address.find("://");
+  const bool plain_scheme = scheme != std::string_view::npos && scheme > 0 &&
+                            std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(scheme),
+                                        [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+  if (!plain_scheme ||
+      !std::all_of(address.begin(), address.end(), [](char c) { return is_uri_char(static_cast<unsigned char>(c)); })) {
+    throw std::invalid_argument("not an app address: \"" + std::string(address) + "\"");
+  }
+  if (package.empty()) throw std::invalid_argument("an app intent names the app's package");
+  Intent intent{action, std::string(address), "", {}, ""};
+  intent.package = std::string(package);
+  return intent;
 }
 
 }  // namespace platform::openers

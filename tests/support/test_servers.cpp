@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -168,7 +169,18 @@ std::string ServerProcess::output() const {
   return text;
 }
 
-TestServers::TestServers(ServerOptions options) : options_(std::move(options)) {
+namespace {
+std::string random_key() {
+  std::random_device device;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (int i = 0; i < 48; ++i) key += kHex[device() % 16];
+  return key;
+}
+}  // namespace
+
+TestServers::TestServers(ServerOptions options)
+    : options_(std::move(options)), bazar_key_(random_key()), myket_key_(random_key()) {
   std::string pattern = (temp_dir() / "servers-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw ServerError("cannot make a temporary data folder");
   folder_ = pattern;
@@ -214,8 +226,11 @@ TestServers::~TestServers() {
 }
 
 std::vector<std::pair<std::string, std::string>> TestServers::environment() const {
-  return {{"TRAMZO_DATA_DIR", folder_.string()}};
+  return {{"TRAMZO_DATA_DIR", folder_.string()},
+          {"TRAMZO_STORE_SECRET_BAZAR", bazar_key_},
+          {"TRAMZO_STORE_SECRET_MYKET", myket_key_}};
 }
+
 
 std::string TestServers::admin(const std::vector<std::string>& args) const {
   std::vector<std::string> argv{"node", "--import", "tsx", "api/src/admin.ts"};

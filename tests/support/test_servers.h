@@ -78,6 +78,12 @@ class TestServers {
   // it printed; raises ServerError with its output when it fails.
   std::string admin(const std::vector<std::string>& args) const;
 
+  // The signing key of each emulated app store ("bazar", "myket"): fresh for every instance,
+  // given to the back end as its store secrets.
+  const std::string& store_signing_key(const std::string& market) const {
+    return market == "myket" ? myket_key_ : bazar_key_;
+  }
+
   // The back end's request log lines so far ("POST /item/buy_item/ 200 3ms fields=item_id").
   std::vector<std::string> request_log() const;
   // Waits for the n-th (1-based) log line of `method path` and returns it.
@@ -93,6 +99,8 @@ class TestServers {
   std::unique_ptr<ServerProcess> api_;
   std::string api_url_;
   std::string rooms_url_;
+  std::string bazar_key_;
+  std::string myket_key_;
 };
 
 // The form field names of a request log line ("… fields=a,b" gives {"a", "b"}).

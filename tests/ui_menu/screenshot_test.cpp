@@ -52,7 +52,7 @@ TEST_F(MenuScreenshots, TheShopPageOnItsCoinsTab) {
   MenuController::ChangePage(MenuPage::Shop);
   h_.step_seconds(1);
   save("shop");
-  EXPECT_GT(brightness(of("Menu/Pages/Shop/Tabs/Content/CoinsPage/Inner/Pack1/Amount")), 0.9f);
+  EXPECT_GT(of("Menu/Pages/Shop/Tabs/Content/CoinsPage/Scroll/Content/Timers/FreeCoin/Claim").r, 0.9f);  // the orange pill
 }
 
 TEST_F(MenuScreenshots, TheRoomsAndMatchMakingPages) {

@@ -42,7 +42,7 @@ void RegisterMenuComponents() {
   Project::Game::Scripts::RegisterMatchComponents();
   client::register_image_components();
   Kavlo::Controllers::RegisterHomeComponents();
-  engine::register_component<Kavlo::Controllers::ShopController>("ShopController");
+  Kavlo::Controllers::RegisterShopComponents();
   Kavlo::Controllers::RegisterAdvertComponents();
   Kavlo::Controllers::RegisterTutorialComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(

@@ -140,14 +140,20 @@ export function economyRoutes(cache: CatalogueCache, settings: Settings): Route[
           if (!secret) throw new Reply(400, 'فروشگاه ناشناخته است.', 'unknown market');
           if (Number(p.buy_type) !== BUY_STORE) throw new Reply(400, 'این محصول از فروشگاه خریدنی نیست.', 'not a store product');
           if (!purchaseTokenValid(secret, itemId, token)) throw new Reply(400, 'خرید تایید نشد.', 'invalid purchase token');
-          const fresh = await ctx.db.tx(async (q) => {
+          const outcome = await ctx.db.tx(async (q) => {
             const n = await q.run('INSERT INTO purchases (market, token, user_id, product_id, at) VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING',
               [market, token, userId, itemId, Date.now()]);
-            if (!n) return false;
-            await deliver(q, userId, p, `${market}:${itemId}`);
-            return true;
+            if (n) {
+              await deliver(q, userId, p, `${market}:${itemId}`);
+              return 'granted' as const;
+            }
+            // The phone may not have heard the first confirmation and consumed the purchase: the
+            // same player asking again gets the same answer, and nothing is granted twice.
+            const first = await q.one<{ user_id: number; product_id: number }>(
+              'SELECT user_id, product_id FROM purchases WHERE market = ? AND token = ?', [market, token]);
+            return first && Number(first.user_id) === userId && Number(first.product_id) === itemId ? 'confirmed' as const : 'taken' as const;
           });
-          if (!fresh) throw new Reply(400, 'این خرید قبلا ثبت شده است.', 'purchase token already used');
+          if (outcome === 'taken') throw new Reply(400, 'این خرید قبلا ثبت شده است.', 'purchase token already used');
           return ok({ ...(await ownUser(ctx, await view(), userId)), status: 'ok', description: 'خرید با موفقیت انجام شد.' });
         }
         if (Number(p.buy_type) === BUY_STORE) throw new Reply(400, 'این خرید باید از بازار انجام شود', 'store product');

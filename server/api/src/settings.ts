@@ -67,10 +67,11 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
     databaseUrl: env.TRAMZO_DATABASE_URL ?? fromFile.databaseUrl ?? `sqlite:${path.join(dataDir, 'tramzo.sqlite')}`,
     publicUrl: env.TRAMZO_PUBLIC_URL ?? fromFile.publicUrl ?? '',
     roomsUrl: env.TRAMZO_ROOMS_URL ?? fromFile.roomsUrl ?? 'ws://127.0.0.1:2567',
-    storeSecrets: {
-      bazar: env.TRAMZO_STORE_SECRET_BAZAR ?? fromFile.storeSecrets?.bazar ?? 'tramzo-dev-bazar-secret',
-      myket: env.TRAMZO_STORE_SECRET_MYKET ?? fromFile.storeSecrets?.myket ?? 'tramzo-dev-myket-secret',
-    },
+    // The stores' signing keys are only ever settings: a market without one accepts no purchase.
+    storeSecrets: Object.fromEntries(Object.entries({
+      bazar: env.TRAMZO_STORE_SECRET_BAZAR ?? fromFile.storeSecrets?.bazar ?? '',
+      myket: env.TRAMZO_STORE_SECRET_MYKET ?? fromFile.storeSecrets?.myket ?? '',
+    }).filter(([, key]) => key !== '')),
     sensitiveRatePerMinute: Number(env.TRAMZO_SENSITIVE_RATE ?? fromFile.sensitiveRatePerMinute ?? 30),
     logRequests: (env.TRAMZO_LOG_REQUESTS ?? String(fromFile.logRequests ?? '0')) === '1',
     headersTimeoutMs: milliseconds('TRAMZO_API_HEADERS_TIMEOUT_MS', env.TRAMZO_API_HEADERS_TIMEOUT_MS ?? fromFile.headersTimeoutMs ?? 60_000),

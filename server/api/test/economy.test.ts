@@ -2,6 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { signPurchase } from '../src/routes-economy.ts';
 import { TestServer } from './helpers.ts';
+import { loadSettings } from '../src/settings.ts';
 
 let s: TestServer;
 before(async () => { s = await TestServer.start(); });
@@ -74,8 +75,12 @@ test('store purchases: a signed token pays once; forged, replayed and misdirecte
   const okReply = await s.post('/item/buy_item/', { item_id: 102, purchase_token: token, market_place: 'bazar' }, g.token);
   assert.equal(okReply.status, 200);
   assert.equal(okReply.body.coin, before + 1500);
+  const thief = await s.guest();
+  const thiefBefore = await s.coins(thief.id);
+  const stolen = await s.post('/item/buy_item/', { item_id: 102, purchase_token: token, market_place: 'bazar' }, thief.token);
+  assert.equal(stolen.status, 400, 'replayed by another player');
+  assert.equal(await s.coins(thief.id), thiefBefore);
   const refused: [string, Record<string, string | number>][] = [
-    ['replayed', { item_id: 102, purchase_token: token, market_place: 'bazar' }],
     ['replayed by another product id', { item_id: 103, purchase_token: token, market_place: 'bazar' }],
     ['forged signature', { item_id: 103, purchase_token: 'order-0002-abcdef.' + 'a'.repeat(64), market_place: 'bazar' }],
     ['other store key', { item_id: 103, purchase_token: signPurchase(secret(), 103, 'order-0003-abcdef'), market_place: 'myket' }],
@@ -91,12 +96,39 @@ test('store purchases: a signed token pays once; forged, replayed and misdirecte
   assert.equal((await s.post('/item/buy_item/', { item_id: 99999, purchase_token: token, market_place: 'bazar' }, g.token)).status, 404);
 });
 
+test('a confirmed token sent again by its buyer gets the same confirmation and grants nothing', async () => {
+  const g = await s.guest();
+  const before = await s.coins(g.id);
+  const form = { item_id: 102, purchase_token: signPurchase(secret(), 102, 'order-again-0001'), market_place: 'bazar' };
+  const first = await s.post('/item/buy_item/', form, g.token);
+  const again = await s.post('/item/buy_item/', form, g.token);
+  assert.deepEqual([first.status, again.status], [200, 200]);
+  assert.deepEqual([again.body.status, again.body.description, again.body.coin], [first.body.status, first.body.description, before + 1500]);
+  assert.equal(await s.coins(g.id), before + 1500);
+});
+
+test('a market without a signing key in the settings accepts no purchase', async () => {
+  const bare = await TestServer.start({ storeSecrets: {} });
+  try {
+    const g = await bare.guest();
+    const before = await bare.coins(g.id);
+    for (const market of ['bazar', 'myket']) {
+      const r = await bare.post('/item/buy_item/', { item_id: 102, purchase_token: signPurchase('', 102, 'order-nokey-001'), market_place: market }, g.token);
+      assert.equal(r.status, 400, market);
+    }
+    assert.equal(await bare.coins(g.id), before);
+    assert.deepEqual(loadSettings({}).storeSecrets, {}, 'nothing is built in');
+  } finally {
+    await bare.stop();
+  }
+});
+
 test('a special offer hands over its coins, pen and avatar', async () => {
   const g = await s.guest();
   const before = await s.coins(g.id);
   const r = await s.post('/item/buy_item/', { item_id: 151, purchase_token: signPurchase(secret(), 151, 'offer-order-77'), market_place: 'bazar' }, g.token);
   assert.equal(r.status, 200);
-  assert.equal(await s.coins(g.id), before + 3000);
+  assert.equal(await s.coins(g.id), before + 4000);
   const owned = await s.db.all<{ product_id: number }>('SELECT product_id FROM user_items WHERE user_id = ? ORDER BY product_id', [g.id]);
   assert.deepEqual(owned.map((o) => Number(o.product_id)), [301, 318, 406]);
 });

@@ -42,7 +42,8 @@ export class TestServer {
 
   static async start(overrides: Partial<Settings> = {}): Promise<TestServer> {
     const { url, drop } = await freshDatabaseUrl();
-    const settings = loadSettings({}, { host: '127.0.0.1', port: 0, databaseUrl: url, sensitiveRatePerMinute: 1000, ...overrides });
+    const storeSecrets = { bazar: crypto.randomBytes(24).toString('hex'), myket: crypto.randomBytes(24).toString('hex') };
+    const settings = loadSettings({}, { host: '127.0.0.1', port: 0, databaseUrl: url, sensitiveRatePerMinute: 1000, storeSecrets, ...overrides });
     const db = await openReady(url);
     const running = await startServer(settings, db);
     return new TestServer(running, db, settings, drop);

@@ -33,7 +33,9 @@ test('a store token retried under its key shows the success again, not "already 
   assert.equal(first.status, 200);
   assert.deepEqual([retry.status, retry.text], [first.status, first.text]);
   assert.equal(await s.coins(g.id), after);
-  assert.equal((await post('/item/buy_item/', form, g.token)).status, 400, 'without the key the token is spent');
+  const fresh = await post('/item/buy_item/', form, g.token);
+  assert.equal(fresh.status, 200, 'without the key the buyer still gets the confirmation');
+  assert.equal(await s.coins(g.id), after, 'and nothing twice');
 });
 
 test('an error answer is replayed too; keys are per player and per route', async () => {
