@@ -70,6 +70,13 @@ class AccountForms : public web_test::WebTest {
     settle(3);
   }
   bool shown(const std::string& path) { return h_.node(path).active_in_hierarchy(); }
+  bool exists(const std::string& path) {
+    try {
+      return !h_.node(path).is_destroying();
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
   bool open_dialog(const std::string& name) {
     auto* dialog = h_.node(kDialogs + name).get_component<Kavlo::Controllers::MessageController>();
     return dialog && dialog->IsOpen();
