@@ -20,14 +20,12 @@ class Login : public AccountForms {
   // through the game's own calls; the session is left as it was.
   struct Account {
     std::string username, password, email;
-    std::int32_t id = 0;
   };
   Account full_account(const std::string& email = "") {
     const auto before = DataManager::gameData().user;
     Account account;
     const auto made = guest();
     account.username = made.username.value_or("");
-    account.id = made.id;
     account.password = "pass-" + account.username;
     web_test::Outcome<Kavlo::Models::UserModel> set;
     Kavlo::Api::ServerApi::SetPassword(host, account.password, std::nullopt, set.on_success(), set.on_error());
@@ -136,7 +134,6 @@ TEST_F(Login, LoggingInReplacesTheTokenAndReloadsTheGameInformation) {
   EXPECT_NE(user.token, me.token);
   EXPECT_FALSE(user.isguest);
   EXPECT_EQ(user.username, other.username);  // the game information of the other account
-  EXPECT_EQ(user.id, other.id);
   EXPECT_TRUE(log.contains(std::string("Toast (3.5 s): ") + std::string(LoginFormController::LoggedIn)));
   EXPECT_EQ(design_events("Settings:UserAccount:Login:Successful"), 1);
   EXPECT_FALSE(open_dialog("Login"));
@@ -226,7 +223,7 @@ TEST_F(Login, TheRightRecoveryCodeLogsInWithTheNewPassword) {
   send(kReset + "Submit");
   ASSERT_TRUE(run_until([&] { return reloads == 1; }));
   h_.step_seconds(1);
-  EXPECT_EQ(DataManager::gameData().user.id, other.id);
+  EXPECT_EQ(DataManager::gameData().user.username, other.username);
   EXPECT_FALSE(DataManager::gameData().user.isguest);
   EXPECT_EQ(design_events("Settings:UserAccount:ForgetPasswordChange:Successful"), 1);
   EXPECT_FALSE(open_dialog("ResetPassword"));

@@ -97,7 +97,7 @@ TEST_F(Username, TheFreeChangeIsUsedFirstAndTheNameShowsAtOnce) {
   open_profile();
   EXPECT_EQ(h_.text(kRows + "Username/Value"), me.username.value_or(""));
   open("Username");
-  const std::string name = "u" + std::to_string(me.id) + "free";
+  const std::string name = me.username.value_or("") + "free";
   retype(name);
   send(kForm + "Save");
   h_.step_seconds(1);
@@ -122,7 +122,7 @@ TEST_F(Username, APaidChangeIsChargedThroughTheTopBarAsTheBackEndCharges) {
   use_free_change();
   set_coins(500);
   open("Username");
-  const std::string name = "u" + std::to_string(me.id) + "paid";
+  const std::string name = me.username.value_or("") + "paid";
   retype(name);
   send(kForm + "Save");
   h_.step_seconds(2);
@@ -156,7 +156,7 @@ TEST_F(Username, EachRefusalShowsTheBackEndsReasonAndChangesNothing) {
   } cases[] = {
       {someone.username.value_or(""), std::string(UsernameSubmitController::Taken)},
       {"has a space", "نام کاربری باید 3 تا 20 کاراکتر و حداکثر 5 رقم داشته باشد."},
-      {"u" + std::to_string(me.id) + "rich", "سکه کافی برای تغییر نام کاربری ندارید."},
+      {me.username.value_or("") + "rich", "سکه کافی برای تغییر نام کاربری ندارید."},
   };
   for (const auto& c : cases) {
     retype(c.name);
