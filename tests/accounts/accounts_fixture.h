@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/ui/input_field.h"
 #include "tests/backend_web/web_fixture.h"
 #include "tests/ui_menu/menu_fixture.h"
 #include "tests/ui_menu/recorded_analytics.h"
@@ -62,6 +63,11 @@ class AccountForms : public web_test::WebTest {
   void fill(const std::string& input, const std::string& text) {
     h_.tap(input);
     h_.type(text);
+  }
+  // Empties the input, then types `text` into it.
+  void retype(const std::string& input, const std::string& text) {
+    h_.node(input).get_component<engine::ui::InputField>()->set_text("");
+    fill(input, text);
   }
   // Taps a button that sends a request and waits for its answer.
   void send(const std::string& button) {

@@ -19,10 +19,6 @@ const std::string kPhone = kDialogs + "Phone/Frame/";
 
 class Addresses : public AccountForms {
  protected:
-  void retype(const std::string& input, const std::string& text) {
-    h_.node(input).get_component<engine::ui::InputField>()->set_text("");
-    fill(input, text);
-  }
   bool interactable(const std::string& path) {
     return h_.node(path).get_component<engine::ui::Selectable>()->is_interactable();
   }

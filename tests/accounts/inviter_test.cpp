@@ -38,10 +38,6 @@ class Profile : public AccountForms {
         });
     ASSERT_TRUE(run_until([&] { return done; }));
   }
-  void retype(const std::string& input, const std::string& text) {
-    h_.node(input).get_component<engine::ui::InputField>()->set_text("");
-    fill(input, text);
-  }
   void choose(const std::string& list, int index) {
     h_.tap(list);
     h_.tap("Dropdown List/List/Item " + std::to_string(index));
@@ -136,7 +132,8 @@ TEST_F(Profile, FilteredFieldsTakePersianDigitsAsAsciiAndRefuseOtherLetters) {
   EXPECT_FALSE(log.contains(std::string(Controllers::AlphaNumericInputValidator::Refused)));
   h_.type("س");
   EXPECT_EQ(h_.node(field).get_component<engine::ui::InputField>()->text(), "a5");
-  EXPECT_TRUE(log.contains(std::string("Toast (2 s): ") + std::string(Controllers::AlphaNumericInputValidator::Refused)));
+  EXPECT_TRUE(
+      log.contains(std::string("Toast (2 s): ") + std::string(Controllers::AlphaNumericInputValidator::Refused)));
   h_.type("@b.ir");
   EXPECT_EQ(h_.node(field).get_component<engine::ui::InputField>()->text(), "a5@b.ir");
 }

@@ -103,10 +103,8 @@ TEST_F(Login, EachRefusalShowsItsOwnMessageAndKeepsTheGuest) {
       {noPassword.username, "whatever-it-is", "برای این حساب هنوز رمز عبوری ثبت نشده است."},  // 403: its description
   };
   for (const auto& c : cases) {
-    h_.node(kLogin + "Identifier").get_component<engine::ui::InputField>()->set_text("");
-    h_.node(kLogin + "Password").get_component<engine::ui::InputField>()->set_text("");
-    fill(kLogin + "Identifier", c.identifier);
-    fill(kLogin + "Password", c.password);
+    retype(kLogin + "Identifier", c.identifier);
+    retype(kLogin + "Password", c.password);
     send(kLogin + "Submit");
     EXPECT_EQ(h_.text(kLogin + "Error"), c.message) << c.identifier;
     EXPECT_TRUE(open_dialog("Login"));
@@ -154,12 +152,10 @@ TEST_F(Login, ARecoveryCodeAnsweredFourHundredKeepsTheFormOpen) {
   h_.tap(kForget + "Submit");
   EXPECT_TRUE(log.contains(std::string("Toast (3.5 s): ") + std::string(ForgetPasswordFormController::TooShort)));
   h_.step_seconds(4);  // the toast goes
-  h_.node(kForget + "Identifier").get_component<engine::ui::InputField>()->set_text("");
-  fill(kForget + "Identifier", "nobody-is-called-this");
+  retype(kForget + "Identifier", "nobody-is-called-this");
   send(kForget + "Submit");
   EXPECT_EQ(h_.text(kForget + "Error"), "کاربری با این مشخصات پیدا نشد.");
-  h_.node(kForget + "Identifier").get_component<engine::ui::InputField>()->set_text("");
-  fill(kForget + "Identifier", other.username);
+  retype(kForget + "Identifier", other.username);
   send(kForget + "Submit");
   h_.step_seconds(0.6);
   EXPECT_FALSE(open_dialog("ForgetPassword"));

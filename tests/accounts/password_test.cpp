@@ -128,8 +128,7 @@ TEST_F(Password, AWrongCurrentPasswordIsRefusedAndTheRightOneChangesIt) {
   EXPECT_TRUE(open_dialog("ChangePassword"));
   EXPECT_TRUE(logs_in("the-old-secret"));
 
-  h_.node(kChange + "Current").get_component<engine::ui::InputField>()->set_text("");
-  fill(kChange + "Current", "the-old-secret");
+  retype(kChange + "Current", "the-old-secret");
   send(kChange + "Submit");
   h_.step_seconds(1);
   EXPECT_FALSE(open_dialog("ChangePassword"));

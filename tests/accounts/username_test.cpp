@@ -13,10 +13,7 @@ const std::string kForm = kDialogs + "Username/Frame/";
 class Username : public AccountForms {
  protected:
   UsernameSubmitController& form() { return *h_.node(kRows + "Username").get_component<UsernameSubmitController>(); }
-  void retype(const std::string& name) {
-    h_.node(kForm + "Name").get_component<engine::ui::InputField>()->set_text("");
-    fill(kForm + "Name", name);
-  }
+  void retype(const std::string& name) { AccountForms::retype(kForm + "Name", name); }
   int sent() {
     int n = 0;
     for (const std::string& line : servers().request_log())
