@@ -26,6 +26,10 @@ class AccountForm : public engine::Component {
   // The dialog the form's inputs sit in.
   Kavlo::Controllers::MessageController* dialog = nullptr;
 
+  // Shows what the session holds; runs each time the form's page is shown.
+  virtual void InitialSet() {}
+  void on_enable() override { InitialSet(); }
+
   static void reflect(engine::Reflection<AccountForm>& r);
 
  protected:

@@ -14,8 +14,6 @@ using Kavlo::Controllers::MessageController;
 using Kavlo::Helpers::AnalyticsHelper;
 using Project::Common::Controllers::DataManager;
 
-void CodeSubmitForm::start() { InitialSet(); }
-
 std::optional<std::string>& CodeSubmitForm::SessionAddress() const {
   auto& user = DataManager::gameData().user;
   return _texts.channel == Channel::Email ? user.email : user.phone;

@@ -40,9 +40,8 @@ class CodeSubmitForm : public AccountForm {
   engine::ui::Button* codeButton = nullptr;
   engine::ui::Text* statusText = nullptr;  // the countdown, then the confirmation
 
-  void start() override;
   void update() override;
-  void InitialSet();
+  void InitialSet() override;
   // Opens the dialog.
   void Open();
   // Hides and re-shows the error text's parent so the texts lay out again.

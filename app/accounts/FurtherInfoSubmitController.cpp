@@ -15,8 +15,6 @@ void Choose(engine::ui::Dropdown* list, int index) {
 }
 }  // namespace
 
-void FurtherInfoSubmitController::start() { InitialSet(); }
-
 void FurtherInfoSubmitController::InitialSet() {
   const auto& user = DataManager::gameData().user;
   Choose(ageRange, user.ageRange);

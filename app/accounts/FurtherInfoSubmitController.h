@@ -19,8 +19,7 @@ class FurtherInfoSubmitController : public AccountForm {
   // Raised once the answers are saved.
   engine::SceneEvent OnInfoUpdate;
 
-  void start() override;
-  void InitialSet();
+  void InitialSet() override;
   void Open();
   void SaveAvatarChanges();
 

@@ -9,8 +9,6 @@ namespace Project::EditProfile {
 
 using Project::Common::Controllers::DataManager;
 
-void InviterSubmitController::start() { InitialSet(); }
-
 void InviterSubmitController::InitialSet() {
   const auto& session = DataManager::gameData();
   const std::string inviter = session.user.inviter.value_or("");

@@ -15,8 +15,7 @@ class InviterSubmitController : public AccountForm {
   engine::ui::Text* giftText = nullptr;
   engine::ui::InputField* codeInput = nullptr;
 
-  void start() override;
-  void InitialSet();
+  void InitialSet() override;
   void Open();
   void SetInviter();
 

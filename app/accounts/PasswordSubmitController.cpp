@@ -11,8 +11,6 @@ using Kavlo::Controllers::ButtonDetails;
 using Kavlo::Controllers::MessageController;
 using Project::Common::Controllers::DataManager;
 
-void PasswordSubmitController::start() { InitialSet(); }
-
 void PasswordSubmitController::InitialSet() {
   isGuest = DataManager::gameData().user.isguest;
   if (passwordText) passwordText->set_text(isGuest ? "" : std::string(Hidden));

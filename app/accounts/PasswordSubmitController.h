@@ -45,8 +45,7 @@ class PasswordSubmitController : public AccountForm {
   engine::ui::Text* currentPasswordErrorText = nullptr;
   engine::Node* closeButton = nullptr;
 
-  void start() override;
-  void InitialSet();
+  void InitialSet() override;
   void OpenDialogPass();
   void OnClickCPassBtn();
   void SaveUserInformations(const std::string& DataAdd);

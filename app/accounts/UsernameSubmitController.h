@@ -33,7 +33,7 @@ class UsernameSubmitController : public AccountForm {
   engine::ui::Text* buttonText = nullptr;
 
   void start() override;
-  void InitialSet();
+  void InitialSet() override;
   // Opens the dialog with the price and the error brought up to date.
   void Open();
   void OnChangeUsernameTxt();

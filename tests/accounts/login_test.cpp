@@ -3,6 +3,7 @@
 
 #include "app/accounts/ForgetPasswordFormController.h"
 #include "app/accounts/LoginFormController.h"
+#include "app/accounts/PasswordSubmitController.h"
 
 namespace accounts_test {
 namespace {
@@ -136,9 +137,16 @@ TEST_F(Login, LoggingInReplacesTheTokenAndReloadsTheGameInformation) {
   EXPECT_EQ(design_events("Settings:UserAccount:Login:Successful"), 1);
   EXPECT_FALSE(open_dialog("Login"));
   EXPECT_EQ(depth(), onHome);  // back past the profile page
+  // Shown again, the profile page shows the account logged in to.
+  h_.node(kPage).get_component<MorvaneEssentials::UiNavigationManager::PageController>()->Load();
+  h_.step_seconds(0.6);
+  EXPECT_EQ(h_.text(kRows + "Username/Value"), other.username);
+  EXPECT_EQ(h_.text(kRows + "Password/Value"), Project::EditProfile::PasswordSubmitController::Hidden);
+  EXPECT_FALSE(shown(kRows + "Password/Alert"));
   // The session file holds the new account.
-  DataManager::Forget();
-  EXPECT_EQ(DataManager::gameData().user.token, user.token);
+  const auto token = user.token;
+  DataManager::Forget();  // `user` is gone with it
+  EXPECT_EQ(DataManager::gameData().user.token, token);
 }
 
 TEST_F(Login, ARecoveryCodeAnsweredFourHundredKeepsTheFormOpen) {
