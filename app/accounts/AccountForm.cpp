@@ -30,6 +30,14 @@ void AccountForm::CloseDialog() {
 
 std::string AccountForm::Typed(const engine::ui::InputField* input) { return input ? input->text() : std::string(); }
 
+void AccountForm::TakeAccount(const std::optional<std::string>& token) {
+  Kavlo::Controllers::MessageController::ShowToast(LoggedIn, ToastSeconds);
+  auto& user = Project::Common::Controllers::DataManager::gameData().user;
+  user.token = token;
+  user.isguest = false;
+  SaveSession();
+}
+
 void AccountForm::ShowOverlay() { MorvaneEssentials::LoadingController::Show(); }
 
 void AccountForm::HideOverlay() { MorvaneEssentials::LoadingController::Hide(); }

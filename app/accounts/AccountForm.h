@@ -20,6 +20,9 @@ class AccountForm : public engine::Component {
   static constexpr std::string_view NoInternet = "فکر کنم به اینترنت متصل نیستی.";
   static constexpr std::string_view ServerProblem = "مشکلی در برقراری ارتباط با سرور به وجود آمده است .";
   static constexpr std::string_view Saved = "ذخیره شد";
+  static constexpr std::string_view LoggedIn = "با موفقیت وارد حساب خود شدید";
+  static constexpr std::string_view PasswordTooShort = "رمز عبور حداقل 8 کاراکتر باید باشد.";
+  static constexpr std::string_view PasswordTooLong = "رمزعبور حداکثر 50 کاراکتر میتواند باشد.";
   static constexpr std::int32_t ToastSeconds = 3;
 
   engine::ui::Text* errorText = nullptr;
@@ -40,6 +43,8 @@ class AccountForm : public engine::Component {
   void CloseDialog();
   static std::string Typed(const engine::ui::InputField* input);
 
+  // The account `token` stands for becomes the session's, a full account; the toast says so.
+  static void TakeAccount(const std::optional<std::string>& token);
   static void ShowOverlay();
   static void HideOverlay();
   // Saves the session; a failed save is logged and the game keeps running.

@@ -2,7 +2,6 @@
 
 #include "backend/api/ServerApi.h"
 #include "backend/helpers/AnalyticsHelper.h"
-#include "backend/session/DataManager.h"
 #include "engine/core/log.h"
 #include "ui/navigation/NavigationManager.h"
 
@@ -10,7 +9,6 @@ namespace Project::EditProfile {
 
 using Kavlo::Controllers::MessageController;
 using Kavlo::Helpers::AnalyticsHelper;
-using Project::Common::Controllers::DataManager;
 
 void ForgetPasswordFormController::Open() {
   ClearError();
@@ -68,11 +66,7 @@ void ForgetPasswordFormController::ChangePasswordByCode(MessageController* host)
       requester, code, _identifier, password,
       [self, shown](std::int64_t, Kavlo::Models::UserModel reply) {
         HideOverlay();
-        MessageController::ShowToast(LoggedIn, ToastSeconds);
-        auto& user = DataManager::gameData().user;
-        user.token = reply.token;
-        user.isguest = false;
-        SaveSession();
+        TakeAccount(reply.token);
         AnalyticsHelper::DesignEvent("Settings:UserAccount:ForgetPasswordChange:Successful");
         ForgetPasswordFormController* form = self.get();
         if (form && form->OnLogin) form->OnLogin();

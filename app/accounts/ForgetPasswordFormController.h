@@ -15,12 +15,9 @@ class ForgetPasswordFormController : public AccountForm {
   static constexpr std::int32_t TooShortSeconds = 4;
   static constexpr std::string_view NoInternetSending = "فکر کنم به اینترنت متصل نیستی!";
   static constexpr std::string_view NoCode = " کد وارد نشده است. ";
-  static constexpr std::string_view PasswordTooShort = "رمز عبور حداقل 8 کاراکتر باید باشد.";
-  static constexpr std::string_view PasswordTooLong = "رمزعبور حداکثر 50 کاراکتر میتواند باشد.";
   static constexpr std::string_view RepetitionDiffers = " رمز وارد شده با تکرار آن یکسان نیست. ";
   static constexpr std::string_view WrongCode = "  کد وارد شده نادرست است یا منقضی شده است. ";
   static constexpr std::string_view CheckConnection = " اتصال اینترنت را بررسی کنید. ";
-  static constexpr std::string_view LoggedIn = "با موفقیت وارد حساب خود شدید";
 
   // Set by the home screen: reload the game information for the recovered account.
   Kavlo::Models::Function OnLogin;

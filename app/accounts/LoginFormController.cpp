@@ -2,14 +2,12 @@
 
 #include "backend/api/ServerApi.h"
 #include "backend/helpers/AnalyticsHelper.h"
-#include "backend/session/DataManager.h"
 #include "engine/core/log.h"
 #include "ui/navigation/NavigationManager.h"
 
 namespace Project::EditProfile {
 
 using Kavlo::Helpers::AnalyticsHelper;
-using Project::Common::Controllers::DataManager;
 
 void LoginFormController::Open() {
   ClearError();
@@ -30,12 +28,8 @@ void LoginFormController::Login() {
       [self](std::int64_t, Kavlo::Models::UserModel reply) {
         LoginFormController* form = self.get();
         if (!form) return;
-        Kavlo::Controllers::MessageController::ShowToast(LoggedIn, ToastSeconds);
+        TakeAccount(reply.token);
         form->ClearError();
-        auto& user = DataManager::gameData().user;
-        user.token = reply.token;
-        user.isguest = false;
-        SaveSession();
         AnalyticsHelper::DesignEvent("Settings:UserAccount:Login:Successful");
         HideOverlay();
         if (form->OnLogin) form->OnLogin();

@@ -12,7 +12,6 @@ class LoginFormController : public AccountForm {
  public:
   static constexpr std::string_view EmptyIdentifier = "نام کاربری نمیتواند خالی باشد.";
   static constexpr std::string_view EmptyPassword = "رمزعبور نمیتواند خالی باشد.";
-  static constexpr std::string_view LoggedIn = "با موفقیت وارد حساب خود شدید";
   static constexpr std::string_view WrongPassword = "رمزعبور اشتباه است.";
   static constexpr std::string_view FailureLog = "Retrofit Error on login1:";
 

@@ -12,8 +12,8 @@ namespace Project::EditProfile {
 class PasswordSubmitController : public AccountForm {
  public:
   static constexpr std::string_view Hidden = "************";
-  static constexpr std::string_view TooShort = "رمز عبور حداقل 8 کاراکتر باید باشد.";
-  static constexpr std::string_view TooLong = "رمزعبور حداکثر 50 کاراکتر میتواند باشد.";
+  static constexpr std::string_view TooShort = PasswordTooShort;
+  static constexpr std::string_view TooLong = PasswordTooLong;
   static constexpr std::string_view RepetitionDiffers = "رمزعبور با تکرارش یکی نیست.";
   static constexpr std::string_view Changed = "رمز عبور با موفقیت تغییر کرد.";
   static constexpr std::string_view WrongCurrentToast = "رمز عبور فعلی اشتباه است.";

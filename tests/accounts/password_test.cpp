@@ -21,6 +21,14 @@ class Password : public AccountForms {
   static std::string alert() {
     return NavigationManager::DialogsContainer()->path() + "/MessageDialog/MessageController";
   }
+  // Sets a guest's first password through its dialog.
+  void set_first_password(const std::string& password) {
+    open("Password");
+    fill(kGuest + "Password", password);
+    fill(kGuest + "Repeat", password);
+    send(kGuest + "Submit");
+    h_.step_seconds(1);
+  }
   // A login with the game's own call; true when the back end took the password.
   bool logs_in(const std::string& password) {
     web_test::Outcome<Kavlo::Models::UserModel> outcome;
@@ -66,11 +74,7 @@ TEST_F(Password, AGuestSettingAPasswordIsToldToAddAMobileNumberOrEmail) {
   guest();
   DataManager::gameData().information.must_change_password = true;
   open_profile();
-  open("Password");
-  fill(kGuest + "Password", "my-first-secret");
-  fill(kGuest + "Repeat", "my-first-secret");
-  send(kGuest + "Submit");
-  h_.step_seconds(1);
+  set_first_password("my-first-secret");
 
   const auto& session = DataManager::gameData();
   EXPECT_FALSE(session.user.isguest);
@@ -98,11 +102,7 @@ TEST_F(Password, AGuestWithAnAddressIsNotWarned) {
   guest();
   DataManager::gameData().user.email = "has.one@mail.ir";
   open_profile();
-  open("Password");
-  fill(kGuest + "Password", "my-first-secret");
-  fill(kGuest + "Repeat", "my-first-secret");
-  send(kGuest + "Submit");
-  h_.step_seconds(1);
+  set_first_password("my-first-secret");
   EXPECT_FALSE(DataManager::gameData().user.isguest);
   EXPECT_FALSE(exists(alert()));
 }
