@@ -20,7 +20,8 @@ void PasswordSubmitController::InitialSet() {
 void PasswordSubmitController::OpenDialogPass() {
   ClearError();
   SetCurrentError("");
-  if (DataManager::gameData().user.isguest) {
+  // A password that must be replaced is asked for in the dialog whose inputs it is read from.
+  if (DataManager::gameData().user.isguest || MustChangePass) {
     OpenDialog();
   } else if (changeDialog) {
     changeDialog->Load();

@@ -137,6 +137,16 @@ TEST_F(Password, AWrongCurrentPasswordIsRefusedAndTheRightOneChangesIt) {
   EXPECT_FALSE(logs_in("the-old-secret"));
 }
 
+TEST_F(Password, APasswordThatMustBeReplacedIsAskedForInTheNewPasswordDialog) {
+  guest();
+  DataManager::gameData().user.isguest = false;
+  open_profile();
+  h_.node(kRows + "Password").get_component<PasswordSubmitController>()->MustChangePass = true;
+  open("Password");
+  EXPECT_TRUE(open_dialog("GuestPassword"));
+  EXPECT_FALSE(open_dialog("ChangePassword"));
+}
+
 TEST_F(Password, TheChangeDialogChecksTheNewPasswordFirst) {
   guest();
   DataManager::gameData().user.isguest = false;
