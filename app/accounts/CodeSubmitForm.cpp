@@ -30,6 +30,7 @@ void CodeSubmitForm::InitialSet() {
   if (alert) alert->set_active(shown.empty());
   if (_timer < 0) Lock(false);
   ShowCodeEntry(_canSendCode);
+  if (_timer < 0 && !_canSendCode && statusText) statusText->set_text(std::string(_texts.idle));
 }
 
 void CodeSubmitForm::Open() {

@@ -28,6 +28,7 @@ class CodeSubmitForm : public AccountForm {
   struct Texts {
     Channel channel;
     std::string_view invalid, taken, countdownStart, countdownEnd, confirmed, sentEvent, submittedEvent;
+    std::string_view idle;  // what the status says before a code is asked for
   };
 
   // On the profile page.

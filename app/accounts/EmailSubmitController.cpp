@@ -3,10 +3,10 @@
 namespace Project::EditProfile {
 
 namespace {
-const CodeSubmitForm::Texts kEmailTexts{CodeSubmitForm::Channel::Email,      EmailSubmitController::Invalid,
-                                        EmailSubmitController::Taken,        EmailSubmitController::CountdownStart,
-                                        EmailSubmitController::CountdownEnd, EmailSubmitController::Confirmed,
-                                        "Settings:UserAccount:SetEmail",     "Settings:UserAccount:SubmitEmail"};
+const CodeSubmitForm::Texts kEmailTexts{
+    CodeSubmitForm::Channel::Email,        EmailSubmitController::Invalid,      EmailSubmitController::Taken,
+    EmailSubmitController::CountdownStart, EmailSubmitController::CountdownEnd, EmailSubmitController::Confirmed,
+    "Settings:UserAccount:SetEmail",       "Settings:UserAccount:SubmitEmail",  EmailSubmitController::Idle};
 }  // namespace
 
 EmailSubmitController::EmailSubmitController() : CodeSubmitForm(kEmailTexts) {}

@@ -15,6 +15,7 @@ class EmailSubmitController : public CodeSubmitForm {
       "کد تایید به ایمیل شما ارسال شد. \n لطفا پوشه اسپم را نیز چک کنید. \nبرای ارسال مجدد کد ";
   static constexpr std::string_view CountdownEnd = " ثانیه صبر کنید.";
   static constexpr std::string_view Confirmed = "ایمیل شما تایید شد";
+  static constexpr std::string_view Idle = "ایمیلت رو بنویس تا یک کد شش رقمی برات فرستاده بشه.";
 
   EmailSubmitController();
 

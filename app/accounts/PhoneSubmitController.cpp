@@ -11,7 +11,8 @@ const Form::Texts kPhoneTexts{Form::Channel::Mobile,
                               PhoneSubmitController::CountdownEnd,
                               PhoneSubmitController::Confirmed,
                               "Settings:UserAccount:SetMobile",
-                              "Settings:UserAccount:SubmitMobile"};
+                              "Settings:UserAccount:SubmitMobile",
+                              PhoneSubmitController::Idle};
 }  // namespace
 
 PhoneSubmitController::PhoneSubmitController() : CodeSubmitForm(kPhoneTexts) {}

@@ -14,6 +14,7 @@ class PhoneSubmitController : public Project::EditProfile::CodeSubmitForm {
   static constexpr std::string_view CountdownStart = "کد تایید به شماره شما ارسال شد.\nبرای ارسال مجدد کد ";
   static constexpr std::string_view CountdownEnd = " ثانیه صبر کنید.";
   static constexpr std::string_view Confirmed = "شماره شما تایید شد";
+  static constexpr std::string_view Idle = "شماره موبایلت رو بنویس تا یک کد شش رقمی برات پیامک بشه.";
 
   PhoneSubmitController();
 

@@ -42,6 +42,7 @@ TEST_F(Addresses, AnAddressThatIsNoEmailIsNotSent) {
   open_profile();
   EXPECT_TRUE(shown(kRows + "Email/Alert"));
   open("Email");
+  EXPECT_EQ(h_.text(kEmail + "Messages/Status"), EmailSubmitController::Idle);
   const int before = requests("/user_management/email/send/");
   for (const char* address : {"sara@mail.c", "sara@mail.info", "sara@mail", "sara.mail.ir"}) {
     retype(kEmail + "Address", address);
