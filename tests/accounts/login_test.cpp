@@ -115,6 +115,35 @@ TEST_F(Login, EachRefusalShowsItsOwnMessageAndKeepsTheGuest) {
   EXPECT_EQ(design_events("Settings:UserAccount:Login:Successful"), 0);
 }
 
+TEST_F(Login, WithoutAConnectionTheFormsSaySoAndTheGuestStays) {
+  const auto me = guest();
+  open_profile();
+  // Nothing answers: neither the back end nor the address list.
+  const std::string nowhere = "http://127.0.0.1:1";
+  DataManager::gameData().localData.DjangoServerAddress = nowhere;
+  Kavlo::Settings::ClientSettings settings;
+  settings.backendUrl = nowhere;
+  settings.makerSiteUrl = nowhere;
+  Kavlo::Settings::ClientSettings::Install(settings);
+  Kavlo::Controllers::web_detail::ForgetAddressState();
+
+  open("Login");
+  fill(kLogin + "Identifier", "someone-else");
+  fill(kLogin + "Password", "some-password");
+  send(kLogin + "Submit");
+  EXPECT_EQ(h_.text(kLogin + "Error"), LoginFormController::NoInternet);
+  EXPECT_TRUE(log.contains(LoginFormController::FailureLog));
+  EXPECT_TRUE(open_dialog("Login"));
+  h_.tap(kLogin + "Forget");
+  h_.step_seconds(0.6);
+  fill(kForget + "Identifier", "someone-else");
+  send(kForget + "Submit");
+  EXPECT_EQ(h_.text(kForget + "Error"), ForgetPasswordFormController::NoInternetSending);
+  EXPECT_TRUE(open_dialog("ForgetPassword"));
+  EXPECT_EQ(DataManager::gameData().user.token, me.token);
+  EXPECT_TRUE(DataManager::gameData().user.isguest);
+}
+
 TEST_F(Login, LoggingInReplacesTheTokenAndReloadsTheGameInformation) {
   const Account other = full_account();
   const auto me = guest();
