@@ -62,7 +62,11 @@ struct Outcome {
 
 class WebTest : public engine::testing::HarnessTest {
  protected:
-  static void SetUpTestSuite() { servers_ = new test_support::TestServers(); }
+  static void SetUpTestSuite() { StartServers({}); }
+  // For suites that need the servers started with options of their own.
+  static void StartServers(test_support::ServerOptions options) {
+    servers_ = new test_support::TestServers(std::move(options));
+  }
   static void TearDownTestSuite() {
     delete servers_;
     servers_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/menu/MenuComponents.h"
 
+#include "app/accounts/AccountComponents.h"
 #include "app/images/RemoteImage.h"
 #include "drawing/Registration.h"
 #include "drawing/tutorial/TutorialControllerOld.h"
@@ -45,6 +46,8 @@ void RegisterMenuComponents() {
   Kavlo::Controllers::RegisterShopComponents();
   Kavlo::Controllers::RegisterAdvertComponents();
   Kavlo::Controllers::RegisterTutorialComponents();
+  // The profile area's account forms.
+  Project::EditProfile::RegisterAccountComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }
