@@ -122,6 +122,7 @@ void WelcomeController::update() {
     // No dead end when the tutorial cannot load: the account exists, so the menu can open.
     engine::Log::error("WelcomeController: the tutorial did not load (" + operation->error() + "); opening the menu");
     loadSceneData.reset();
+    LoadingController::Hide();
     NavigationManager::LoadScene(kMenuScene, engine::LoadMode::Single);
     return;
   }
