@@ -56,6 +56,10 @@ void WelcomeController::start() {
 
 void WelcomeController::on_destroy() {
   PlatformServices::Analytics().remote_configs_updated.disconnect_owner(this);
+  if (_barHidden) {
+    const UiNavigationManager::NavigationItem* top = NavigationManager::NavigationItems.Peek();
+    ShowResourceBar(!top || top->showResourceBar);
+  }
 }
 
 void WelcomeController::LoadGameInBackground() {
@@ -115,7 +119,18 @@ void WelcomeController::QuitGame() { engine().quit(); }
 
 void WelcomeController::SendDesignEvent(const std::string& name) { AnalyticsHelper::DesignEvent(name); }
 
+void WelcomeController::ShowResourceBar(bool show) {
+  NavigationManager* manager = NavigationManager::Instance();
+  if (manager && manager->resourceBar) manager->resourceBar->set_active(show);
+}
+
 void WelcomeController::update() {
+  if (!_barHidden) {
+    // Coins and levels mean nothing before there is an account. The navigation has shown
+    // the bar for this scene's entry by now; the next scene gets it back as its entry wants.
+    _barHidden = true;
+    ShowResourceBar(false);
+  }
   if (!_canGoToGame || !loadSceneData) return;
   const auto& operation = loadSceneData->AsyncOperation;
   if (operation->failed()) {

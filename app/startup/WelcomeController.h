@@ -39,7 +39,9 @@ class WelcomeController : public engine::Component {
 
  private:
   engine::Routine QuitAfter(float seconds);
+  static void ShowResourceBar(bool show);
 
   bool _canGoToGame = false;
+  bool _barHidden = false;
   base::ListenerId _remoteConfigListener = 0;
 };

@@ -50,6 +50,8 @@ TEST_F(StartupScreenshots, TheWelcomeScreenOffline) {
   save("welcome_offline");
   const engine::Color retry = at(h_.centre("NavigationManager - main/Dialogs/NoConnectionDialog/Dialog/Buttons/Retry"));
   EXPECT_GT(retry.g, retry.r + 0.3f);  // the green retry pill on the white card
+  EXPECT_FALSE(h_.scenes().find_node("NavigationManager - main/TopBar/ResourceBar")->active_self())
+      << "no coins or levels before there is an account";
 }
 
 }  // namespace

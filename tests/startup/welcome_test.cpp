@@ -100,6 +100,8 @@ TEST_F(Welcome, AReturningPlayerGoesStraightToTheMenuWithoutASignUp) {
   servers_->wait_for_request("POST", "/app/submit_user_behavior/");
   Frames(30);
   EXPECT_EQ(SignUps(), before);
+  EXPECT_TRUE(h_.scenes().find_node("NavigationManager - main/TopBar/ResourceBar")->active_self())
+      << "the menu brings back the bar the welcome screen hid";
   EXPECT_FALSE(Contains(DesignEvents(), "Welcome:EnteredFirstTime"));
   const auto& tokens = Kavlo::Settings::ClientSettings::Current().attributionTokens;
   EXPECT_TRUE(Contains(AttributionTokens(), tokens.returningStart));
