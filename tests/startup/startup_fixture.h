@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/ClientScenes.h"
 #include "app/NetworkFrames.h"
@@ -24,6 +23,7 @@
 #include "engine/testing/harness_fixture.h"
 #include "platform/analytics/emulated_analytics.h"
 #include "platform/net/io_pump.h"
+#include "tests/support/paced_frames.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_servers.h"
 #include "ui/dialogs/MessageController.h"
@@ -96,29 +96,11 @@ class StartupFixture : public engine::testing::HarnessTest {
     return data;
   }
 
-  // One frame at a phone's pace: the network runs until the frame is due.
-  void Frame() {
-    const auto due = last_frame_ + std::chrono::microseconds(engine::testing::Harness::kFrame);
-    const auto now = std::chrono::steady_clock::now();
-    if (due > now)
-      platform::net::IoPump::shared().run_for(std::chrono::duration_cast<std::chrono::milliseconds>(due - now));
-    std::this_thread::sleep_until(due);
-    platform::net::IoPump::shared().run_for(0ms);
-    last_frame_ = std::chrono::steady_clock::now();
-    h_.wall_clock().advance(engine::testing::Harness::kFrame);
-    h_.step_frames(1);
-  }
+  void Frame() { paced_.Frame(); }
   bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Frame();
-    }
-    return true;
+    return paced_.RunUntil(done, limit);
   }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) Frame();
-  }
+  void Frames(int count) { paced_.Frames(count); }
   std::string ActiveScene() { return h_.scenes().active_scene_name(); }
   // The design events sent so far, in order.
   std::vector<std::string> DesignEvents() const {
@@ -135,7 +117,7 @@ class StartupFixture : public engine::testing::HarnessTest {
   std::filesystem::path folder_;
   std::shared_ptr<platform::analytics::MemorySink> sink_;
   std::unique_ptr<client::NetworkFrames> network_;
-  std::chrono::steady_clock::time_point last_frame_ = std::chrono::steady_clock::now();
+  test_support::PacedFrames paced_{h_};
 };
 
 }  // namespace startup_test

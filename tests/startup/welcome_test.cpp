@@ -18,20 +18,17 @@ bool Contains(const std::vector<std::string>& items, const std::string& item) {
   return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-class Welcome : public StartupFixture {
+class Welcome : public StartupFixture, public test_support::SuiteServers<class WelcomeServers> {
  protected:
-  static void SetUpTestSuite() { servers_ = new test_support::TestServers(); }
-  static void TearDownTestSuite() {
-    delete servers_;
-    servers_ = nullptr;
-  }
+  static void SetUpTestSuite() { StartServers(); }
+  static void TearDownTestSuite() { StopServers(); }
   void SetUp() override {
     StartupFixture::SetUp();
-    UseBackEnd(servers_->api_url());
+    UseBackEnd(servers().api_url());
   }
   static int SignUps() {
     int count = 0;
-    for (const auto& line : servers_->request_log())
+    for (const auto& line : servers().request_log())
       if (line.starts_with(std::string("POST ") + kSignUp + " ")) ++count;
     return count;
   }
@@ -40,7 +37,7 @@ class Welcome : public StartupFixture {
     std::optional<std::string> token;
     platform::net::HttpRequest request;
     request.method = "POST";
-    request.url = servers_->api_url() + kSignUp;
+    request.url = servers().api_url() + kSignUp;
     platform::net::process_http_client().send(request, [&](platform::net::HttpResponse reply) {
       const auto at = reply.body.find("\"token\":\"");
       token = at == std::string::npos ? "" : reply.body.substr(at + 9, 40);
@@ -48,10 +45,7 @@ class Welcome : public StartupFixture {
     EXPECT_TRUE(platform::net::IoPump::shared().run_until([&] { return token.has_value(); }, 20s));
     return token.value_or("");
   }
-
-  static test_support::TestServers* servers_;
 };
-test_support::TestServers* Welcome::servers_ = nullptr;
 
 TEST_F(Welcome, AFirstLaunchSignsUpAGuestAndOpensTheTutorialWithTheTokenSaved) {
   ASSERT_FALSE(std::filesystem::exists(GameData::path));
@@ -76,7 +70,7 @@ TEST_F(Welcome, AFirstLaunchSignsUpAGuestAndOpensTheTutorialWithTheTokenSaved) {
       << ::testing::PrintToString(events);
   EXPECT_EQ(AttributionTokens(),
             std::vector<std::string>{Kavlo::Settings::ClientSettings::Current().attributionTokens.firstStart});
-  servers_->wait_for_request("POST", "/app/submit_user_behavior/");
+  servers().wait_for_request("POST", "/app/submit_user_behavior/");
 }
 
 TEST_F(Welcome, ATokenWithoutAFinishedTutorialIsReplacedByANewGuest) {
@@ -97,7 +91,7 @@ TEST_F(Welcome, AReturningPlayerGoesStraightToTheMenuWithoutASignUp) {
   const int before = SignUps();
   h_.load_scene("welcome");
   ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "menu"; }));
-  servers_->wait_for_request("POST", "/app/submit_user_behavior/");
+  servers().wait_for_request("POST", "/app/submit_user_behavior/");
   Frames(30);
   EXPECT_EQ(SignUps(), before);
   EXPECT_TRUE(h_.scenes().find_node("NavigationManager - main/TopBar/ResourceBar")->active_self())
@@ -116,7 +110,7 @@ TEST_F(Welcome, AFailedSignUpOffersARetryAndHoldsTheTutorialUntilAnAccountExists
   EXPECT_FALSE(MorvaneEssentials::LoadingController::IsShowing());
   EXPECT_EQ(SessionOnDisk().user.token.value_or(""), "");
 
-  UseBackEnd(servers_->api_url());
+  UseBackEnd(servers().api_url());
   const int before = SignUps();
   h_.step_seconds(0.5);  // the dialog pops in
   h_.tap("NavigationManager - main/Dialogs/NoConnectionDialog/Dialog/Buttons/Retry");
@@ -126,23 +120,18 @@ TEST_F(Welcome, AFailedSignUpOffersARetryAndHoldsTheTutorialUntilAnAccountExists
 }
 
 // A back end whose quota lets no account in answers every sign-up with 400.
-class RefusedSignUp : public StartupFixture {
+class RefusedSignUp : public StartupFixture, public test_support::SuiteServers<class RefusedSignUpServers> {
  protected:
   static void SetUpTestSuite() {
     test_support::ServerOptions options;
     options.env = {{"TRAMZO_SIGNUP_QUOTA", "0"}};
-    servers_ = new test_support::TestServers(options);
+    StartServers(options);
   }
-  static void TearDownTestSuite() {
-    delete servers_;
-    servers_ = nullptr;
-  }
-  static test_support::TestServers* servers_;
+  static void TearDownTestSuite() { StopServers(); }
 };
-test_support::TestServers* RefusedSignUp::servers_ = nullptr;
 
 TEST_F(RefusedSignUp, ShowsTheToastAndQuitsThreeSecondsLater) {
-  UseBackEnd(servers_->api_url());
+  UseBackEnd(servers().api_url());
   h_.load_scene("welcome");
   Kavlo::Controllers::ScreenNotice* toast = nullptr;
   ASSERT_TRUE(RunUntil([&] { return (toast = h_.scenes().find_component<Kavlo::Controllers::ScreenNotice>()); }));
