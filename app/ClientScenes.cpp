@@ -6,6 +6,7 @@
 #include "app/services/AppServiceComponents.h"
 #include "app/startup/StartupComponents.h"
 #include "drawing/debug/DrawDebugScene.h"
+#include "drawing/tutorial/TutorialController.h"
 #include "match/MatchComponents.h"
 #include "engine/gallery/gallery.h"
 #include "engine/ui/ui_components.h"
@@ -31,6 +32,8 @@ void register_client_scenes(engine::SceneManager& scenes) {
   drawing::RegisterDrawDebugComponents();
   // The match: matchmaking page, the game scene's round, boards, clock, results and pens.
   Project::Game::Scripts::RegisterMatchComponents();
+  // The first drawings of a new player, judged offline by the round.
+  Project::Tutorial::RegisterDrawingTutorialComponents();
 }
 
 }  // namespace client

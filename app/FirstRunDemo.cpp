@@ -3,6 +3,7 @@
 #include "backend/session/DataManager.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/ui/screen.h"
 
 namespace client {
 
@@ -35,10 +36,23 @@ void FirstRunDemo::Play() {
     Say("guest account created (token " + user.token->substr(0, 8) + "…, saved in " +
         Kavlo::Helpers::GameData::FilePath().filename().string() + ")");
   }
+  if (scene == "tutorial" && !_tutorialPlayed) {
+    engine::input::Input* input = engine::ui::Screen::current() ? &engine::ui::Screen::current()->input() : nullptr;
+    if (!_tutorialHand.report) _tutorialHand.report = [this](const std::string& line) { Say("tutorial: " + line); };
+    if (input && !_tutorialHand.Play(*input)) {
+      _tutorialPlayed = true;
+      if (!_tutorialHand.Problem().empty()) return Fail("the tutorial: " + _tutorialHand.Problem());
+      Say(std::to_string(_tutorialHand.Recognised()) + " tutorial drawings recognised");
+    }
+    return;
+  }
   if (scene == "menu") {
-    Say("the menu is up; playing the first match");
+    // After the tutorial the menu opens on the match-making page, which joins by itself; a
+    // returning player (or a run without the tutorial) taps the match button.
+    Say(_tutorialPlayed ? "the menu is up on the first competition" : "the menu is up; playing a match");
     _match = &engine().scene_manager().persistent_scene().create_node("MatchDemo").add_component<MatchDemo>();
     _match->report = report;
+    _match->signIn = !_tutorialPlayed;
     return;
   }
   if (_framesInScene > kStepFrames) Fail("scene \"" + scene + "\" did not move on within a minute");

@@ -1,14 +1,16 @@
 #pragma once
 // A headless first run for demonstrations: the client starts at its splash scene and this
-// player watches it go through the welcome screen and the guest sign-up, then plays the first
-// match with the synthetic finger (MatchDemo) once the menu is up. It reports each step, one
-// line each, and the run ends with the match.
+// player watches it go through the welcome screen and the guest sign-up, draws the tutorial
+// through with the synthetic finger (TutorialHand), then plays the first match (MatchDemo) on
+// the match-making page the tutorial opens. It reports each step, one line each, and the run
+// ends with the match.
 
 #include <functional>
 #include <string>
 
 #include "app/MatchDemo.h"
 #include "engine/core/component.h"
+#include "tools/finger/TutorialHand.h"
 
 namespace client {
 
@@ -27,6 +29,8 @@ class FirstRunDemo : public engine::Component {
 
   std::string _scene;
   bool _accountReported = false;
+  bool _tutorialPlayed = false;
+  finger::TutorialHand _tutorialHand;
   int _framesInScene = 0;
   engine::Weak<MatchDemo> _match;
 };

@@ -105,6 +105,8 @@ void GameManager::start() {
     drawingManager->OnLineFinished = {};
     drawingManager->OnLineFinished.connect([this] { OnLineFinished(); }, this);
   }
+  // Last: the tutorial takes the predictor's results over from the round.
+  if (tutorialController) tutorialController->Init();
 }
 
 void GameManager::GuardTheBackKey() {
@@ -431,8 +433,8 @@ void GameManager::CheckUserDrawing(TensorPtr output, TensorPtr input, int firstW
         const auto own = OwnPlayer();
         SendUserDrawing(word, own ? own->currentPaint : _wordCounter);
       } else {
-        // No tutorial controller takes over here: the round only shows its guesses.
         _isSending = false;
+        if (tutorialController) tutorialController->ShowNextWords();
       }
       guess = cls;
       questionSign = false;
@@ -824,6 +826,7 @@ void GameManager::reflect(engine::Reflection<GameManager>& r) {
       .field("drawingManager", &GameManager::drawingManager)
       .field("inputGeneratorForAI", &GameManager::inputGeneratorForAI)
       .field("drawingPredictor", &GameManager::drawingPredictor)
+      .field("tutorialController", &GameManager::tutorialController)
       .field("word1Text", &GameManager::word1Text)
       .field("word2Text", &GameManager::word2Text)
       .field("word1ScoreText", &GameManager::word1ScoreText)

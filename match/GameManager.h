@@ -23,6 +23,7 @@
 #include "engine/ui/widgets.h"
 #include "match/MatchContext.h"
 #include "match/RivalBoardManager.h"
+#include "match/RoundTutorial.h"
 #include "match/RoomMessages.h"
 #include "ui/navigation/SceneController.h"
 #include "platform/inference/tensor.h"
@@ -90,6 +91,8 @@ class GameManager : public engine::Component, public GameContext {
   drawing::DrawingManager* drawingManager = nullptr;
   drawing::InputGeneratorForAI* inputGeneratorForAI = nullptr;
   drawing::DrawingPredictor* drawingPredictor = nullptr;
+  // Only in the tutorial scene.
+  RoundTutorial* tutorialController = nullptr;
   engine::ui::Text* word1Text = nullptr;
   engine::ui::Text* word2Text = nullptr;
   engine::ui::Text* word1ScoreText = nullptr;

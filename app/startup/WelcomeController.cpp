@@ -10,6 +10,7 @@
 #include "backend/helpers/PlatformServices.h"
 #include "backend/session/DataManager.h"
 #include "backend/settings/ClientSettings.h"
+#include "drawing/tutorial/TutorialController.h"
 #include "engine/core/log.h"
 #include "ui/dialogs/MessageController.h"
 #include "ui/navigation/LoadingController.h"
@@ -64,10 +65,7 @@ void WelcomeController::on_destroy() {
 
 void WelcomeController::LoadGameInBackground() {
   AnalyticsHelper::DesignEvent("Welcome:LoginAsGuest:LoadTutorial");
-  // The tutorial's own loader (TutorialController::LoadTutorialScene) sends its design event
-  // and starts this same load.
-  AnalyticsHelper::DesignEvent("Welcome:Tutorial:Loaded");
-  auto load = NavigationManager::LoadScene(kTutorialScene, engine::LoadMode::Single, {}, true);
+  auto load = Project::Tutorial::TutorialController::LoadTutorialScene();
   load.AsyncOperation->set_allow_activation(false);
   loadSceneData = std::move(load);
 }

@@ -12,7 +12,6 @@
 class WelcomeController : public engine::Component {
  public:
   static constexpr const char* kMenuScene = "menu";
-  static constexpr const char* kTutorialScene = "tutorial";
   static constexpr const char* kTooManyAccountsText =
       "به علت تلاش برای ساخت بیش از حد اکانت شما قادر به ساخت اکانت نیستید";
   static constexpr int kTooManyAccountsStatus = 400;

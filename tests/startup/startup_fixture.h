@@ -51,10 +51,6 @@ class StartupFixture : public engine::testing::HarnessTest {
     UiNavigationManager::NavigationManager::ClearStack();
     UseRemoteValues({});
     client::register_client_scenes(h_.scenes());
-    // The tutorial scene comes with the drawing tutorial; where this build has none yet, an
-    // empty scene of that name shows where the welcome screen hands over.
-    if (!h_.scenes().has_scene("tutorial"))
-      h_.scenes().register_scene("tutorial", [](engine::Scene& scene) { scene.create_node("Tutorial"); });
     network_ = std::make_unique<client::NetworkFrames>(h_.engine());
   }
   void TearDown() override {

@@ -68,8 +68,10 @@ TEST_F(Welcome, AFirstLaunchSignsUpAGuestAndOpensTheTutorialWithTheTokenSaved) {
                                              "Welcome:Completed"};
   EXPECT_TRUE(std::search(events.begin(), events.end(), expected.begin(), expected.end()) != events.end())
       << ::testing::PrintToString(events);
-  EXPECT_EQ(AttributionTokens(),
-            std::vector<std::string>{Kavlo::Settings::ClientSettings::Current().attributionTokens.firstStart});
+  const auto& tokens = Kavlo::Settings::ClientSettings::Current().attributionTokens;
+  ASSERT_FALSE(AttributionTokens().empty());
+  EXPECT_EQ(AttributionTokens().front(), tokens.firstStart);
+  EXPECT_FALSE(Contains(AttributionTokens(), tokens.returningStart));
   servers().wait_for_request("POST", "/app/submit_user_behavior/");
 }
 
