@@ -1,9 +1,12 @@
 #include "app/FirstRunDemo.h"
 
+#include "app/SessionStart.h"
 #include "backend/session/DataManager.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/ui/screen.h"
+#include "ui/menu/MenuController.h"
+#include "ui/navigation/PageController.h"
 
 namespace client {
 
@@ -35,10 +38,16 @@ void FirstRunDemo::Play() {
     _accountReported = true;
     Say("guest account created (token " + user.token->substr(0, 8) + "…, saved in " +
         Kavlo::Helpers::GameData::FilePath().filename().string() + ")");
+    // The game information (room kinds, time limits) the first competition needs; the home
+    // screen under the match-making page brings it too.
+    engine::Weak<FirstRunDemo> self(this);
+    LoadInitialData(this, [self](bool ok, const std::string& error) {
+      if (FirstRunDemo* demo = self.get()) ok ? demo->Say("game information loaded") : demo->Fail(error);
+    });
   }
   if (scene == "tutorial" && !_tutorialPlayed) {
     engine::input::Input* input = engine::ui::Screen::current() ? &engine::ui::Screen::current()->input() : nullptr;
-    if (!_tutorialHand.report) _tutorialHand.report = [this](const std::string& line) { Say("tutorial: " + line); };
+    if (!_tutorialHand.report) _tutorialHand.report = [this](const std::string& line) { Say(line); };
     if (input && !_tutorialHand.Play(*input)) {
       _tutorialPlayed = true;
       if (!_tutorialHand.Problem().empty()) return Fail("the tutorial: " + _tutorialHand.Problem());
@@ -47,8 +56,16 @@ void FirstRunDemo::Play() {
     return;
   }
   if (scene == "menu") {
-    // After the tutorial the menu opens on the match-making page, which joins by itself; a
-    // returning player (or a run without the tutorial) taps the match button.
+    if (_tutorialPlayed) {
+      // The tutorial asked the menu for its match-making page, which joins by itself. The
+      // home page is the one that opens it; until it does, the demo opens it after a while.
+      auto* page = Project::Menu::Common::MenuController::MenuPages[Project::Menu::Common::MenuPage::MatchMaking];
+      if (!page || !page->node().active_in_hierarchy()) {
+        if (_framesInScene < kPageWaitFrames) return;
+        Say("the menu did not open the match-making page by itself; opening it");
+        Project::Menu::Common::MenuController::ChangePage(Project::Menu::Common::MenuController::StartPage);
+      }
+    }
     Say(_tutorialPlayed ? "the menu is up on the first competition" : "the menu is up; playing a match");
     _match = &engine().scene_manager().persistent_scene().create_node("MatchDemo").add_component<MatchDemo>();
     _match->report = report;
