@@ -57,6 +57,11 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
       options.from_notification = static_cast<int>(id);
     } else if (arg == "--play-match") {
       options.play_match = true;
+    } else if (arg == "--exit-on-scene") {
+      options.exit_on_scene = value();
+      if (options.exit_on_scene.empty()) throw OptionError("--exit-on-scene needs a scene name");
+    } else if (arg == "--autoplay") {
+      options.autoplay = true;
     } else if (arg == "--list-scenes") {
       options.list_scenes = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -71,7 +76,7 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
 std::string client_usage() {
   return "usage: tramzo-client [--scene NAME] [--frames N] [--headless] [--screenshot FILE] [--size WxH]\n"
          "                     [--data DIR] [--setting KEY=VALUE]... [--from-notification ID] [--list-scenes]\n"
-         "                     [--play-match] [--help]\n"
+         "                     [--play-match] [--autoplay] [--exit-on-scene NAME] [--help]\n"
          "  --scene NAME    first scene to load (default: demo)\n"
          "  --frames N      stop after N frames (default: run until the game quits)\n"
          "  --headless      no window; every frame advances the clock by 1/60 s\n"
@@ -84,6 +89,10 @@ std::string client_usage() {
          "                  start as if the shown notification ID had been tapped\n"
          "  --play-match    sign in, open the menu and play one match with the synthetic finger at a\n"
          "                  phone's pace (headless too), printing what it does; ends with the match\n"
+         "  --autoplay      from the splash scene, let the first run play itself (welcome, guest sign-up,\n"
+         "                  the first match with the synthetic finger), printing what happened\n"
+         "  --exit-on-scene NAME\n"
+         "                  quit after the first frame drawn with scene NAME active\n"
          "  --list-scenes   print the scenes the client knows and exit\n"
          "  --help, -h      print this and exit\n";
 }

@@ -20,6 +20,11 @@ struct ClientOptions {
   // Plays one match headless with the synthetic finger (signing in first), at a real phone's
   // pace, reporting what it does; the run ends with the match.
   bool play_match = false;
+  // From the splash scene: the first run plays itself (welcome, guest sign-up, then the first
+  // match as --play-match plays it), reporting what happened; the run ends with the match.
+  bool autoplay = false;
+  // Quits after the first frame drawn with this scene active (for start-up timing); empty: no.
+  std::string exit_on_scene;
   bool list_scenes = false;
   bool help = false;
 };

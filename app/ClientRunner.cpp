@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/ClientScenes.h"
+#include "app/FirstRunDemo.h"
 #include "app/MatchDemo.h"
 #include "app/NetworkFrames.h"
 #include "app/services/DesktopShell.h"
@@ -96,7 +97,11 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
     return 2;
   }
   engine::Weak<MatchDemo> demo;
-  if (options.play_match) {
+  engine::Weak<FirstRunDemo> firstRun;
+  if (options.autoplay) {
+    firstRun = &scenes.persistent_scene().create_node("FirstRunDemo").add_component<FirstRunDemo>();
+    firstRun->report = [&out](const std::string& line) { out << line << std::endl; };
+  } else if (options.play_match) {
     // The demo brings the menu itself once it has signed in.
     demo = &scenes.persistent_scene().create_node("MatchDemo").add_component<MatchDemo>();
     demo->report = [&out](const std::string& line) { out << line << std::endl; };
@@ -114,10 +119,11 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
   for (std::int64_t frame = 0; frames == 0 || frame < frames; ++frame) {
     input.begin_frame();
     if (MatchDemo* player = demo.get()) player->Play();
+    if (FirstRunDemo* player = firstRun.get()) player->Play();
     if (options.headless) {
       stepped_clock.advance(kFrame);
       // A match is played against servers that count real time: the frames keep its pace.
-      if (options.play_match) {
+      if (options.play_match || options.autoplay) {
         next_frame += std::chrono::microseconds(kFrame);
         if (Clock::now() > next_frame + std::chrono::milliseconds(100)) next_frame = Clock::now();
         platform::net::IoPump::shared().run_for(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -139,6 +145,10 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
       window->present(screen.frame(), screen.repainted_regions());
     }
     if (engine.quit_requested()) break;
+    if (!options.exit_on_scene.empty() && scenes.active_scene_name() == options.exit_on_scene) {
+      out << "reached scene '" << options.exit_on_scene << "'\n";
+      break;
+    }
   }
   print_summary(engine, out);
   if (!options.screenshot.empty()) {

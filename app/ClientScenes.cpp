@@ -4,6 +4,7 @@
 #include "app/images/RemoteImage.h"
 #include "app/common/AppServices.h"
 #include "app/services/AppServiceComponents.h"
+#include "app/startup/StartupComponents.h"
 #include "drawing/debug/DrawDebugScene.h"
 #include "drawing/tutorial/TutorialController.h"
 #include "match/MatchComponents.h"
@@ -21,6 +22,8 @@ void register_client_scenes(engine::SceneManager& scenes) {
   RegisterAppServiceComponents();
   register_image_components();
   Project::Common::Scripts::RegisterAppServiceComponents();
+  // The first seconds: splash, welcome and the guest sign-up.
+  Project::Common::Scripts::RegisterStartupComponents();
   engine::gallery::register_gallery_components();
   UiNavigationManager::RegisterNavigationComponents();
   Project::Menu::Common::RegisterMenuComponents();

@@ -44,6 +44,10 @@ void MatchDemo::Next(Step step) {
 }
 
 void MatchDemo::start() {
+  if (!signIn) {
+    Next(Step::WaitingForMatch);
+    return;
+  }
   engine::Weak<MatchDemo> self(this);
   StartSession(this, [self](bool ok, const std::string& error) {
     MatchDemo* demo = self.get();

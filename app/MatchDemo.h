@@ -17,6 +17,9 @@ namespace client {
 class MatchDemo : public engine::Component {
  public:
   std::function<void(const std::string&)> report;
+  // False when the match-making page is already joining a match (after the tutorial): the demo
+  // then neither signs in nor opens the menu, it plays the match that comes.
+  bool signIn = true;
 
   void start() override;
   // One frame of play: call it after the frame's input was reset and before the frame runs,

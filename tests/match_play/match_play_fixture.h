@@ -36,6 +36,7 @@
 #include "platform/net/io_pump.h"
 #include "platform/room/client.h"
 #include "tests/support/held_room.h"
+#include "tests/support/paced_frames.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_servers.h"
 #include "tools/finger/SyntheticFinger.h"
@@ -108,28 +109,11 @@ class MatchPlayFixture : public engine::testing::HarnessTest {
   }
 
   // One frame at the pace of a real phone: the network runs until the frame is due.
-  void Frame() {
-    const auto due = last_frame_ + std::chrono::microseconds(engine::testing::Harness::kFrame);
-    const auto now = std::chrono::steady_clock::now();
-    if (due > now) platform::net::IoPump::shared().run_for(std::chrono::duration_cast<std::chrono::milliseconds>(due - now));
-    // The pump returns early when it has nothing to do: the frame still waits for its time.
-    std::this_thread::sleep_until(due);
-    platform::net::IoPump::shared().run_for(0ms);
-    last_frame_ = std::chrono::steady_clock::now();
-    h_.wall_clock().advance(engine::testing::Harness::kFrame);
-    h_.step_frames(1);
-  }
+  void Frame() { paced_.Frame(); }
   bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Frame();
-    }
-    return true;
+    return paced_.RunUntil(done, limit);
   }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) Frame();
-  }
+  void Frames(int count) { paced_.Frames(count); }
 
   // A guest made and the session filled as the welcome and home screens fill it.
   Kavlo::Models::UserModel SignIn() {
@@ -245,7 +229,7 @@ class MatchPlayFixture : public engine::testing::HarnessTest {
 
   std::filesystem::path folder_;
   std::unique_ptr<client::NetworkFrames> network_;
-  std::chrono::steady_clock::time_point last_frame_ = std::chrono::steady_clock::now();
+  test_support::PacedFrames paced_{h_};
 
  private:
   static inline test_support::TestServers* servers_ = nullptr;

@@ -7,17 +7,18 @@ import { field, intField, ok, Reply, type Route } from './http.ts';
 import { kavlo, publicUserModel } from './models.ts';
 import { ownUser } from './common.ts';
 import type { CatalogueCache } from './view.ts';
+import type { Settings } from './settings.ts';
 
 const EMAIL = /^([\w.-]+)@([\w-]+)((\.(\w){2,3})+)$/;
 
-export function accountRoutes(cache: CatalogueCache): Route[] {
+export function accountRoutes(cache: CatalogueCache, settings: Pick<Settings, 'signupQuotaPerDay'>): Route[] {
   const view = () => cache.get();
   return [
     {
       method: 'POST', path: '/user_management/create_account/', token: false, limited: true,
       handler: async (ctx) => {
         try {
-          const { user, token } = await ctx.db.tx((q) => createGuest(q, ctx.address));
+          const { user, token } = await ctx.db.tx((q) => createGuest(q, ctx.address, settings.signupQuotaPerDay));
           return ok(await ownUser(ctx, await view(), user.id, { token }));
         } catch (err) {
           if (err instanceof AccountError && err.code === 'too_many')

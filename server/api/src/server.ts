@@ -180,7 +180,7 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
   const port = (outer.address() as net.AddressInfo).port;
   base = baseUrl(settings, port);
   cache.base = base;
-  for (const r of [...appRoutes(cache, settings), ...accountRoutes(cache), ...economyRoutes(cache, settings), ...socialRoutes(cache)]) {
+  for (const r of [...appRoutes(cache, settings), ...accountRoutes(cache, settings), ...economyRoutes(cache, settings), ...socialRoutes(cache)]) {
     routes.set(`${r.method} ${r.path}`, r);
     paths.add(r.path);
   }

@@ -16,6 +16,11 @@ export interface Settings {
   storeSecrets: Record<string, string>;
   /** Requests per minute and address on the login, code and guest endpoints. */
   sensitiveRatePerMinute: number;
+  /**
+   * Guest accounts one address may make in a day; unset, the database's economy rule holds.
+   * A local back end for play raises it, so that repeated first runs are not refused.
+   */
+  signupQuotaPerDay?: number;
   logRequests: boolean;
   /** Milliseconds a client has for a request's head, and for the whole request; slower ones get 408 and are closed. */
   headersTimeoutMs: number;
@@ -34,7 +39,8 @@ export interface Settings {
 
 const FILE_KEYS: Record<string, keyof Settings> = {
   host: 'host', port: 'port', data_dir: 'dataDir', database_url: 'databaseUrl', public_url: 'publicUrl',
-  rooms_url: 'roomsUrl', store_secrets: 'storeSecrets', sensitive_rate_per_minute: 'sensitiveRatePerMinute', log_requests: 'logRequests',
+  rooms_url: 'roomsUrl', store_secrets: 'storeSecrets', sensitive_rate_per_minute: 'sensitiveRatePerMinute',
+  signup_quota_per_day: 'signupQuotaPerDay', log_requests: 'logRequests',
   headers_timeout_ms: 'headersTimeoutMs', request_timeout_ms: 'requestTimeoutMs', shutdown_ms: 'shutdownMs',
   tls_cert: 'tlsCert', tls_key: 'tlsKey',
 };
@@ -42,6 +48,13 @@ const FILE_KEYS: Record<string, keyof Settings> = {
 function milliseconds(name: string, value: unknown): number {
   const n = Number(value);
   if (!Number.isInteger(n) || n <= 0) throw new Error(`${name} must be a whole number of milliseconds above 0, not "${String(value)}"`);
+  return n;
+}
+
+function quota(name: string, value: unknown): number | undefined {
+  if (value === undefined || value === '') return undefined;
+  const n = Number(value);
+  if (!Number.isInteger(n) || n < 0) throw new Error(`${name} must be a whole number of accounts of 0 or more, not "${String(value)}"`);
   return n;
 }
 
@@ -73,6 +86,7 @@ export function loadSettings(env: NodeJS.ProcessEnv = process.env, overrides: Pa
       myket: env.TRAMZO_STORE_SECRET_MYKET ?? fromFile.storeSecrets?.myket ?? '',
     }).filter(([, key]) => key !== '')),
     sensitiveRatePerMinute: Number(env.TRAMZO_SENSITIVE_RATE ?? fromFile.sensitiveRatePerMinute ?? 30),
+    signupQuotaPerDay: quota('TRAMZO_SIGNUP_QUOTA', env.TRAMZO_SIGNUP_QUOTA ?? fromFile.signupQuotaPerDay),
     logRequests: (env.TRAMZO_LOG_REQUESTS ?? String(fromFile.logRequests ?? '0')) === '1',
     headersTimeoutMs: milliseconds('TRAMZO_API_HEADERS_TIMEOUT_MS', env.TRAMZO_API_HEADERS_TIMEOUT_MS ?? fromFile.headersTimeoutMs ?? 60_000),
     requestTimeoutMs: milliseconds('TRAMZO_API_REQUEST_TIMEOUT_MS', env.TRAMZO_API_REQUEST_TIMEOUT_MS ?? fromFile.requestTimeoutMs ?? 300_000),

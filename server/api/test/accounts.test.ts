@@ -171,3 +171,31 @@ test('profile answers are stored', async () => {
   const row = await s.db.one<{ insta_id: string; age_range: number }>('SELECT insta_id, age_range FROM users WHERE id = ?', [g.id]);
   assert.deepEqual([row!.insta_id, Number(row!.age_range)], ['negin.art', 4]);
 });
+
+test('the sign-up quota setting replaces the database rule for that back end', async () => {
+  // [rule in the database, quota setting, answers to successive sign-ups from one address]
+  const cases: [number, number, number[]][] = [[1, 3, [200, 200, 200, 400]], [20, 1, [200, 400]], [2, 0, [400]]];
+  for (const [rule, quota, want] of cases) {
+    const local = await TestServer.start({ signupQuotaPerDay: quota });
+    try {
+      await putSetting(local.db, 'economy', { ...(await economyRules(local.db)), guest_accounts_per_address_per_day: rule });
+      const answers = [];
+      for (let i = 0; i < want.length; i++) answers.push((await local.post('/user_management/create_account/', {})).status);
+      assert.deepEqual(answers, want, `rule ${rule}, quota ${quota}`);
+    } finally {
+      await local.stop();
+    }
+  }
+});
+
+test('the sign-up quota setting is a whole number of 0 or more', async () => {
+  const { loadSettings } = await import('../src/settings.ts');
+  const cases: [string | undefined, number | undefined | 'error'][] = [
+    [undefined, undefined], ['', undefined], ['0', 0], ['500', 500], ['-1', 'error'], ['2.5', 'error'], ['many', 'error'],
+  ];
+  for (const [text, want] of cases) {
+    const env = text === undefined ? {} : { TRAMZO_SIGNUP_QUOTA: text };
+    if (want === 'error') assert.throws(() => loadSettings(env), /TRAMZO_SIGNUP_QUOTA/, String(text));
+    else assert.equal(loadSettings(env).signupQuotaPerDay, want, String(text));
+  }
+});

@@ -76,15 +76,16 @@ async function unusedValue(q: Queryable, column: 'username_lower' | 'invitation_
 /**
  * A guest account with a readable name ("guest" and five digits, a letter added when
  * those run short), the starting coins and the default pen. Throws AccountError
- * "too_many" when the address made its quota of accounts in the last day.
+ * "too_many" when the address made its quota of accounts in the last day (`quota`, else the
+ * economy rule).
  */
-export async function createGuest(q: Queryable, address: string): Promise<{ user: UserRow; token: string }> {
+export async function createGuest(q: Queryable, address: string, quota?: number): Promise<{ user: UserRow; token: string }> {
   const rules = await economyRules(q);
   const config = await clientConfig(q);
   const now = Date.now();
   const recent = await q.one<{ n: number }>('SELECT COUNT(*) AS n FROM users WHERE signup_address = ? AND created_at > ?',
     [address, now - 86_400_000]);
-  if (Number(recent?.n ?? 0) >= rules.guest_accounts_per_address_per_day) throw new AccountError('too_many', 'too many accounts');
+  if (Number(recent?.n ?? 0) >= (quota ?? rules.guest_accounts_per_address_per_day)) throw new AccountError('too_many', 'too many accounts');
   let tries = 0;
   const username = await unusedValue(q, 'username_lower', () =>
     'guest' + randomFrom('0123456789', 5) + (tries++ > 5 ? randomFrom('abcdefghijkmnpqrstuvwxyz', 2) : ''));

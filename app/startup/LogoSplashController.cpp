@@ -1,0 +1,29 @@
+#include "app/startup/LogoSplashController.h"
+
+#include "engine/core/engine.h"
+
+void LogoSplashController::start() {
+  auto& tweens = engine().tweens();
+  if (logo) {
+    logo->transform().set_local_scale({0.72f, 0.72f});
+    tweens.scale(*logo, 1.0f, kLogoInSeconds).set_ease(engine::Ease::OutBack).link(*logo);
+  }
+  if (logoGroup) {
+    logoGroup->alpha = 0;
+    tweens.fade(*logoGroup, 1, kLogoInSeconds * 0.8f).link(*logoGroup);
+  }
+  start_routine(ShowLogo());
+}
+
+engine::Routine LogoSplashController::ShowLogo() {
+  co_await engine::wait_seconds(kLogoSeconds);
+  GoNextScene();
+}
+
+void LogoSplashController::GoNextScene() { engine().scene_manager().load_async(kNextScene, engine::LoadMode::Single); }
+
+void LogoSplashController::reflect(engine::Reflection<LogoSplashController>& r) {
+  r.field("logo", &LogoSplashController::logo)
+      .field("logoGroup", &LogoSplashController::logoGroup)
+      .method("GoNextScene", &LogoSplashController::GoNextScene);
+}
