@@ -162,10 +162,8 @@ TEST_F(HomeTest, TheMessagesButtonIsMarkedAsSoonAsOneMessageIsUnread) {
 }
 
 TEST_F(HomeTest, ARefusedTokenResetsTheSessionAndOpensTheWelcomeScene) {
-  // The start-up's own scene when it is there, else an empty one of that name.
-  auto names = h_.scenes().scene_names();
-  if (std::find(names.begin(), names.end(), "welcome") == names.end())
-    h_.scenes().register_scene("welcome", [](engine::Scene&) {});
+  // An empty scene of that name: the real one would go on at once to a new guest account.
+  h_.scenes().register_scene("welcome", [](engine::Scene&) {});
   DataManager::gameData().user.token = "not-a-session";
   DataManager::gameData().localData.numberOfDaysLoggedIn = 9;
   load_menu(false);
