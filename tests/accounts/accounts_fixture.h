@@ -7,7 +7,6 @@
 #include <regex>
 #include <string>
 
-#include "backend/helpers/InitializingStatus.h"
 #include "engine/core/log.h"
 #include "engine/ui/input_field.h"
 #include "tests/backend_web/web_fixture.h"
@@ -36,15 +35,13 @@ class AccountForms : public web_test::WebTest {
     // The profile is opened from a menu that has loaded the game information already: the home
     // page keeps the session each test sets up, and its start-up sends nothing and hides no
     // loading overlay while a form waits for its answer.
-    status().Value(std::string(Kavlo::Helpers::InitializingStatus::Initialized));
+    menu_test::MarkGameInformationLoaded();
   }
   void TearDown() override {
     NavigationManager::ClearStack();
-    status().Value(std::string(Kavlo::Helpers::InitializingStatus::NotStarted));
+    menu_test::MarkGameInformationLoaded(false);
     WebTest::TearDown();
   }
-
-  static Kavlo::Helpers::Observable<std::string>& status() { return Kavlo::Helpers::initializingStatus(); }
 
   // A guest signed up as the game does, with its record in the session.
   Kavlo::Models::UserModel guest() {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "backend/api/ServerApi.h"
-#include "backend/helpers/InitializingStatus.h"
 #include "backend/helpers/PlatformServices.h"
 #include "backend/settings/ClientSettings.h"
 #include "engine/core/paths.h"
@@ -33,8 +32,6 @@ namespace shop_test {
 
 using Kavlo::Controllers::ShopController;
 using Kavlo::Controllers::StoreServices;
-using Kavlo::Helpers::InitializingStatus;
-using Kavlo::Helpers::initializingStatus;
 using Kavlo::Helpers::PlatformServices;
 using Project::Common::Controllers::DataManager;
 using Project::Menu::Common::MenuController;
@@ -66,7 +63,7 @@ class ShopTest : public web_test::WebTest {
     LoadGameInformation();
     // The shop is reached from a menu that has loaded the game information already: the home
     // page keeps the session each test sets up instead of fetching it again.
-    initializingStatus().Value(std::string(InitializingStatus::Initialized));
+    menu_test::MarkGameInformationLoaded();
   }
   void TearDown() override {
     NavigationManager::ClearStack();
@@ -74,7 +71,7 @@ class ShopTest : public web_test::WebTest {
     analytics_.reset();
     ForgetStores();
     MenuController::market = MenuController::Market::bazar;
-    initializingStatus().Value(std::string(InitializingStatus::NotStarted));
+    menu_test::MarkGameInformationLoaded(false);
     WebTest::TearDown();
   }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/common/AppServices.h"
+#include "backend/helpers/InitializingStatus.h"
 #include "backend/helpers/PlatformServices.h"
 #include "backend/session/DataManager.h"
 #include "backend/session/GameData.h"
@@ -49,6 +50,14 @@ inline void PrepareMenuScene() {
   adverts.seed = 17;
   Kavlo::Helpers::PlatformServices::UseAdverts(
       std::make_unique<platform::adverts::EmulatedAdvertNetwork>(Kavlo::Helpers::PlatformServices::SteadyNow, adverts));
+}
+
+// Whether this run has loaded the game information. Once it has, the home page keeps the session
+// a test set up on every menu load instead of fetching it again from the back end.
+inline void MarkGameInformationLoaded(bool loaded = true) {
+  using Kavlo::Helpers::InitializingStatus;
+  Kavlo::Helpers::initializingStatus().Value(
+      std::string(loaded ? InitializingStatus::Initialized : InitializingStatus::NotStarted));
 }
 
 class MenuTest : public engine::testing::HarnessTest {
