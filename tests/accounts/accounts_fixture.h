@@ -32,9 +32,14 @@ class AccountForms : public web_test::WebTest {
   void SetUp() override {
     WebTest::SetUp();
     menu_test::PrepareMenuScene();
+    // The profile is opened from a menu that has loaded the game information already: the home
+    // page keeps the session each test sets up, and its start-up sends nothing and hides no
+    // loading overlay while a form waits for its answer.
+    menu_test::MarkGameInformationLoaded();
   }
   void TearDown() override {
     NavigationManager::ClearStack();
+    menu_test::MarkGameInformationLoaded(false);
     WebTest::TearDown();
   }
 

@@ -98,6 +98,9 @@ TEST_F(ShopCards, AVideoWatchedToTheEndPaysTheConfiguredCoinsAndStartsTheTimer) 
   EXPECT_EQ(coins(), before + 45);
   EXPECT_EQ(data.localData.NumberOfADRewards, 1);
   EXPECT_EQ(h_.text(kCoins + "Timers/VideoCoin/Claim/Label"), "1:0");
+  const auto due = reminders(ShopController::VideoCoinTitle);
+  ASSERT_EQ(due.size(), 1u) << "the reminder that the next reward video is ready";
+  EXPECT_NEAR(due[0], data.config.CoinEarningWithVideoTime, 0.01);
   PlatformServices::UseAdverts(nullptr);
 }
 

@@ -252,6 +252,9 @@ TEST_F(ShopPurchases, AFreeCoinClaimGrantsTheConfiguredAmountWhateverTheReplyNam
   EXPECT_EQ(coins(), before + 77);
   EXPECT_EQ(data.localData.NumberOfFreeCoins, 1);
   EXPECT_EQ(h_.text(kCoins + "Timers/FreeCoin/Claim/Label"), "4:0");
+  const auto due = reminders(ShopController::FreeCoinTitle);
+  ASSERT_EQ(due.size(), 1u) << "the reminder that the next free coins are ready";
+  EXPECT_NEAR(due[0], data.config.FreeCoinEarningTime, 0.01);
   EXPECT_FALSE(h_.node(kCoins + "Timers/FreeCoin/Claim").get_component<engine::ui::Button>()->interactable);
 }
 

@@ -61,6 +61,9 @@ class ShopTest : public web_test::WebTest {
     ShopController::chargePenIndex = -1;
     guest = sign_up();
     LoadGameInformation();
+    // The shop is reached from a menu that has loaded the game information already: the home
+    // page keeps the session each test sets up instead of fetching it again.
+    menu_test::MarkGameInformationLoaded();
   }
   void TearDown() override {
     NavigationManager::ClearStack();
@@ -68,6 +71,7 @@ class ShopTest : public web_test::WebTest {
     analytics_.reset();
     ForgetStores();
     MenuController::market = MenuController::Market::bazar;
+    menu_test::MarkGameInformationLoaded(false);
     WebTest::TearDown();
   }
 
@@ -181,6 +185,16 @@ class ShopTest : public web_test::WebTest {
     return std::stoi(m[1]);
   }
   int coins() { return DataManager::gameData().user.coin; }
+  // The reminders titled `title` waiting on the game's channel, each as the hours until it is due.
+  std::vector<double> reminders(std::string_view title) {
+    std::vector<double> hours;
+    auto* notifications = PlatformServices::DesktopNotifications();
+    if (!notifications) return hours;
+    for (const auto& s : notifications->pending())
+      if (s.notification.title == title && s.channel_id == "channel_id")
+        hours.push_back(double(s.notification.fire_time_us - PlatformServices::UtcNow()) / 3.6e9);
+    return hours;
+  }
   std::vector<std::string> designs(const std::string& prefix) {
     std::vector<std::string> out;
     for (const auto& r : sink->of("game", "design"))

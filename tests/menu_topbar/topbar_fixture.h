@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "backend/helpers/InitializingStatus.h"
 #include "backend/helpers/PlatformServices.h"
 #include "menu/topbar/TopBarController.h"
 #include "platform/analytics/analytics_event.h"
@@ -40,7 +39,7 @@ class TopBarTest : public web_test::WebTest {
     guest = sign_up();
     // The session stands as each test sets it: the menu of a run that has loaded the game
     // information already, so the home page does not fetch it again.
-    Kavlo::Helpers::initializingStatus().Value(std::string(Kavlo::Helpers::InitializingStatus::Initialized));
+    menu_test::MarkGameInformationLoaded();
   }
   void TearDown() override {
     NavigationManager::ClearStack();

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/common/AppServices.h"
+#include "app/services/AppServiceComponents.h"
+#include "backend/helpers/InitializingStatus.h"
 #include "backend/helpers/PlatformServices.h"
 #include "backend/session/DataManager.h"
 #include "backend/session/GameData.h"
@@ -15,6 +17,7 @@
 #include "match/MatchComponents.h"
 #include "menu/topbar/TopBarController.h"
 #include "platform/adverts/emulated_advert_network.h"
+#include "platform/notifications/desktop_notifications.h"
 #include "tests/backend/test_folder.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialogs/MessageController.h"
@@ -36,6 +39,7 @@ using UiNavigationManager::NavigationManager;
 inline void PrepareMenuScene() {
   UiNavigationManager::RegisterNavigationComponents();
   Project::Common::Scripts::RegisterAppServiceComponents();
+  RegisterAppServiceComponents();  // the reminders the shop schedules
   Kavlo::Controllers::RegisterMessageComponents();
   Project::Menu::Common::RegisterMenuComponents();
   Kavlo::Controllers::RegisterTopBarComponents();
@@ -49,6 +53,20 @@ inline void PrepareMenuScene() {
   adverts.seed = 17;
   Kavlo::Helpers::PlatformServices::UseAdverts(
       std::make_unique<platform::adverts::EmulatedAdvertNetwork>(Kavlo::Helpers::PlatformServices::SteadyNow, adverts));
+  // The menu reschedules its reminder at every load: each test starts with none, in a file of
+  // its process alone (tests run side by side).
+  const auto reminders = test_support::own_temp_dir("menu-notifications") / "notifications.json";
+  std::filesystem::remove(reminders);
+  Kavlo::Helpers::PlatformServices::UseNotifications(std::make_unique<platform::notifications::DesktopNotifications>(
+      reminders, Kavlo::Helpers::PlatformServices::UtcNow));
+}
+
+// Whether this run has loaded the game information. Once it has, the home page keeps the session
+// a test set up on every menu load instead of fetching it again from the back end.
+inline void MarkGameInformationLoaded(bool loaded = true) {
+  using Kavlo::Helpers::InitializingStatus;
+  Kavlo::Helpers::initializingStatus().Value(
+      std::string(loaded ? InitializingStatus::Initialized : InitializingStatus::NotStarted));
 }
 
 class MenuTest : public engine::testing::HarnessTest {
