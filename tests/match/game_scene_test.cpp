@@ -647,7 +647,9 @@ TEST_F(GameOverMenu, ContinuingFromTheResultsBringsTheMenuBackAndCreditsTheExper
       h_.tap("FinishCanvas/Dialog/Continue");
     h_.step_seconds(1);
     EXPECT_FALSE(InGame()) << "the results page closes and the match with it";
-    h_.step_seconds(2);
+    // The top bar opens the level road and plays its fill before the experience counts, then
+    // pauses: about five and a half seconds in all, over before the next case starts.
+    h_.step_seconds(6);
     EXPECT_EQ(user.xp, 10 + xp);
     EXPECT_EQ(Kavlo::Helpers::GameData::Load().user.xp, 10 + xp) << "saved";
     bool back = false;
