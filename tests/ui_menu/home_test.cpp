@@ -3,6 +3,7 @@
 // messages mark, and the three ways a load can fail.
 #include <algorithm>
 
+#include "app/ClientScenes.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "menu/home/HomeController.h"
@@ -163,17 +164,19 @@ TEST_F(HomeTest, TheMessagesButtonIsMarkedAsSoonAsOneMessageIsUnread) {
 }
 
 TEST_F(HomeTest, ARefusedTokenResetsTheSessionAndOpensTheWelcomeScene) {
-  // The start-up's own scene when it is there, else an empty one of that name.
-  auto names = h_.scenes().scene_names();
-  if (std::find(names.begin(), names.end(), "welcome") == names.end())
-    h_.scenes().register_scene("welcome", [](engine::Scene&) {});
+  // The client's own scenes: the welcome screen, which makes a new guest in place of the
+  // refused one and opens the tutorial for it.
+  client::register_client_scenes(h_.scenes());
   DataManager::gameData().user.token = "not-a-session";
   DataManager::gameData().localData.numberOfDaysLoggedIn = 9;
   load_menu(false);
-  ASSERT_TRUE(run_until([&] { return h_.scenes().active_scene_name() == "welcome"; }));
+  // Only the welcome screen opens the tutorial, once it has signed the new guest up.
+  ASSERT_TRUE(run_until([&] { return h_.scenes().active_scene_name() == "tutorial"; }));
+  EXPECT_EQ(h_.scenes().find_scene("menu"), nullptr);
   EXPECT_EQ(status().Value(), "notStarted");
-  EXPECT_FALSE(DataManager::gameData().user.token.has_value());
   EXPECT_EQ(DataManager::gameData().localData.numberOfDaysLoggedIn, 0);
+  const auto token = Kavlo::Helpers::GameData::Load().user.token.value_or("");
+  EXPECT_EQ(token.size(), 40u) << "a new guest's token, saved";
   EXPECT_EQ(Kavlo::Helpers::GameData::Load().localData.numberOfDaysLoggedIn, 0);  // the file too
 }
 
