@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "menu/home/HomeController.h"
-#include "platform/adverts/emulated_advert_network.h"
+#include "tests/support/reliable_adverts.h"
 #include "tests/support/reply_dropping_proxy.h"
 #include "tests/ui_menu/home_fixture.h"
 #include "ui/navigation/LoadingController.h"
@@ -254,13 +254,8 @@ TEST_F(HomeTest, PlayChecksTheEntryFeeBeforeMatchmaking) {
 }
 
 TEST_F(HomeTest, TheBackKeyOnHomeAsksBeforeQuittingWithTheNativeAdvertInTheDialog) {
-  // A network whose adverts always come: a failed native load shows no advert, by design.
-  platform::adverts::EmulationOptions adverts;
-  adverts.min_load_seconds = adverts.max_load_seconds = 0.2;
-  adverts.failure_chance = 0;
-  adverts.seed = 17;
-  PlatformServices::UseAdverts(
-      std::make_unique<platform::adverts::EmulatedAdvertNetwork>(PlatformServices::SteadyNow, adverts));
+  // A failed native load shows no advert, by design: here the advert always comes.
+  test_support::UseAdvertsThatAlwaysLoad(0.2, 17);
   load_menu();
   // The back key waits while a page moves.
   auto still = [] { return !MorvaneEssentials::UiNavigationManager::PageAnimation::IsPlayingAnimation; };
