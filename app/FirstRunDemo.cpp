@@ -1,6 +1,5 @@
 #include "app/FirstRunDemo.h"
 
-#include "app/SessionStart.h"
 #include "backend/session/DataManager.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -38,12 +37,6 @@ void FirstRunDemo::Play() {
     _accountReported = true;
     Say("guest account created (token " + user.token->substr(0, 8) + "…, saved in " +
         Kavlo::Helpers::GameData::FilePath().filename().string() + ")");
-    // The game information (room kinds, time limits) the first competition needs; the home
-    // screen under the match-making page brings it too.
-    engine::Weak<FirstRunDemo> self(this);
-    LoadInitialData(this, [self](bool ok, const std::string& error) {
-      if (FirstRunDemo* demo = self.get()) ok ? demo->Say("game information loaded") : demo->Fail(error);
-    });
   }
   if (scene == "tutorial" && !_tutorialPlayed) {
     engine::input::Input* input = engine::ui::Screen::current() ? &engine::ui::Screen::current()->input() : nullptr;
@@ -57,13 +50,12 @@ void FirstRunDemo::Play() {
   }
   if (scene == "menu") {
     if (_tutorialPlayed) {
-      // The tutorial asked the menu for its match-making page, which joins by itself. The
-      // home page is the one that opens it; until it does, the demo opens it after a while.
+      // The tutorial asked the menu for its match-making page: the home screen opens it once
+      // the game information is in, and the page joins by itself.
       auto* page = Project::Menu::Common::MenuController::MenuPages[Project::Menu::Common::MenuPage::MatchMaking];
       if (!page || !page->node().active_in_hierarchy()) {
-        if (_framesInScene < kPageWaitFrames) return;
-        Say("the menu did not open the match-making page by itself; opening it");
-        Project::Menu::Common::MenuController::ChangePage(Project::Menu::Common::MenuController::StartPage);
+        if (_framesInScene > kStepFrames) Fail("the menu did not open the match-making page within a minute");
+        return;
       }
     }
     Say(_tutorialPlayed ? "the menu is up on the first competition" : "the menu is up; playing a match");

@@ -19,7 +19,6 @@ class FirstRunDemo : public engine::Component {
   std::function<void(const std::string&)> report;
   // Frames the run may take before it gives up (a minute's worth at 60 a second, per step).
   static constexpr int kStepFrames = 60 * 60;
-  static constexpr int kPageWaitFrames = 120;
 
   // One frame of play, before the frame runs (as MatchDemo::Play).
   void Play();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "drawing/DrawingManager.h"
+#include "drawing/DrawingPredictor.h"
 #include "drawing/debug/DrawDebugScene.h"
 #include "engine/core/core.h"
 #include "engine/core/log.h"
@@ -28,15 +29,27 @@ class Finger : public engine::testing::HarnessTest {
     h_.step_frames();
     guesses = h_.node("Canvas/Guesses").get_component<engine::ui::Text>();
   }
-  // Feeds the drawing one event per frame, as a hand would; then waits for the guesses.
+  // Feeds the drawing one event per frame, as a hand would; then waits for the guesses of the
+  // whole drawing. Each finished stroke asks for a prediction and the network runs on its own
+  // thread, so an earlier stroke's guesses may show first: the drawing's own are in once every
+  // stroke has finished and the predictor has nothing running or waiting.
   void Draw(SyntheticFinger& hand) {
+    auto& canvas = *engine::find_component_in_scene<drawing::DrawingManager>(*h_.scenes().active_scene());
+    auto& predictor = *engine::find_component_in_scene<drawing::DrawingPredictor>(*h_.scenes().active_scene());
+    std::size_t finished = 0;
+    const base::ListenerId counting = canvas.OnLineFinished.connect([&finished] { ++finished; });
     h_.move({540, 800});  // the finger comes over the board: drawing is enabled
     while (hand.Feed(h_.input())) h_.step_frames();
+    auto settled = [&] {
+      return finished >= hand.Strokes().size() && !predictor.isBusy() && !predictor.waitingInput() &&
+             !guesses->text().empty();
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (guesses->text().empty() && std::chrono::steady_clock::now() < deadline) {
+    while (!settled() && std::chrono::steady_clock::now() < deadline) {
       h_.step_frames();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    canvas.OnLineFinished.disconnect(counting);
   }
   int StrokesOnTheBoard() {
     auto* manager = engine::find_component_in_scene<drawing::DrawingManager>(*h_.scenes().active_scene());

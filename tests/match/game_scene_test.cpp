@@ -18,10 +18,10 @@
 #include "match/TimerController.h"
 #include "menu/adverts/ADController.h"
 #include "menu/shop/ShopController.h"
-#include "platform/adverts/emulated_advert_network.h"
 #include "platform/analytics/emulated_analytics.h"
 #include "tests/match/match_fixture.h"
 #include "tests/support/held_room.h"
+#include "tests/support/reliable_adverts.h"
 #include "tests/support/screenshots.h"
 #include "tools/finger/SyntheticFinger.h"
 #include "ui/dialogs/MessageController.h"
@@ -647,7 +647,9 @@ TEST_F(GameOverMenu, ContinuingFromTheResultsBringsTheMenuBackAndCreditsTheExper
       h_.tap("FinishCanvas/Dialog/Continue");
     h_.step_seconds(1);
     EXPECT_FALSE(InGame()) << "the results page closes and the match with it";
-    h_.step_seconds(2);
+    // The top bar opens the level road and plays its fill before the experience counts, then
+    // pauses: about five and a half seconds in all, over before the next case starts.
+    h_.step_seconds(6);
     EXPECT_EQ(user.xp, 10 + xp);
     EXPECT_EQ(Kavlo::Helpers::GameData::Load().user.xp, 10 + xp) << "saved";
     bool back = false;
@@ -657,12 +659,7 @@ TEST_F(GameOverMenu, ContinuingFromTheResultsBringsTheMenuBackAndCreditsTheExper
 }
 
 TEST_F(GameOverMenu, TheBannerHiddenForTheMatchShowsAgainInTheMenuFromLevelThree) {
-  platform::adverts::EmulationOptions options;
-  options.min_load_seconds = options.max_load_seconds = 0.2;
-  options.failure_chance = 0;
-  options.seed = 3;
-  PlatformServices::UseAdverts(
-      std::make_unique<platform::adverts::EmulatedAdvertNetwork>(PlatformServices::SteadyNow, options));
+  test_support::UseAdvertsThatAlwaysLoad(0.2, 3);
   for (const int level : {2, 3}) {
     SCOPED_TRACE(level);
     Kavlo::Controllers::ADController::_bannerAd.reset();

@@ -32,8 +32,15 @@ class Welcome : public StartupFixture, public test_support::SuiteServers<class W
       if (line.starts_with(std::string("POST ") + kSignUp + " ")) ++count;
     return count;
   }
-  // A real account's token, as an earlier run would have kept it.
+  // The back end logs a request after its reply has gone: the count once the `nth` sign-up's
+  // line is in (or the wait has given up).
+  static int SignUpsOnceLogged(int nth) {
+    servers().wait_for_request("POST", kSignUp, nth);
+    return SignUps();
+  }
+  // A real account's token, as an earlier run would have kept it; its sign-up counted.
   static std::string MadeAccountToken() {
+    const int made = SignUps() + 1;
     std::optional<std::string> token;
     platform::net::HttpRequest request;
     request.method = "POST";
@@ -43,6 +50,7 @@ class Welcome : public StartupFixture, public test_support::SuiteServers<class W
       token = at == std::string::npos ? "" : reply.body.substr(at + 9, 40);
     });
     EXPECT_TRUE(platform::net::IoPump::shared().run_until([&] { return token.has_value(); }, 20s));
+    EXPECT_EQ(SignUpsOnceLogged(made), made);
     return token.value_or("");
   }
 };
@@ -56,7 +64,7 @@ TEST_F(Welcome, AFirstLaunchSignsUpAGuestAndOpensTheTutorialWithTheTokenSaved) {
   ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "welcome"; }));
   ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "tutorial"; }));
   EXPECT_EQ(h_.scenes().find_scene("welcome"), nullptr);
-  EXPECT_EQ(SignUps(), before + 1);
+  EXPECT_EQ(SignUpsOnceLogged(before + 1), before + 1);
 
   const GameData saved = SessionOnDisk();
   ASSERT_EQ(saved.user.token.value_or("").size(), 40u);
@@ -81,7 +89,7 @@ TEST_F(Welcome, ATokenWithoutAFinishedTutorialIsReplacedByANewGuest) {
   const int before = SignUps();
   h_.load_scene("welcome");
   ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "tutorial"; }));
-  EXPECT_EQ(SignUps(), before + 1);
+  EXPECT_EQ(SignUpsOnceLogged(before + 1), before + 1);
   const GameData saved = SessionOnDisk();
   EXPECT_EQ(saved.user.token.value_or("").size(), 40u);
   EXPECT_NE(saved.user.token.value_or(""), old);
@@ -117,7 +125,7 @@ TEST_F(Welcome, AFailedSignUpOffersARetryAndHoldsTheTutorialUntilAnAccountExists
   h_.step_seconds(0.5);  // the dialog pops in
   h_.tap("NavigationManager - main/Dialogs/NoConnectionDialog/Dialog/Buttons/Retry");
   ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "tutorial"; }));
-  EXPECT_EQ(SignUps(), before + 1);
+  EXPECT_EQ(SignUpsOnceLogged(before + 1), before + 1);
   EXPECT_EQ(SessionOnDisk().user.token.value_or("").size(), 40u);
 }
 

@@ -1,7 +1,6 @@
 // A new player's first minutes against the real back end and room server: a guest account,
 // the tutorial drawn through by people's drawings and judged by the real recogniser, then the
-// final dialog's button bringing in the menu, asked for the match-making page and the tutorial's
-// room kind.
+// final dialog's button bringing in the menu, which opens the match-making page the tutorial asked for.
 #include <fstream>
 #include <sstream>
 
@@ -48,13 +47,23 @@ TEST_F(FirstCompetition, ThreeRecognisedDrawingsLeadFromTheTutorialToTheFirstCom
   ASSERT_EQ(hand.Problem(), "") << story;
   EXPECT_EQ(hand.Recognised(), 3);
 
-  // The menu comes in place of the tutorial, asked to open on the match-making page with the
-  // tutorial's room kind.
+  // The menu comes in place of the tutorial; once the game information is in, the home screen
+  // opens the match-making page the tutorial asked for and the menu starts on Home again.
   ASSERT_TRUE(RunUntil([&] { return h_.scenes().find_scene("menu") != nullptr; }, 20s));
-  Frames(30);
+  using Project::Menu::Common::MenuController;
+  using Project::Menu::Common::MenuPage;
+  auto matchMakingOpen = [] {
+    const auto page = MenuController::MenuPages.find(MenuPage::MatchMaking);
+    return page != MenuController::MenuPages.end() && page->second && page->second->node().active_in_hierarchy();
+  };
+  ASSERT_TRUE(RunUntil(matchMakingOpen, 20s)) << "the menu did not open the match-making page";
   EXPECT_EQ(h_.scenes().find_scene("tutorial"), nullptr);
-  EXPECT_EQ(Project::Menu::Common::MenuController::StartPage, Project::Menu::Common::MenuPage::MatchMaking);
-  EXPECT_EQ(MatchMakingController::RoomID, "tutorial");
+  EXPECT_EQ(MenuController::ShownPage(), MenuPage::MatchMaking);
+  EXPECT_EQ(MenuController::StartPage, MenuPage::Home) << "a later menu opens on Home";
+  // The back end lists no "tutorial" kind, so the page joins the first kind it lists.
+  const auto& rooms = DataManager::gameData().Rooms;
+  ASSERT_FALSE(rooms.empty()) << "the game information came with the room kinds";
+  EXPECT_EQ(MatchMakingController::RoomID, rooms.front().RoomID.value_or(""));
   EXPECT_NE(SessionFile().find("<tutorialIsCompleted>true</tutorialIsCompleted>"), std::string::npos)
       << "a later start goes straight to the menu";
   EXPECT_TRUE(DataManager::gameData().user.token.has_value()) << "the guest account stays signed in";

@@ -3,9 +3,11 @@
 // messages mark, and the three ways a load can fail.
 #include <algorithm>
 
+#include "app/ClientScenes.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "menu/home/HomeController.h"
+#include "tests/support/reliable_adverts.h"
 #include "tests/support/reply_dropping_proxy.h"
 #include "tests/ui_menu/home_fixture.h"
 #include "ui/navigation/LoadingController.h"
@@ -162,15 +164,19 @@ TEST_F(HomeTest, TheMessagesButtonIsMarkedAsSoonAsOneMessageIsUnread) {
 }
 
 TEST_F(HomeTest, ARefusedTokenResetsTheSessionAndOpensTheWelcomeScene) {
-  // An empty scene of that name: the real one would go on at once to a new guest account.
-  h_.scenes().register_scene("welcome", [](engine::Scene&) {});
+  // The client's own scenes: the welcome screen, which makes a new guest in place of the
+  // refused one and opens the tutorial for it.
+  client::register_client_scenes(h_.scenes());
   DataManager::gameData().user.token = "not-a-session";
   DataManager::gameData().localData.numberOfDaysLoggedIn = 9;
   load_menu(false);
-  ASSERT_TRUE(run_until([&] { return h_.scenes().active_scene_name() == "welcome"; }));
+  // Only the welcome screen opens the tutorial, once it has signed the new guest up.
+  ASSERT_TRUE(run_until([&] { return h_.scenes().active_scene_name() == "tutorial"; }));
+  EXPECT_EQ(h_.scenes().find_scene("menu"), nullptr);
   EXPECT_EQ(status().Value(), "notStarted");
-  EXPECT_FALSE(DataManager::gameData().user.token.has_value());
   EXPECT_EQ(DataManager::gameData().localData.numberOfDaysLoggedIn, 0);
+  const auto token = Kavlo::Helpers::GameData::Load().user.token.value_or("");
+  EXPECT_EQ(token.size(), 40u) << "a new guest's token, saved";
   EXPECT_EQ(Kavlo::Helpers::GameData::Load().localData.numberOfDaysLoggedIn, 0);  // the file too
 }
 
@@ -248,6 +254,8 @@ TEST_F(HomeTest, PlayChecksTheEntryFeeBeforeMatchmaking) {
 }
 
 TEST_F(HomeTest, TheBackKeyOnHomeAsksBeforeQuittingWithTheNativeAdvertInTheDialog) {
+  // A failed native load shows no advert, by design: here the advert always comes.
+  test_support::UseAdvertsThatAlwaysLoad(0.2, 17);
   load_menu();
   // The back key waits while a page moves.
   auto still = [] { return !MorvaneEssentials::UiNavigationManager::PageAnimation::IsPlayingAnimation; };

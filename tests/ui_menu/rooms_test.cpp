@@ -7,7 +7,7 @@
 
 #include "backend/helpers/PlatformServices.h"
 #include "menu/adverts/ADController.h"
-#include "platform/adverts/emulated_advert_network.h"
+#include "tests/support/reliable_adverts.h"
 
 #include "match/MatchMakingController.h"
 #include "menu/rooms/RoomsController.h"
@@ -106,11 +106,7 @@ TEST_F(RoomsPage, TappingAnOpenCardPicksItsRoomKindAndOpensMatchMaking) {
 }
 
 TEST_F(RoomsPage, EnteringARoomHidesTheMenusBanner) {
-  platform::adverts::EmulationOptions options;
-  options.min_load_seconds = options.max_load_seconds = 0.2;
-  options.failure_chance = 0;
-  PlatformServices::UseAdverts(
-      std::make_unique<platform::adverts::EmulatedAdvertNetwork>(PlatformServices::SteadyNow, options));
+  test_support::UseAdvertsThatAlwaysLoad();
   open_rooms();
   h_.step_seconds(0.5);
   ASSERT_TRUE(shown("Ads/Banner"));  // a level-7 player sees it
