@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "app/accounts/ForgetPasswordFormController.h"
+#include "app/accounts/LoginFormController.h"
+#include "app/accounts/PasswordSubmitController.h"
 #include "app/images/RemoteImage.h"
 #include "backend/api/ServerApi.h"
 #include "backend/helpers/AnalyticsHelper.h"
@@ -23,6 +26,7 @@
 #include "ui/menu/MenuController.h"
 #include "ui/navigation/LoadingController.h"
 #include "ui/navigation/NavigationManager.h"
+#include "ui/navigation/PageController.h"
 
 namespace Kavlo::Controllers {
 
@@ -182,6 +186,33 @@ HomeController* HomeController::Instance() {
   return engine ? engine->scene_manager().find_component<HomeController>(true) : nullptr;
 }
 
+// Logging in to another account (or by a recovery code) brings that account's game information.
+void HomeController::ConnectAccountForms() {
+  const auto& scenes = engine::Engine::current()->scene_manager();
+  engine::Weak<HomeController> self(this);
+  const auto reload = [self] {
+    if (HomeController* home = self.get()) home->GetGameInfo();
+  };
+  if (auto* login = scenes.find_component<Project::EditProfile::LoginFormController>(true)) login->OnLogin = reload;
+  if (auto* recovery = scenes.find_component<Project::EditProfile::ForgetPasswordFormController>(true))
+    recovery->OnLogin = reload;
+}
+
+// The back end asks this player for a new password: the profile page opens on the password form.
+void HomeController::OpenPasswordChange() {
+  const auto& scenes = engine::Engine::current()->scene_manager();
+  auto* form = scenes.find_component<Project::EditProfile::PasswordSubmitController>(true);
+  engine::Node* page = scenes.find_node(ProfilePagePath);
+  auto* pageController = page ? page->get_component<MorvaneEssentials::UiNavigationManager::PageController>() : nullptr;
+  if (!form || !pageController) {
+    engine::Log::error("HomeController: the player must change the password, but the menu has no password form");
+    return;
+  }
+  pageController->Load();
+  form->MustChangePass = true;
+  form->OpenDialogPass();
+}
+
 bool HomeController::HasAccount() const { return !Session().user.token.value_or("").empty(); }
 
 void HomeController::start() {
@@ -200,11 +231,9 @@ void HomeController::start() {
     // Back in the menu within the same run: the session is current.
     if (loadingSpinner) loadingSpinner->set_active(false);
     ShowChallengeOrHouseAdvert();
-    if (Session().information.must_change_password) {
-      // The password form is the account forms' own; until it is on the page, say so.
-      engine::Log::warning("HomeController: the player must change the password");
-    }
+    if (Session().information.must_change_password) OpenPasswordChange();
   }
+  ConnectAccountForms();
   UpdateMenuItems();
   SetProfileInformation();
   if (Session().user.level == 1) PlatformServices::Analytics().progression_start(FirstLevelProgression);

@@ -92,6 +92,10 @@ class HomeController : public engine::Component {
 
   void InitializeGame();
   void GetGameInfo();
+  // The profile page with the account forms.
+  static constexpr std::string_view ProfilePagePath = "Menu/Profile";
+  void ConnectAccountForms();
+  void OpenPasswordChange();
   void CheckLastVersion();
   void SetProfileInformation();
   void RefreshMenu() { GetUserRanking(); }

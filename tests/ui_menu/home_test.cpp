@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "app/ClientScenes.h"
+#include "app/accounts/ForgetPasswordFormController.h"
+#include "app/accounts/LoginFormController.h"
+#include "app/accounts/PasswordSubmitController.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "menu/home/HomeController.h"
@@ -11,6 +14,7 @@
 #include "tests/support/reply_dropping_proxy.h"
 #include "tests/ui_menu/home_fixture.h"
 #include "ui/navigation/LoadingController.h"
+#include "ui/navigation/PageController.h"
 
 namespace home_test {
 namespace {
@@ -280,6 +284,37 @@ TEST_F(HomeTest, TheBackKeyOnHomeAsksBeforeQuittingWithTheNativeAdvertInTheDialo
   EXPECT_TRUE(h_.engine().quit_requested());
 }
 
+TEST_F(HomeTest, AnAccountThatMustChangeItsPasswordIsShownThePasswordFormOnTheProfilePage) {
+  load_menu();
+  DataManager::gameData().information.must_change_password = true;
+  load_menu(false);  // back in the menu within the same run
+  auto* page = h_.node(std::string(HomeController::ProfilePagePath))
+                   .get_component<MorvaneEssentials::UiNavigationManager::PageController>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->node().active_in_hierarchy());
+  auto* form = h_.node("Menu/Profile/List/Content/Password").get_component<Project::EditProfile::PasswordSubmitController>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->MustChangePass);
+  auto* dialog = h_.node("MenuDialogs/GuestPassword").get_component<Kavlo::Controllers::MessageController>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsOpen());
+}
+
+TEST_F(HomeTest, LoggingInFromTheProfileFormsLoadsTheGameInformationAgain) {
+  load_menu();
+  auto* login = h_.node("Menu/Profile/List/Content/Login").get_component<Project::EditProfile::LoginFormController>();
+  auto* recovery =
+      h_.node("Menu/Profile/List/Content/Login").get_component<Project::EditProfile::ForgetPasswordFormController>();
+  ASSERT_NE(login, nullptr);
+  ASSERT_NE(recovery, nullptr);
+  for (auto* onLogin : {&login->OnLogin, &recovery->OnLogin}) {
+    ASSERT_TRUE(*onLogin);
+    const int before = loads();
+    (*onLogin)();
+    EXPECT_TRUE(run_until([&] { return loads() > before; }));
+  }
+}
+
 }  // namespace
 }  // namespace home_test
 
@@ -395,4 +430,5 @@ TEST(CoinBucket, EachRoundNumberOpensTheBucketAboveIt) {
 }
 
 }  // namespace
+
 }  // namespace menu_test
