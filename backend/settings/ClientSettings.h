@@ -80,7 +80,8 @@ struct ClientSettings {
   std::string gameAnalyticsSecret = "tramzo-game-analytics-secret";
   AttributionTokens attributionTokens;
   std::string revenueEventSlug = "purchase";
-  std::string sessionRecordingKey = "tramzo-session-recording";
+  // The session-recording service's client key for this app (a settings file may name another).
+  std::string sessionRecordingKey = "e81f7d20b6a4c93e05f1d7b2a86c49e0d3f25b17";
   AdvertPlacements advertPlacements;
   // Which app store this build sells through: "bazar" or "myket".
   std::string storeMarket = "bazar";
