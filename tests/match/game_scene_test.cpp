@@ -19,6 +19,7 @@
 #include "menu/adverts/ADController.h"
 #include "menu/shop/ShopController.h"
 #include "platform/analytics/emulated_analytics.h"
+#include "platform/openers/desktop_openers.h"
 #include "tests/match/match_fixture.h"
 #include "tests/support/held_room.h"
 #include "tests/support/reliable_adverts.h"
@@ -466,6 +467,22 @@ TEST_F(GameScene, AFirstPlaceInvitesAnExperiencedPlayerToRateTheGame) {
     round.OnCompetitionEnd();
     h_.step_seconds(3 + FinishDialogController::kRatingDelay + 0.5);
     EXPECT_EQ(invitations() - before, c.invited ? 1 : 0);
+    if (!c.invited) continue;
+    // Rating hands the store app the game's comment page and asks no more.
+    engine::Node* invitation = nullptr;
+    for (engine::Node* dialog : UiNavigationManager::NavigationManager::DialogsContainer()->children())
+      if (dialog->name().find("RatingDialog") != std::string::npos && !dialog->is_destroying()) invitation = dialog;
+    ASSERT_NE(invitation, nullptr);
+    auto openers = std::make_unique<platform::openers::DesktopOpeners>(std::nullopt);
+    auto* desktop = openers.get();
+    Kavlo::Helpers::PlatformServices::UseOpeners(std::move(openers));
+    invitation->set_name(std::string("RatingDialog ") + c.what);  // an earlier case's dialog has the name too
+    h_.tap(invitation->path() + "/Dialog/Buttons/Rate");
+    ASSERT_EQ(desktop->history().size(), 1u);
+    EXPECT_EQ(desktop->history().back().data, "bazaar://details?id=ir.tramzo.game");
+    EXPECT_EQ(desktop->history().back().package, "com.farsitel.bazaar");
+    EXPECT_FALSE(data.localData.wantShowRatings);
+    Kavlo::Helpers::PlatformServices::UseOpeners(nullptr);
   }
 }
 
