@@ -10,6 +10,7 @@
 #include "menu/home/HomeComponents.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
+#include "menu/minigames/GameCardComponents.h"
 #include "menu/rooms/RoomCardController.h"
 #include "menu/rooms/RoomsController.h"
 #include "menu/shop/ShopController.h"
@@ -48,6 +49,7 @@ void RegisterMenuComponents() {
   Kavlo::Controllers::RegisterTutorialComponents();
   // The profile area's account forms.
   Project::EditProfile::RegisterAccountComponents();
+  ::Controllers::RegisterGameCardComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }
