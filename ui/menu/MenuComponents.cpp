@@ -11,6 +11,7 @@
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
 #include "menu/minigames/GameCardComponents.h"
+#include "menu/minigames/MiniGamesComponents.h"
 #include "menu/rooms/RoomCardController.h"
 #include "menu/rooms/RoomsController.h"
 #include "menu/shop/ShopController.h"
@@ -50,6 +51,7 @@ void RegisterMenuComponents() {
   // The profile area's account forms.
   Project::EditProfile::RegisterAccountComponents();
   ::Controllers::RegisterGameCardComponents();
+  Kavlo::Controllers::RegisterMiniGamesComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }
