@@ -80,6 +80,10 @@ void MiniGamesListController::RenderMiniGamesList() {
   }
   for (engine::Node* child : objMiniGameListContainer->children()) child->destroy();
 
+  // A level-up since the catalogue came opens kinds at once, by the back end's own rule.
+  const std::int32_t level = DataManager::gameData().user.level;
+  for (Kavlo::Models::MiniGameTypeModel& kind : DataManager::gameData().miniGameTypes)
+    kind.isUnlocked = kind.isUnlocked || level >= kind.unlockLevel;
   _cards.clear();
   engine::Node* brainTypeItemInstance = nullptr;
   std::int32_t previousBrainType = 0;

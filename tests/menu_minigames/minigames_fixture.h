@@ -81,6 +81,18 @@ class MiniGamesPage : public home_test::HomeTest {
     settle(20);
   }
   std::string name(int id) { return kind(id).persianName.value_or(""); }
+  // The lock dialog of a locked kind whose free try is used up.
+  void open_lock_dialog(int id) {
+    use_free_try(id);
+    h_.tap(card(id));
+    settle(20);
+  }
+  // From the lock dialog, the paid try at `difficulty`.
+  void take_paid_try(const std::string& difficulty) {
+    h_.tap(kLock + "/Frame/Play");
+    settle(20);
+    h_.tap(kTooltip + "/Bubble/" + difficulty);
+  }
 };
 
 }  // namespace minigames_test

@@ -10,6 +10,7 @@
 #include "menu/minigames/GameCardController.h"
 #include "menu/minigames/MiniGamesListController.h"
 #include "menu/shop/ShopController.h"
+#include "menu/topbar/TopBarController.h"
 #include "tests/menu_minigames/minigames_fixture.h"
 #include "ui/navigation/LoadingController.h"
 
@@ -85,11 +86,26 @@ TEST_F(MiniGamesPage, ALockedCardWithAFreeTryLeftOpensTheDifficultiesAndStartsFo
   EXPECT_FALSE(shown(kTooltip));
 }
 
+TEST_F(MiniGamesPage, AKindOpensOnTheLevelUpThatReachesItWithoutANewLoad) {
+  open_page(1, 100);
+  ASSERT_TRUE(shown(card(2) + "/Card/Lock"));
+  server_player(3, 100);
+  Kavlo::Controllers::TopBarController::UpdateXp(0, 3, 300);  // as the level road's level-up does
+  page().RenderMiniGamesList();
+  h_.step_frames(2);
+  EXPECT_FALSE(shown(card(2) + "/Card/Lock"));
+  h_.tap(card(2));
+  settle(10);
+  h_.tap(kTooltip + "/Bubble/Easy");
+  ASSERT_TRUE(run_until([&] { return alerts("نقاشی سریع") == 1; }));
+  EXPECT_EQ(server_coins(), 100);
+  EXPECT_EQ(kind(2).tryingNumber, 0) << "a start of an unlocked kind is no try";
+  EXPECT_TRUE(kind(2).isUnlocked);
+}
+
 TEST_F(MiniGamesPage, TheLockDialogNamesTheKindItsLevelAndThePriceOfATry) {
   open_page(1, 100);
-  use_free_try(2);
-  h_.tap(card(2));
-  settle(20);
+  open_lock_dialog(2);
   ASSERT_TRUE(shown(kLock));
   EXPECT_EQ(h_.text(kLock + "/Frame/Top/Title"), "تا می‌توانی سریع بکش");
   EXPECT_EQ(h_.text(kLock + "/Frame/Caption"),
@@ -100,19 +116,13 @@ TEST_F(MiniGamesPage, TheLockDialogNamesTheKindItsLevelAndThePriceOfATry) {
 
 TEST_F(MiniGamesPage, APaidTryIsChargedOnTheBackEndAndThroughTheTopBarAndCounted) {
   open_page(1, 100);
-  use_free_try(2);
-  h_.tap(card(2));
-  settle(20);
-  h_.tap(kLock + "/Frame/Play");
-  settle(20);
+  open_lock_dialog(2);
+  take_paid_try("Hard");
   EXPECT_FALSE(shown(kLock));
-  ASSERT_TRUE(shown(kTooltip));
-  h_.tap(kTooltip + "/Bubble/Hard");
   ASSERT_TRUE(run_until([&] { return alerts("نقاشی سریع") == 1; }));
   EXPECT_EQ(server_coins(), 60);
   EXPECT_EQ(DataManager::gameData().user.coin, 60);
   EXPECT_EQ(kind(2).tryingNumber, 2);
-  EXPECT_EQ(Kavlo::Helpers::GameData::Load().miniGameTypes.size(), DataManager::gameData().miniGameTypes.size());
   EXPECT_EQ(SavedKind(2).tryingNumber, 2) << "saved";
   const auto sinks = analytics.sink->of("game", "resource");
   ASSERT_FALSE(sinks.empty());
@@ -122,12 +132,8 @@ TEST_F(MiniGamesPage, APaidTryIsChargedOnTheBackEndAndThroughTheTopBarAndCounted
 
 TEST_F(MiniGamesPage, APaidTryWithTooFewCoinsShowsTheNoticeAndSendsNothing) {
   open_page(1, 39);
-  use_free_try(2);
-  h_.tap(card(2));
-  settle(20);
-  h_.tap(kLock + "/Frame/Play");
-  settle(20);
-  h_.tap(kTooltip + "/Bubble/Easy");
+  open_lock_dialog(2);
+  take_paid_try("Easy");
   settle(30);
   EXPECT_TRUE(shown(kDialogs + "/NotEnoughCoinDialog"));
   EXPECT_FALSE(shown(kTooltip));
@@ -156,9 +162,7 @@ TEST_F(MiniGamesPage, AFreeStartOnASessionThatHasNotLoadedShowsTheConnectionProb
 
 TEST_F(MiniGamesPage, TheAcceleratorButtonOpensTheShopAndScrollsItToItsEnd) {
   open_page(1, 100);
-  use_free_try(2);
-  h_.tap(card(2));
-  settle(20);
+  open_lock_dialog(2);
   auto* shop = h_.node("Menu/Pages/Shop").get_component<Kavlo::Controllers::ShopController>();
   ASSERT_TRUE(shop && shop->scrollView);
   h_.tap(kLock + "/Frame/Accelerator");

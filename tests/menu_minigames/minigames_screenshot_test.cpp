@@ -52,8 +52,7 @@ TEST_F(MiniGamesScreenshots, TheDifficultyChoiceOverACard) {
 
 TEST_F(MiniGamesScreenshots, TheLockDialog) {
   open_page(1, 250);
-  use_free_try(2);
-  h_.tap(card(2));
+  open_lock_dialog(2);
   h_.step_seconds(1);
   save("lock_dialog");
   EXPECT_GT(test_support::brightness(at(h_.centre(kLock + "/Frame/Caption"))), 0.85f);  // the white card
