@@ -68,8 +68,12 @@ void GameCardController::setCardProperties(const Kavlo::Models::MiniGameTypeMode
                                            std::function<void()> onClickLokedCard, bool isShiny) {
   if (icon) icon->sprite = engine::ui::Services::shared().sprite(IconPath(data.name));
   if (name) name->set_text(data.persianName.value_or(""));
-  _color1 = Kavlo::Helpers::Helper::ConvertStringToColor(data.color1);
-  _color2 = Kavlo::Helpers::Helper::ConvertStringToColor(data.color2);
+  if (engine::ui::Panel* card = Card()) {
+    card->color = Kavlo::Helpers::Helper::ConvertStringToColor(data.color1);
+    card->gradient = true;
+    card->gradient_to = Kavlo::Helpers::Helper::ConvertStringToColor(data.color2);
+    _dimmed = false;
+  }
   SetLockProperties(data.isUnlocked, data.unlockLevel);
   if (shine) shine->set_active(isShiny);
   SetDifficulty(data.difficultyLevel);
@@ -90,14 +94,22 @@ void GameCardController::SetLockProperties(bool isUnLocked, std::int32_t unLockL
   if (lockObj) lockObj->set_active(!isUnLocked);
   if (!isUnLocked && level) level->set_text(std::to_string(unLockLevel));
   auto* grey = icon ? icon->get_component<GreyOutEffect>() : nullptr;
-  if (grey) grey->set_enabled(!isUnLocked);
-  if (engine::ui::Panel* card = Card()) {
-    // Locked: the card's own colours under a white tint at half opacity.
-    const float alpha = isUnLocked ? 1.0f : kLockedOpacity;
-    card->color = _color1.with_alpha(_color1.a * alpha);
-    card->gradient = true;
-    card->gradient_to = _color2.with_alpha(_color2.a * alpha);
+  if (!grey) return;
+  grey->set_enabled(!isUnLocked);
+  engine::ui::Panel* card = Card();
+  if (!card || isUnLocked == !_dimmed) return;
+  // Locked: the card's colours as they are (the kind's, or a challenge's own) under a white tint
+  // at half opacity; unlocking brings them back.
+  if (!isUnLocked) {
+    _color1 = card->color;
+    _color2 = card->gradient_to;
+    card->color = _color1.with_alpha(_color1.a * kLockedOpacity);
+    card->gradient_to = _color2.with_alpha(_color2.a * kLockedOpacity);
+  } else {
+    card->color = _color1;
+    card->gradient_to = _color2;
   }
+  _dimmed = !isUnLocked;
 }
 
 void GameCardController::SetDifficulty(const std::optional<std::string>& difficulty) {

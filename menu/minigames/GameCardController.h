@@ -59,8 +59,10 @@ class GameCardController : public engine::Component {
   void SetDifficulty(const std::optional<std::string>& difficulty);
   void SetTries(const Kavlo::Models::MiniGameTypeModel& data, std::int32_t freeTries);
 
+  // The card's colours before it was dimmed for its lock.
   engine::Color _color1 = engine::Color::white();
   engine::Color _color2 = engine::Color::white();
+  bool _dimmed = false;
 };
 
 }  // namespace Controllers

@@ -150,6 +150,21 @@ TEST_F(GameCard, ALockedCardShowsItsLevelAGreyIconAndHalfStrengthColoursUntilUnl
   EXPECT_NEAR(Background().color.a, 1, 1e-4);
 }
 
+TEST_F(GameCard, TheLockDimsAndRestoresColoursTheCardWasGivenByItsCaller) {
+  card->setCardProperties(Kind(true), {}, {}, false);
+  // A challenge draws the card in its own colours, then sets the lock.
+  const engine::Color top = engine::Color::rgb(0xFF5C8A), bottom = engine::Color::rgb(0x4527B8);
+  Background().color = top;
+  Background().gradient_to = bottom;
+  card->SetLockProperties(false, 4);
+  card->SetLockProperties(false, 4);  // a second lock dims no further
+  ExpectColour(Background().color, top.with_alpha(0.5f), "locked top");
+  ExpectColour(Background().gradient_to, bottom.with_alpha(0.5f), "locked bottom");
+  card->SetLockProperties(true, 4);
+  ExpectColour(Background().color, top, "unlocked top");
+  ExpectColour(Background().gradient_to, bottom, "unlocked bottom");
+}
+
 TEST_F(GameCard, ALockedCardCountsItsFreeTriesUpToTheAllowance) {
   struct Case {
     int tries;
