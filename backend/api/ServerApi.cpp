@@ -217,4 +217,12 @@ Call<KavloModel> ServerApi::SubmitUserBehavior(Host host, const std::string& eve
   return Send<KavloModel>(host, E::SubmitUserBehavior, "", std::move(form), std::move(ok), std::move(fail));
 }
 
+Call<MiniGameTypeModel> ServerApi::StartMiniGame(Host host, std::int32_t miniGameId, std::int32_t cost,
+                                                 Success<MiniGameTypeModel> ok, Failure fail) {
+  WebForm form;
+  form.AddField("mini_game_id", miniGameId);
+  form.AddField("cost", cost);
+  return Send<MiniGameTypeModel>(host, E::StartMiniGame, "", std::move(form), std::move(ok), std::move(fail));
+}
+
 }  // namespace Kavlo::Api

@@ -17,6 +17,7 @@
 #include "backend/models/ChallengeModel.h"
 #include "backend/models/InitialModel.h"
 #include "backend/models/KavloModel.h"
+#include "backend/models/MiniGameTypeModel.h"
 #include "backend/models/PersonalModel.h"
 #include "backend/models/PrizeModel.h"
 #include "backend/models/RankingModel.h"
@@ -63,6 +64,7 @@ inline constexpr Endpoint ForgetPasswordSendCode{"/user_management/forget_passwo
 inline constexpr Endpoint ForgetPasswordChange{"/user_management/forget_password_change/", "PUT", false};
 inline constexpr Endpoint SetInviter{"/api/set_inviter/", "POST", true, true};
 inline constexpr Endpoint SubmitUserBehavior{"/app/submit_user_behavior/", "POST"};
+inline constexpr Endpoint StartMiniGame{"/mini_game/start/", "POST", true, true};
 }  // namespace Endpoints
 
 template <class T>
@@ -160,6 +162,10 @@ struct ServerApi {
   static Call<Models::KavloModel> SubmitUserBehavior(Host, const std::string& eventMain,
                                                      const std::optional<std::string>& eventDetail,
                                                      std::int32_t clientCoin, Success<Models::KavloModel>, Failure);
+  // Starts a mini-game at the price the player was shown (`cost`, 0 for a free start); the reply
+  // is the kind as the player now has it (its lock and tries).
+  static Call<Models::MiniGameTypeModel> StartMiniGame(Host, std::int32_t miniGameId, std::int32_t cost,
+                                                       Success<Models::MiniGameTypeModel>, Failure);
 };
 
 }  // namespace Kavlo::Api

@@ -10,6 +10,8 @@
 #include "menu/home/HomeComponents.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
+#include "menu/minigames/GameCardComponents.h"
+#include "menu/minigames/MiniGamesComponents.h"
 #include "menu/rooms/RoomCardController.h"
 #include "menu/rooms/RoomsController.h"
 #include "menu/shop/ShopController.h"
@@ -48,6 +50,8 @@ void RegisterMenuComponents() {
   Kavlo::Controllers::RegisterTutorialComponents();
   // The profile area's account forms.
   Project::EditProfile::RegisterAccountComponents();
+  ::Controllers::RegisterGameCardComponents();
+  Kavlo::Controllers::RegisterMiniGamesComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }

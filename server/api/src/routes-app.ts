@@ -1,9 +1,10 @@
 // Start-up data, the version check, behaviour events, the address list, the rules page.
-import { contentList, ranksOf, nextXp } from '@tramzo/db';
+import { contentList, miniGameTries, ranksOf, nextXp } from '@tramzo/db';
 import { field, intField, ok, Reply, type Route } from './http.ts';
 import { kavlo, ownUserModel } from './models.ts';
 import { penOf } from './common.ts';
 import { challengeModel } from './routes-social.ts';
+import { miniGamesFor } from './routes-minigames.ts';
 import type { CatalogueCache } from './view.ts';
 import type { Settings } from './settings.ts';
 
@@ -55,6 +56,8 @@ export function appRoutes(cache: CatalogueCache, settings: Settings): Route[] {
         const extra = { pay_daily_prize: payDaily, invite_count: Number(invited?.n ?? 0), is_played_any_game: false };
         const raw = Buffer.concat([
           v.bytes.head,
+          Buffer.from(JSON.stringify(miniGamesFor(v.miniGames, Number(u.level), await miniGameTries(db, u.id)))),
+          v.bytes.afterMiniGames,
           Buffer.from(JSON.stringify(user) + ',"pay_daily_prize":' + payDaily + ',"extra_data":' + JSON.stringify(extra)),
           v.bytes.middle,
           Buffer.from(avatars + ',"challenge":' + challenge),

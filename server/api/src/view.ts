@@ -4,6 +4,7 @@
 import type { Db, ProductRow, RoomKind } from '@tramzo/db';
 import { catalogueVersion, clientConfig, contentList, currentChallenge, products, roomKinds } from '@tramzo/db';
 import { absolute, productModel, rewardModel, type PartInfo } from './models.ts';
+import { catalogueMiniGame } from './routes-minigames.ts';
 
 /**
  * A product card as JSON text with holes for the player's ownership and charge, so the
@@ -33,7 +34,7 @@ export interface CatalogueView {
   rooms: RoomKind[];
   json: { miniGames: string; config: string; products: string; itemPacks: string; rooms: string; messages: string; rules: string };
   /** The same texts already encoded as UTF-8, in the order the initial data joins them. */
-  bytes: { head: Buffer; middle: Buffer; tail: Buffer };
+  bytes: { head: Buffer; afterMiniGames: Buffer; middle: Buffer; tail: Buffer };
   challenge?: { id: number; data: Record<string, unknown>; endsAt: number };
   miniGames: Record<string, unknown>[];
 }
@@ -89,8 +90,9 @@ export class CatalogueCache {
         button_info: (JSON.parse(m.buttons) as { text: string; url?: string; prize_code?: string }[]).map((b) => ({
           text: b.text, url: b.url ? absolute(base, b.url) : '', prize_code: b.prize_code ?? '' })) }));
     const rules = await contentList<string>(db, 'rule');
-    const miniGames = (await contentList<Record<string, unknown>>(db, 'mini_game')).map((m) => ({
-      is_unlocked: false, trying_number: 0, average_time: 0, ...m }));
+    // Grouped by brain type (the list shows one section per group), in id order within a group.
+    const miniGames = (await contentList<Record<string, unknown>>(db, 'mini_game')).map(catalogueMiniGame)
+      .sort((a, b) => Number(a.brain_type) - Number(b.brain_type) || Number(a.id) - Number(b.id));
     const ch = await currentChallenge(db);
     const json = {
       miniGames: JSON.stringify(miniGames),
@@ -110,7 +112,9 @@ export class CatalogueCache {
       miniGames,
       json,
       bytes: {
-        head: Buffer.from('{"mini_games":' + json.miniGames + ',"config":' + json.config + ',"user":'),
+        // The mini-games sit between these two: their locks and tries are the player's own.
+        head: Buffer.from('{"mini_games":'),
+        afterMiniGames: Buffer.from(',"config":' + json.config + ',"user":'),
         middle: Buffer.from(',"event_rewards":[],"game_rules":' + json.rules + ',"products":' + json.products + ',"item_packs":' + json.itemPacks + ',"avatars":'),
         tail: Buffer.from(',"rooms":' + json.rooms + ',"admin_messages":' + json.messages + ',"prizes":'),
       },

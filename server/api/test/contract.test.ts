@@ -202,6 +202,8 @@ test('every reply record carries the keys and value kinds the game reads', async
     ['recovery refused', () => s.put('/user_management/forget_password_change/', { code: '1', identifier: 'contract@example.com', password: 'new-password' }), 'KavloModel', false, 400],
     ['inviter', () => s.post('/api/set_inviter/', { code: g.body.invitation_code }, other.token), 'UserModel', false, 200],
     ['behaviour event', () => s.post('/app/submit_user_behavior/', { event_main: 'Shop:Open', event_detail: 'coins', client_coin: 120 }, g.token), 'KavloModel', false, 200],
+    ['mini-game start', () => s.post('/mini_game/start/', { mini_game_id: 4, cost: 0 }, g.token), 'MiniGameTypeModel', false, 200],
+    ['mini-game start refused', () => s.post('/mini_game/start/', { mini_game_id: 4, cost: 40 }, g.token), 'KavloModel', false, 409],
     ['expired session', () => s.get('/app/v2/initial/?app_version=1.0.0', 'deadbeef'), 'KavloModel', false, 401],
   ];
   for (const [name, call, record, list, status] of cases) {
