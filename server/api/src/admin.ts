@@ -1,7 +1,8 @@
 // The operator command: `./tramzo server admin COMMAND [--name value …]`.
 import fs from 'node:fs';
+import { randomInt } from 'node:crypto';
 import {
-  addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox,
+  addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox, recordMatch,
   upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow,
 } from '@tramzo/db';
 import { loadSettings } from './settings.ts';
@@ -16,7 +17,10 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
   player (--id N | --username U) [--level N] [--coins N] [--xp N]
                                                     sets a player's level, coins and experience
   outbox [--address A] [--limit N]                  codes sent by e-mail and SMS, newest first
-  close-week                                        closes the weekly league and pays its prizes`;
+  close-week                                        closes the weekly league and pays its prizes
+  record (--id N | --username U) [--score N] [--wins N] [--losses N] [--draws N]
+                                                    adds to a player's score and records finished matches
+  crowd --count N --score N [--name PREFIX]         adds N players PREFIX1…PREFIXN with that score (a league to rank within)`;
 
 function parse(args: string[]): Map<string, string[]> {
   const out = new Map<string, string[]>();
@@ -134,6 +138,34 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
       if (!r) { print('the week was closed by another process at the same moment'); return; }
       print(`week ${r.weekId} closed; ${r.winners.length} prizes paid`);
       for (const w of r.winners) print(`  place ${w.place}: user ${w.userId}, score ${w.score}, ${w.coin} coins`);
+      return;
+    }
+    case 'record': {
+      const user = await findPlayer(db, o);
+      const score = whole(o, 'score', 0);
+      const outcomes = { win: whole(o, 'wins', 0), loss: whole(o, 'losses', 0), draw: whole(o, 'draws', 0) };
+      if (Object.values(outcomes).some((n) => n < 0)) throw new Error('--wins, --losses and --draws must not be negative');
+      if (score !== 0) await db.tx((q) => applyChange(q, user.id, { score }, 'operator'));
+      const now = Date.now();
+      for (const [outcome, n] of Object.entries(outcomes) as ['win' | 'loss' | 'draw', number][])
+        for (let i = 0; i < n; i++)
+          await recordMatch(db, { roomKind: 'operator', startedAt: now, endedAt: now,
+            players: [{ userId: user.id, place: outcome === 'loss' ? 2 : 1, score: 0, outcome, coin: 0, xp: 0 }] });
+      print(`player ${user.id} (${user.username}): score ${score >= 0 ? '+' : ''}${score}, ${outcomes.win} wins, ${outcomes.loss} losses, ${outcomes.draw} draws`);
+      return;
+    }
+    case 'crowd': {
+      const count = whole(o, 'count', 0), score = whole(o, 'score', 0);
+      if (count < 1 || count > 100_000) throw new Error('--count must be between 1 and 100000');
+      const prefix = o.get('name')?.[0] ?? `crowd${randomInt(1e8, 1e9)}_`;
+      await db.tx(async (q) => {
+        for (let i = 1; i <= count; i++) {
+          const name = `${prefix}${i}`;
+          await q.run('INSERT INTO users (username, username_lower, invitation_code, score, weekly_score, created_at) VALUES (?, ?, ?, ?, ?, ?)',
+            [name, name.toLowerCase(), `crowd:${name.toLowerCase()}`, score, score, Date.now()]);
+        }
+      });
+      print(`${count} players with score ${score}`);
       return;
     }
     default:
