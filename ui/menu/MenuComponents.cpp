@@ -21,6 +21,7 @@
 #include "ui/menu/SettingController.h"
 #include "menu/levelroad/SliderHandler.h"
 #include "menu/medals/MedalController.h"
+#include "menu/profiles/ProfileComponents.h"
 #include "ui/menu/TabViewScroll.h"
 #include "ui/dialogs/MessageController.h"
 
@@ -50,6 +51,7 @@ void RegisterMenuComponents() {
   // The profile area's account forms.
   Project::EditProfile::RegisterAccountComponents();
   ::Controllers::RegisterMedalComponents();
+  Kavlo::Controllers::RegisterProfileComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }
