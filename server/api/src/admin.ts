@@ -20,7 +20,9 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
   close-week                                        closes the weekly league and pays its prizes
   record (--id N | --username U) [--score N] [--wins N] [--losses N] [--draws N]
                                                     adds to a player's score and records finished matches
-  crowd --count N --score N [--name PREFIX]         adds N players PREFIX1…PREFIXN with that score (a league to rank within)`;
+  crowd --count N --score N [--name PREFIX] [--level N] [--avatar PATH …]
+                                                    adds N players PREFIX1…PREFIXN with that score, taking the
+                                                    avatars in turn (a league to rank within)`;
 
 function parse(args: string[]): Map<string, string[]> {
   const out = new Map<string, string[]>();
@@ -155,14 +157,16 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
       return;
     }
     case 'crowd': {
-      const count = whole(o, 'count', 0), score = whole(o, 'score', 0);
+      const count = whole(o, 'count', 0), score = whole(o, 'score', 0), level = whole(o, 'level', 1);
       if (count < 1 || count > 100_000) throw new Error('--count must be between 1 and 100000');
+      if (level < 1 || level > MAX_LEVEL) throw new Error(`--level must be between 1 and ${MAX_LEVEL}`);
       const prefix = o.get('name')?.[0] ?? `crowd${randomInt(1e8, 1e9)}_`;
+      const avatars = o.get('avatar') ?? [''];
       await db.tx(async (q) => {
         for (let i = 1; i <= count; i++) {
           const name = `${prefix}${i}`;
-          await q.run('INSERT INTO users (username, username_lower, invitation_code, score, weekly_score, created_at) VALUES (?, ?, ?, ?, ?, ?)',
-            [name, name.toLowerCase(), `crowd:${name.toLowerCase()}`, score, score, Date.now()]);
+          await q.run('INSERT INTO users (username, username_lower, invitation_code, score, weekly_score, avatar, level, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)',
+            [name, name.toLowerCase(), `crowd:${name.toLowerCase()}`, score, score, avatars[(i - 1) % avatars.length], level, Date.now()]);
         }
       });
       print(`${count} players with score ${score}`);

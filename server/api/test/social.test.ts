@@ -161,6 +161,11 @@ test('the operator records a standing: score, finished matches and a crowd to ra
   const lines: string[] = [];
   await runAdmin(s.db, 'record', ['--id', String(a.id), '--score', '500000', '--wins', '3', '--losses', '2', '--draws', '1'], (l) => lines.push(l));
   await runAdmin(s.db, 'crowd', ['--count', '5', '--score', '600000'], (l) => lines.push(l));
+  await runAdmin(s.db, 'crowd', ['--count', '3', '--score', '1', '--name', 'Painter', '--level', '7',
+    '--avatar', '/media/avatars/avatar_1.png', '--avatar', '/media/avatars/avatar_2.png'], (l) => lines.push(l));
+  const painters = await s.get('/user_management/search_in_users/?search=painter', a.token);
+  assert.deepEqual(painters.body.map((u: any) => [u.username, u.lvl, u.avatar.replace(/^https?:\/\/[^/]+/, '')]).sort(),
+    [['Painter1', 7, '/media/avatars/avatar_1.png'], ['Painter2', 7, '/media/avatars/avatar_2.png'], ['Painter3', 7, '/media/avatars/avatar_1.png']]);
   const r = await s.get(`/user_management/profile/?target_user_id=${a.id}`, a.token);
   assert.deepEqual(r.body.user_games_info, { winners: 3, losers: 2, equals: 1 });
   assert.equal(r.body.user_profile.rewards_coin, 500000);
