@@ -1,14 +1,15 @@
 #include "menu/profiles/PersonalPageController.h"
 
+#include <charconv>
 #include <cmath>
 #include <utility>
 
-#include "app/images/RemoteImage.h"
 #include "backend/helpers/AnalyticsHelper.h"
 #include "backend/session/DataManager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "menu/avatars/AvatarController.h"
 #include "menu/medals/MedalController.h"
 #include "ui/dialogs/MessageController.h"
 #include "ui/navigation/LoadingController.h"
@@ -19,8 +20,6 @@ namespace {
 
 using MorvaneEssentials::LoadingController;
 
-constexpr float kAvatarFadeSeconds = 0.25f;
-
 void SetText(engine::ui::Text* text, std::string value) {
   if (text) text->set_text(std::move(value));
 }
@@ -28,13 +27,11 @@ void SetActive(engine::Node* node, bool active) {
   if (node) node->set_active(active);
 }
 
-// A score as a plain decimal: whole scores without a fraction.
+// A score as a plain decimal, the shortest that reads back the same ("4321", "12.5").
 std::string DecimalText(float value) {
-  if (std::floor(value) == value) return std::to_string(static_cast<long long>(value));
-  std::string text = std::to_string(value);
-  while (!text.empty() && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text;
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr;
+  return {digits, end};
 }
 
 std::string WholeText(float value) { return std::to_string(static_cast<long long>(std::lround(value))); }
@@ -91,9 +88,10 @@ void PersonalPageController::ShowProfile(const Models::PersonalModel& profile, s
 
   const Models::UserModel user = profile.userProfile.value_or(Models::UserModel{});
   if (userAvatar) {
-    auto* picture = userAvatar->get_component<engine::ui::Image>();
-    if (picture && user.avatar && !user.avatar->empty())
-      client::RemoteImage::show(*picture, *user.avatar, kAvatarFadeSeconds);
+    // Without a picture the placeholder under it shows, not the player opened before.
+    const bool hasPicture = user.avatar && !user.avatar->empty();
+    userAvatar->set_active(hasPicture);
+    if (auto* avatar = userAvatar->get_component<AvatarController>(); avatar && hasPicture) avatar->setAvatarItems(user.avatar);
   }
   SetText(UsernameText, user.username.value_or(""));
   SetText(ScoreText, DecimalText(user.score));

@@ -2,17 +2,15 @@
 
 #include <utility>
 
-#include "app/images/RemoteImage.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "menu/avatars/AvatarController.h"
 #include "engine/ui/text.h"
 #include "ui/dialogs/MessageController.h"
 #include "ui/navigation/NavigationItem.h"
 
 namespace Kavlo::Controllers {
 namespace {
-
-constexpr float kAvatarFadeSeconds = 0.25f;
 
 std::size_t CharacterCount(std::string_view utf8) {
   std::size_t n = 0;
@@ -71,9 +69,8 @@ void UsersSearchingController::ShowUsers(const std::vector<Models::UserModel>& u
       engine::Node& row = btnUserSearchItem->instantiate(usersListContainer);
       if (auto* name = TextOf(row.find_descendant("username"))) name->set_text(user.username.value_or(""));
       if (auto* level = TextOf(row.find_descendant("txt_level"))) level->set_text(std::to_string(user.level));
-      if (engine::Node* avatar = row.find("Avatar/Picture"))
-        if (auto* picture = avatar->get_component<engine::ui::Image>(); picture && user.avatar && !user.avatar->empty())
-          client::RemoteImage::show(*picture, *user.avatar, kAvatarFadeSeconds);
+      if (engine::Node* picture = row.find_descendant("Picture"))
+        if (auto* avatar = picture->get_component<AvatarController>()) avatar->setAvatarItems(user.avatar);
     }
   }
   ShowList(true);

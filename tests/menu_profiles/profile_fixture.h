@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/api/ServerApi.h"
 #include "engine/core/log.h"
 #include "menu/profiles/PersonalPageController.h"
 #include "menu/profiles/UsersSearchingController.h"
@@ -49,6 +50,17 @@ class ProfileTest : public home_test::HomeTest {
     std::vector<std::string> args = {"record", "--id", std::to_string(id)};
     args.insert(args.end(), what.begin(), what.end());
     servers().admin(args);
+  }
+
+  // Wears a free avatar of the catalogue as `player`, through the game's own call.
+  void wear_avatar(const Kavlo::Models::UserModel& player, int item) {
+    const auto own = DataManager::gameData().user.token;
+    DataManager::gameData().user.token = player.token;
+    web_test::Outcome<Kavlo::Models::KavloModel> set;
+    Kavlo::Api::ServerApi::SetAvatarItem(host, item, set.on_success(), set.on_error());
+    EXPECT_TRUE(run_until([&] { return set.reported(); }));
+    EXPECT_EQ(set.successes, 1) << set.error;
+    DataManager::gameData().user.token = own;
   }
 
   // Opens the profile and waits for its answer, then for the counters and rings to finish.

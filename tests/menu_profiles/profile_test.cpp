@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/images/RemoteImage.h"
 #include "engine/ui/graphic.h"
 #include "menu/medals/MedalController.h"
 #include "tests/menu_profiles/profile_fixture.h"
@@ -14,6 +15,25 @@ namespace {
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;
+}
+
+TEST_F(ProfileTest, TheAvatarWornShowsAndAPlayerWithoutOneShowsThePlaceholderNotThePlayerBefore) {
+  const auto dressed = other_player();
+  wear_avatar(dressed, 402);
+  open(dressed.id);
+  const std::string picture = kFrame + "/Top/Avatar/Picture";
+  ASSERT_TRUE(shown(picture));
+  auto* image = h_.node(picture).get_component<client::RemoteImage>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(image->url.find("/media/avatars/avatar_2.png"), std::string::npos) << image->url;
+  ASSERT_TRUE(run_until([&] { return image->loaded() || !image->error().empty(); }));
+  EXPECT_TRUE(image->loaded()) << image->error();
+
+  profile().OnCloseDialog();
+  settle(10);
+  open(other_player().id);
+  EXPECT_FALSE(shown(picture));
+  EXPECT_TRUE(shown(kFrame + "/Top/Avatar/Placeholder"));
 }
 
 TEST_F(ProfileTest, UserIdZeroIsARivalNotYetKnown_AToastAndNoRequest) {
@@ -27,12 +47,12 @@ TEST_F(ProfileTest, UserIdZeroIsARivalNotYetKnown_AToastAndNoRequest) {
 
 TEST_F(ProfileTest, AnotherPlayersProfileShowsTheirRecordCountedUpAndStackedRings) {
   const auto other = other_player();
-  record(other.id, {"--score", "4321", "--wins", "6", "--losses", "3", "--draws", "1"});
+  record(other.id, {"--score", "3000000", "--wins", "6", "--losses", "3", "--draws", "1"});
   begin_opening(other.id, "ChallengePage");
   h_.step_frames(3);
   ASSERT_TRUE(shown(kDialog));
   EXPECT_EQ(text(kFrame + "/Name"), *other.username);
-  EXPECT_EQ(text(kFrame + "/Stats/Score/Value"), "4321");
+  EXPECT_EQ(text(kFrame + "/Stats/Score/Value"), "3000000");  // never "3e+06"
   EXPECT_EQ(text(kFrame + "/Stats/Level/Value"), "1");
   // Part-way: counters below their values, the second and third rings still waiting.
   const int totalMidway = std::stoi(text(kFrame + "/Games/Rings/Total"));
@@ -112,7 +132,13 @@ INSTANTIATE_TEST_SUITE_P(Ranks, ProfileRank,
 TEST_F(ProfileTest, TheOwnProfileOffersTheEditButtonWhateverTheCaseOfTheName) {
   DataManager::gameData().user.username = Upper(*guest.username);
   open(guest.id);
-  EXPECT_TRUE(shown(kFrame + "/Top/Edit"));
+  ASSERT_TRUE(shown(kFrame + "/Top/Edit"));
+  // Editing opens the account page and closes the profile.
+  h_.tap(kFrame + "/Top/Edit");
+  h_.step_seconds(1);
+  EXPECT_TRUE(shown("Menu/Profile"));
+  EXPECT_FALSE(shown(kDialog));
+  EXPECT_EQ(text(kFrame + "/Name"), "_____");
 }
 
 TEST_F(ProfileTest, APlayerWithNoGamesShowsZerosAndEmptyRings) {

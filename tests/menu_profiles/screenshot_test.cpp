@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/images/RemoteImage.h"
-#include "backend/api/ServerApi.h"
 #include "tests/menu_profiles/profile_fixture.h"
 #include "tests/support/screenshots.h"
 
@@ -31,17 +30,6 @@ class ProfileScreenshots : public ProfileTest {
     }));
     h_.step_seconds(1);
   }
-  // Wears a free avatar of the catalogue as `player`, through the game's own call.
-  void wear_avatar(const Kavlo::Models::UserModel& player, int item) {
-    const auto own = DataManager::gameData().user.token;
-    DataManager::gameData().user.token = player.token;
-    web_test::Outcome<Kavlo::Models::KavloModel> set;
-    Kavlo::Api::ServerApi::SetAvatarItem(host, item, set.on_success(), set.on_error());
-    EXPECT_TRUE(run_until([&] { return set.reported(); }));
-    EXPECT_EQ(set.successes, 1) << set.error;
-    DataManager::gameData().user.token = own;
-  }
-
   std::filesystem::path folder_;
 };
 

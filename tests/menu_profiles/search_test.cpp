@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/images/RemoteImage.h"
 #include "engine/ui/input_field.h"
 #include "tests/menu_profiles/profile_fixture.h"
 
@@ -45,7 +46,8 @@ TEST_F(Search, FewerThanThreeCharactersShowTheHintAndSendNothing) {
 
 TEST_F(Search, TypingOnReplacesTheSearchInFlightAndOnlyTheLastTextsPlayersShow) {
   servers().admin({"crowd", "--count", "2", "--score", "10", "--name", "abcx"});
-  servers().admin({"crowd", "--count", "1", "--score", "10", "--name", "ABCDy"});
+  servers().admin({"crowd", "--count", "1", "--score", "10", "--name", "ABCDy", "--level", "9", "--avatar",
+                   "/media/avatars/avatar_5.png"});
   type("abc");
   EXPECT_EQ(page().Status(), "در حال جستجو...");
   h_.type("d");  // the next frame: the search for "abc" has had no answer yet
@@ -62,7 +64,11 @@ TEST_F(Search, TypingOnReplacesTheSearchInFlightAndOnlyTheLastTextsPlayersShow) 
   EXPECT_TRUE(log_.contains("1 players for \"abcd\""));
   EXPECT_EQ(page().Status(), "");
   EXPECT_TRUE(shown(kSearch));
-  EXPECT_EQ(h_.text(h_.node(kSearch + "/List/Content").child(0).path() + "/Level/txt_level"), "1");
+  const std::string row = h_.node(kSearch + "/List/Content").child(0).path();
+  EXPECT_EQ(h_.text(row + "/Level/txt_level"), "9");
+  auto* picture = h_.node(row + "/Avatar/Picture").get_component<client::RemoteImage>();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_NE(picture->url.find("/media/avatars/avatar_5.png"), std::string::npos) << picture->url;
 }
 
 TEST_F(Search, NobodyFoundSaysSoAndClearingStartsOver) {
