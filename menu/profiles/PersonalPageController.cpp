@@ -7,6 +7,7 @@
 #include "backend/helpers/AnalyticsHelper.h"
 #include "backend/session/DataManager.h"
 #include "engine/core/engine.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "menu/avatars/AvatarController.h"
@@ -53,6 +54,11 @@ PersonalPageController::RankMedal PersonalPageController::MedalFor(std::int32_t 
     case 3: return RankMedal::Bronze;
     default: return RankMedal::Wood;
   }
+}
+
+PersonalPageController* PersonalPageController::Instance() {
+  engine::Engine* engine = engine::Engine::current();
+  return engine ? engine->scene_manager().find_component<PersonalPageController>(true) : nullptr;
 }
 
 void PersonalPageController::OpenProfileDialog(std::int32_t userId, std::string_view fromWhere) {

@@ -68,6 +68,8 @@ class PersonalPageController : public engine::Component {
   std::array<float, 4> GameInfos{};
 
   void OpenProfileDialog(std::int32_t userId, std::string_view fromWhere);
+  // The loaded menu's profile dialog (null when none is loaded), for the screens that open it.
+  static PersonalPageController* Instance();
   void OnCloseDialog();
   void OpenEditProfile();
 

@@ -34,7 +34,11 @@ class ProfileTest : public home_test::HomeTest {
     if (!c) throw std::runtime_error("no such component at " + path);
     return *c;
   }
-  PersonalPageController& profile() { return at<PersonalPageController>(kDialog); }
+  PersonalPageController& profile() {
+    PersonalPageController* dialog = PersonalPageController::Instance();
+    if (!dialog) throw std::runtime_error("the menu has no profile dialog");
+    return *dialog;
+  }
   std::string text(const std::string& path) { return h_.text(path); }
 
   // Another player on the back end, by the game's own sign-up (the session keeps its player).
