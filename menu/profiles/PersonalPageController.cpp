@@ -7,9 +7,9 @@
 #include "backend/helpers/AnalyticsHelper.h"
 #include "backend/session/DataManager.h"
 #include "engine/core/engine.h"
-#include "engine/core/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/scene_manager.h"
 #include "menu/avatars/AvatarController.h"
 #include "menu/medals/MedalController.h"
 #include "ui/dialogs/MessageController.h"
@@ -48,12 +48,10 @@ std::array<float, 4> PersonalPageController::SharesOf(const Models::GameInfo& ga
 
 PersonalPageController::RankMedal PersonalPageController::MedalFor(std::int32_t rank) {
   if (rank > HighestMedalRank) return RankMedal::Box;
-  switch (rank) {
-    case 1: return RankMedal::Gold;
-    case 2: return RankMedal::Silver;
-    case 3: return RankMedal::Bronze;
-    default: return RankMedal::Wood;
-  }
+  if (rank == 1) return RankMedal::Gold;
+  if (rank == 2) return RankMedal::Silver;
+  if (rank == 3) return RankMedal::Bronze;
+  return RankMedal::Wood;
 }
 
 PersonalPageController* PersonalPageController::Instance() {
@@ -66,8 +64,9 @@ void PersonalPageController::OpenProfileDialog(std::int32_t userId, std::string_
     MessageController::ShowToast(RivalNotKnown, RivalNotKnownSeconds);
     return;
   }
-  if (_request) _request->Abort();  // a profile asked for before this one is no longer wanted
-  ResetTexts();  // never the previous player's name while this one loads
+  // A profile asked for before this one is no longer wanted, nor is its player's name shown.
+  if (_request) _request->Abort();
+  ResetTexts();
   LoadingController::Show();
   Dialog(true);
   _request = Api::ServerApi::GetProfile(
@@ -97,7 +96,8 @@ void PersonalPageController::ShowProfile(const Models::PersonalModel& profile, s
     // Without a picture the placeholder under it shows, not the player opened before.
     const bool hasPicture = user.avatar && !user.avatar->empty();
     userAvatar->set_active(hasPicture);
-    if (auto* avatar = userAvatar->get_component<AvatarController>(); avatar && hasPicture) avatar->setAvatarItems(user.avatar);
+    if (auto* avatar = userAvatar->get_component<AvatarController>(); avatar && hasPicture)
+      avatar->setAvatarItems(user.avatar);
   }
   SetText(UsernameText, user.username.value_or(""));
   SetText(ScoreText, DecimalText(user.score));
@@ -129,7 +129,8 @@ void PersonalPageController::ShowGames(const Models::GameInfo& games) {
     if (!ring) continue;
     ring->fill_amount = 0;
     engine::Weak<engine::ui::Image> alive(ring);
-    auto& tween = engine().tweens()
+    auto& tween = engine()
+                      .tweens()
                       .value<float>(0.f, ends[i], CountSeconds,
                                     [alive](const float& v) {
                                       if (auto* r = alive.get()) r->fill_amount = v;
@@ -144,7 +145,8 @@ void PersonalPageController::ShowGames(const Models::GameInfo& games) {
 void PersonalPageController::CountUp(engine::ui::Text* text, float to) {
   if (!text) return;
   engine::Weak<engine::ui::Text> alive(text);
-  auto& tween = engine().tweens()
+  auto& tween = engine()
+                    .tweens()
                     .value<float>(0.f, to, CountSeconds,
                                   [alive](const float& v) {
                                     if (auto* t = alive.get()) t->set_text(WholeText(v));

@@ -4,8 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
-#include "menu/avatars/AvatarController.h"
 #include "engine/ui/text.h"
+#include "menu/avatars/AvatarController.h"
 #include "ui/dialogs/MessageController.h"
 #include "ui/navigation/NavigationItem.h"
 

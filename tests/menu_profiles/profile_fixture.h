@@ -77,7 +77,8 @@ class ProfileTest : public home_test::HomeTest {
     const int before = requests("GET", "/user_management/profile/");
     profile().OpenProfileDialog(userId, from);
     ASSERT_TRUE(run_until([&] {
-      return text(kFrame + "/Name") != "_____" || (requests("GET", "/user_management/profile/") > before && !shown(kDialog));
+      return text(kFrame + "/Name") != "_____" ||
+             (requests("GET", "/user_management/profile/") > before && !shown(kDialog));
     }));
   }
 

@@ -215,8 +215,9 @@ TEST_F(ProfileTest, TheCupExplainsTheScoreForFourSeconds) {
   h_.tap(kFrame + "/Stats/Score/Cup");
   settle(3);
   ASSERT_EQ(frame.child_count(), before + 1);
-  EXPECT_NE(frame.child(before).child(0).child(0).get_component<engine::ui::Text>()->text().find("مجموع سکه های برنده شده"),
-            std::string::npos);
+  EXPECT_NE(
+      frame.child(before).child(0).child(0).get_component<engine::ui::Text>()->text().find("مجموع سکه های برنده شده"),
+      std::string::npos);
   h_.step_seconds(3.5);
   EXPECT_EQ(frame.child_count(), before + 1) << "still there before 4 s";
   h_.step_seconds(1.5);

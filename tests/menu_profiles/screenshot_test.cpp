@@ -42,12 +42,15 @@ TEST_F(ProfileScreenshots, AProfileWithItsMedals) {
     record(champion.id, {"--score", "250000"});
     servers().admin({"close-week"});
   }
-  record(champion.id, {"--wins", "14", "--losses", "6", "--draws", "3"});
+  // Challenges of two mini-game kinds won: five times (the top level and 2 more) and once.
+  record(champion.id, {"--wins", "14", "--losses", "6", "--draws", "3", "--challenge-first", "2", "--challenge-first",
+                       "2", "--challenge-first", "2", "--challenge-first", "2", "--challenge-first", "2",
+                       "--challenge-first", "3"});
   open(champion.id);
   wait_for_pictures(kFrame);
   save("profile");
-  EXPECT_EQ(h_.node(kFrame + "/Medals/Scroll/Content").child_count(), 4);  // the placeholder and three medals
-  EXPECT_GT(of(kFrame + "/Top/Bubble").b, 0.6f);  // the purple header
+  EXPECT_EQ(h_.node(kFrame + "/Medals/Scroll/Content").child_count(), 6);  // the placeholder and five medals
+  EXPECT_GT(of(kFrame + "/Top/Bubble").b, 0.6f);                           // the purple header
   const engine::Color wins = test_support::pixel_at(h_, h_.centre(kFrame + "/Games/Rings") + engine::Vec2{0, -146});
   EXPECT_GT(wins.g, wins.r);  // the green ring of wins at twelve o'clock
 }

@@ -18,8 +18,9 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
                                                     sets a player's level, coins and experience
   outbox [--address A] [--limit N]                  codes sent by e-mail and SMS, newest first
   close-week                                        closes the weekly league and pays its prizes
-  record (--id N | --username U) [--score N] [--wins N] [--losses N] [--draws N]
-                                                    adds to a player's score and records finished matches
+  record (--id N | --username U) [--score N] [--wins N] [--losses N] [--draws N] [--challenge-first GAME …]
+                                                    adds to a player's score and records finished matches and
+                                                    won challenges of mini-game kinds
   crowd --count N --score N [--name PREFIX] [--level N] [--avatar PATH …]
                                                     adds N players PREFIX1…PREFIXN with that score, taking the
                                                     avatars in turn (a league to rank within)`;
@@ -148,6 +149,16 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
       const outcomes = { win: whole(o, 'wins', 0), loss: whole(o, 'losses', 0), draw: whole(o, 'draws', 0) };
       if (Object.values(outcomes).some((n) => n < 0)) throw new Error('--wins, --losses and --draws must not be negative');
       if (score !== 0) await db.tx((q) => applyChange(q, user.id, { score }, 'operator'));
+      // Each one an ended challenge of that mini-game kind that the player won.
+      for (const kind of o.get('challenge-first') ?? []) {
+        if (!/^\d+$/.test(kind)) throw new Error('--challenge-first must be a mini-game id');
+        await db.tx(async (q) => {
+          const id = await addChallenge(q, { type: 1, game: Number(kind), name: '' }, 0);
+          const ended = Date.now() - 1000;
+          await q.run('UPDATE challenges SET starts_at = ?, ends_at = ? WHERE id = ?', [ended - 86_400_000, ended, id]);
+          await q.run('INSERT INTO challenge_scores (challenge_id, user_id, score, tries) VALUES (?, ?, ?, 1)', [id, user.id, 1]);
+        });
+      }
       const now = Date.now();
       for (const [outcome, n] of Object.entries(outcomes) as ['win' | 'loss' | 'draw', number][])
         for (let i = 0; i < n; i++)

@@ -158,8 +158,10 @@ test("a profile's medals count how many times each was won: challenge first plac
 
 test('the operator records a standing: score, finished matches and a crowd to rank within', async () => {
   const a = await s.guest();
+  const current = (await s.get('/event/get_challenge_info/', a.token)).body.id;
   const lines: string[] = [];
-  await runAdmin(s.db, 'record', ['--id', String(a.id), '--score', '500000', '--wins', '3', '--losses', '2', '--draws', '1'], (l) => lines.push(l));
+  await runAdmin(s.db, 'record', ['--id', String(a.id), '--score', '500000', '--wins', '3', '--losses', '2', '--draws', '1',
+    '--challenge-first', '2', '--challenge-first', '2', '--challenge-first', '4'], (l) => lines.push(l));
   await runAdmin(s.db, 'crowd', ['--count', '5', '--score', '600000'], (l) => lines.push(l));
   await runAdmin(s.db, 'crowd', ['--count', '3', '--score', '1', '--name', 'Painter', '--level', '7',
     '--avatar', '/media/avatars/avatar_1.png', '--avatar', '/media/avatars/avatar_2.png'], (l) => lines.push(l));
@@ -168,6 +170,8 @@ test('the operator records a standing: score, finished matches and a crowd to ra
     [['Painter1', 7, '/media/avatars/avatar_1.png'], ['Painter2', 7, '/media/avatars/avatar_2.png'], ['Painter3', 7, '/media/avatars/avatar_1.png']]);
   const r = await s.get(`/user_management/profile/?target_user_id=${a.id}`, a.token);
   assert.deepEqual(r.body.user_games_info, { winners: 3, losers: 2, equals: 1 });
+  assert.deepEqual(r.body.medals.map((m: any) => [m.game, m.total]), [[2, 2], [4, 1]]);
+  assert.equal((await s.get('/event/get_challenge_info/', a.token)).body.id, current, 'the won challenges are over; the current one stays');
   assert.equal(r.body.user_profile.rewards_coin, 500000);
   const above = await s.db.one<{ n: number }>('SELECT COUNT(*) AS n FROM users WHERE score > ?', [500000]);
   assert.equal(r.body.user_profile.rank, Number(above!.n) + 1);
