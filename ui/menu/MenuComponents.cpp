@@ -7,6 +7,7 @@
 #include "engine/core/component_type.h"
 #include "match/MatchComponents.h"
 #include "menu/adverts/AdvertComponents.h"
+#include "menu/avatars/AvatarComponents.h"
 #include "menu/home/HomeComponents.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
@@ -22,6 +23,8 @@
 #include "ui/menu/MyScrollView.h"
 #include "ui/menu/SettingController.h"
 #include "menu/levelroad/SliderHandler.h"
+#include "menu/medals/MedalController.h"
+#include "menu/profiles/ProfileComponents.h"
 #include "ui/menu/TabViewScroll.h"
 #include "ui/dialogs/MessageController.h"
 
@@ -48,10 +51,13 @@ void RegisterMenuComponents() {
   Kavlo::Controllers::RegisterShopComponents();
   Kavlo::Controllers::RegisterAdvertComponents();
   Kavlo::Controllers::RegisterTutorialComponents();
+  Kavlo::Controllers::RegisterAvatarComponents();
   // The profile area's account forms.
   Project::EditProfile::RegisterAccountComponents();
   ::Controllers::RegisterGameCardComponents();
   Kavlo::Controllers::RegisterMiniGamesComponents();
+  ::Controllers::RegisterMedalComponents();
+  Kavlo::Controllers::RegisterProfileComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }

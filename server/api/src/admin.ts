@@ -1,7 +1,8 @@
 // The operator command: `./tramzo server admin COMMAND [--name value …]`.
 import fs from 'node:fs';
+import { randomInt } from 'node:crypto';
 import {
-  addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox,
+  addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox, recordMatch,
   upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow,
 } from '@tramzo/db';
 import { loadSettings } from './settings.ts';
@@ -16,7 +17,13 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
   player (--id N | --username U) [--level N] [--coins N] [--xp N]
                                                     sets a player's level, coins and experience
   outbox [--address A] [--limit N]                  codes sent by e-mail and SMS, newest first
-  close-week                                        closes the weekly league and pays its prizes`;
+  close-week                                        closes the weekly league and pays its prizes
+  record (--id N | --username U) [--score N] [--wins N] [--losses N] [--draws N] [--challenge-first GAME …]
+                                                    adds to a player's score and records finished matches and
+                                                    won challenges of mini-game kinds
+  crowd --count N --score N [--name PREFIX] [--level N] [--avatar PATH …]
+                                                    adds N players PREFIX1…PREFIXN with that score, taking the
+                                                    avatars in turn (a league to rank within)`;
 
 function parse(args: string[]): Map<string, string[]> {
   const out = new Map<string, string[]>();
@@ -134,6 +141,46 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
       if (!r) { print('the week was closed by another process at the same moment'); return; }
       print(`week ${r.weekId} closed; ${r.winners.length} prizes paid`);
       for (const w of r.winners) print(`  place ${w.place}: user ${w.userId}, score ${w.score}, ${w.coin} coins`);
+      return;
+    }
+    case 'record': {
+      const user = await findPlayer(db, o);
+      const score = whole(o, 'score', 0);
+      const outcomes = { win: whole(o, 'wins', 0), loss: whole(o, 'losses', 0), draw: whole(o, 'draws', 0) };
+      if (Object.values(outcomes).some((n) => n < 0)) throw new Error('--wins, --losses and --draws must not be negative');
+      if (score !== 0) await db.tx((q) => applyChange(q, user.id, { score }, 'operator'));
+      // Each one an ended challenge of that mini-game kind that the player won.
+      for (const kind of o.get('challenge-first') ?? []) {
+        if (!/^\d+$/.test(kind)) throw new Error('--challenge-first must be a mini-game id');
+        await db.tx(async (q) => {
+          const id = await addChallenge(q, { type: 1, game: Number(kind), name: '' }, 0);
+          const ended = Date.now() - 1000;
+          await q.run('UPDATE challenges SET starts_at = ?, ends_at = ? WHERE id = ?', [ended - 86_400_000, ended, id]);
+          await q.run('INSERT INTO challenge_scores (challenge_id, user_id, score, tries) VALUES (?, ?, ?, 1)', [id, user.id, 1]);
+        });
+      }
+      const now = Date.now();
+      for (const [outcome, n] of Object.entries(outcomes) as ['win' | 'loss' | 'draw', number][])
+        for (let i = 0; i < n; i++)
+          await recordMatch(db, { roomKind: 'operator', startedAt: now, endedAt: now,
+            players: [{ userId: user.id, place: outcome === 'loss' ? 2 : 1, score: 0, outcome, coin: 0, xp: 0 }] });
+      print(`player ${user.id} (${user.username}): score ${score >= 0 ? '+' : ''}${score}, ${outcomes.win} wins, ${outcomes.loss} losses, ${outcomes.draw} draws`);
+      return;
+    }
+    case 'crowd': {
+      const count = whole(o, 'count', 0), score = whole(o, 'score', 0), level = whole(o, 'level', 1);
+      if (count < 1 || count > 100_000) throw new Error('--count must be between 1 and 100000');
+      if (level < 1 || level > MAX_LEVEL) throw new Error(`--level must be between 1 and ${MAX_LEVEL}`);
+      const prefix = o.get('name')?.[0] ?? `crowd${randomInt(1e8, 1e9)}_`;
+      const avatars = o.get('avatar') ?? [''];
+      await db.tx(async (q) => {
+        for (let i = 1; i <= count; i++) {
+          const name = `${prefix}${i}`;
+          await q.run('INSERT INTO users (username, username_lower, invitation_code, score, weekly_score, avatar, level, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)',
+            [name, name.toLowerCase(), `crowd:${name.toLowerCase()}`, score, score, avatars[(i - 1) % avatars.length], level, Date.now()]);
+        }
+      });
+      print(`${count} players with score ${score}`);
       return;
     }
     default:

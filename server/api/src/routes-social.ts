@@ -43,6 +43,34 @@ export async function challengeModel(ctx: Ctx, v: CatalogueView, withRecords: bo
   };
 }
 
+/**
+ * A player's medals, each with how many times it was won: first places in ended challenges (a
+ * mini-game challenge's medal per kind, a custom challenge's picture per picture), then the
+ * weekly league's podium places.
+ */
+export async function profileMedals(ctx: Ctx, userId: number, now = Date.now()): Promise<Record<string, unknown>[]> {
+  const won = await ctx.db.all<{ data: string }>(
+    `SELECT c.data FROM challenge_scores s JOIN challenges c ON c.id = s.challenge_id
+     WHERE s.user_id = ? AND s.tries > 0 AND c.ends_at <= ?
+       AND NOT EXISTS (SELECT 1 FROM challenge_scores o WHERE o.challenge_id = s.challenge_id AND o.score > s.score)
+     ORDER BY c.ends_at, c.id`, [userId, now]);
+  const byKind = new Map<number, number>();
+  const byPicture = new Map<string, number>();
+  for (const row of won) {
+    const d = JSON.parse(row.data) as { game?: number; type?: number; medals?: string[] };
+    const game = Number(d.game ?? 0);
+    if (Number(d.type) === 1 && game > 0) byKind.set(game, (byKind.get(game) ?? 0) + 1);
+    else if (d.medals?.[0]) byPicture.set(d.medals[0], (byPicture.get(d.medals[0]) ?? 0) + 1);
+  }
+  const weekly = await ctx.db.all<{ place: number; n: number }>(
+    'SELECT place, COUNT(*) AS n FROM week_winners WHERE user_id = ? AND place <= 3 GROUP BY place ORDER BY place', [userId]);
+  return [
+    ...[...byKind].map(([game, total]) => ({ game, total, medal_url: '', extra_data: 'challenge' })),
+    ...[...byPicture].map(([url, total]) => ({ game: 0, total, medal_url: absolute(ctx.base, url), extra_data: 'challenge' })),
+    ...weekly.map((m) => ({ game: 0, total: Number(m.n), medal_url: ctx.base + MEDALS[Number(m.place) - 1], extra_data: 'weekly' })),
+  ];
+}
+
 export function socialRoutes(cache: CatalogueCache): Route[] {
   const view = () => cache.get();
   return [
@@ -102,8 +130,6 @@ export function socialRoutes(cache: CatalogueCache): Route[] {
         if (!target) throw new Reply(404, 'این کاربر پیدا نشد.');
         const v = await view();
         const stats = await matchStats(ctx.db, target.id);
-        const medals = await ctx.db.all<{ place: number; n: number }>(
-          'SELECT place, COUNT(*) AS n FROM week_winners WHERE user_id = ? AND place <= 3 GROUP BY place ORDER BY place', [target.id]);
         return ok({
           user_profile: publicUserModel(target, v.parts, ctx.base, {
             rank: await rankOf(ctx.db, 'score', Number(target.score)),
@@ -112,7 +138,7 @@ export function socialRoutes(cache: CatalogueCache): Route[] {
           minigames_average_time: v.miniGames,
           user_games_info: { winners: stats.wins, losers: stats.losses, equals: stats.draws },
           coin: Number(ctx.user!.coin),
-          medals: medals.map((m) => ({ game: 0, total: Number(m.n), medal_url: ctx.base + MEDALS[Number(m.place) - 1], extra_data: 'weekly' })),
+          medals: await profileMedals(ctx, target.id),
         });
       },
     },

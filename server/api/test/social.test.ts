@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { recordMatch } from '@tramzo/db';
+import { addChallenge, recordMatch } from '@tramzo/db';
 import { runAdmin } from '../src/admin.ts';
 import { SEARCH_LIMIT } from '../src/routes-social.ts';
 import { TestServer } from './helpers.ts';
@@ -124,4 +124,57 @@ test('challenge info with the player standing; operator messages and prize codes
   assert.equal((await s.put('/app/get_prize/', { code: msg.button_info[0].prize_code }, a.token)).status, 200);
   assert.equal(await s.coins(a.id), before + 300);
   await assert.rejects(runAdmin(s.db, 'prize', ['--code', 'X', '--title', 't', '--description', 'd', '--coin', 'lots'], () => {}), /whole number/);
+});
+
+test("a profile's medals count how many times each was won: challenge first places per kind and picture, then the weekly podium", async () => {
+  const [a, b] = [await s.guest(), await s.guest()];
+  const hour = 3_600_000, now = Date.now();
+  // Challenges held in the past (or still to come), with the scores of both players.
+  const held = async (data: Record<string, unknown>, scores: [number, number][], endsAt = now - hour) => {
+    const id = await addChallenge(s.db, { name: 'medal test', ...data }, 1);
+    await s.db.run('UPDATE challenges SET starts_at = ?, ends_at = ? WHERE id = ?', [endsAt - 24 * hour, endsAt, id]);
+    for (const [user, score] of scores)
+      await s.db.run('INSERT INTO challenge_scores (challenge_id, user_id, score, tries) VALUES (?, ?, ?, 1)', [id, user, score]);
+  };
+  const picture = '/media/medals/silver.png';
+  await held({ type: 1, game: 3 }, [[a.id, 90], [b.id, 40]]);
+  await held({ type: 1, game: 3 }, [[a.id, 70], [b.id, 70]]);  // a shared first place counts
+  await held({ type: 1, game: 3 }, [[a.id, 10], [b.id, 80]]);  // second place wins nothing
+  await held({ type: 1, game: 5 }, [[a.id, 60]]);
+  await held({ type: 2, medals: [picture, '/media/medals/bronze.png'] }, [[a.id, 5]]);
+  await held({ type: 2, medals: [picture] }, [[a.id, 9], [b.id, 1]]);
+  await held({ type: 2, medals: [picture] }, [[a.id, 9]], now + 48 * hour);  // not over yet
+  await s.db.run('UPDATE users SET weekly_score = 0');
+  await s.db.run('UPDATE users SET weekly_score = 99 WHERE id = ?', [a.id]);
+  await runAdmin(s.db, 'close-week', [], () => {});
+  const r = await s.get(`/user_management/profile/?target_user_id=${a.id}`, b.token);
+  assert.equal(r.status, 200);
+  assert.deepEqual(r.body.medals.map((m: any) => [m.game, m.total, m.medal_url.replace(/^https?:\/\/[^/]+/, '')]),
+    [[3, 2, ''], [5, 1, ''], [0, 2, picture], [0, 1, '/media/medals/gold.png']]);
+  const theirs = await s.get(`/user_management/profile/?target_user_id=${b.id}`, a.token);
+  assert.deepEqual(theirs.body.medals.map((m: any) => [m.game, m.total]), [[3, 2]]);
+  assert.deepEqual(Object.keys(r.body.user_profile).filter((k) => ['lvl', 'rank', 'rewards_coin'].includes(k)).sort(), ['lvl', 'rank', 'rewards_coin']);
+});
+
+test('the operator records a standing: score, finished matches and a crowd to rank within', async () => {
+  const a = await s.guest();
+  const current = (await s.get('/event/get_challenge_info/', a.token)).body.id;
+  const lines: string[] = [];
+  await runAdmin(s.db, 'record', ['--id', String(a.id), '--score', '500000', '--wins', '3', '--losses', '2', '--draws', '1',
+    '--challenge-first', '2', '--challenge-first', '2', '--challenge-first', '4'], (l) => lines.push(l));
+  await runAdmin(s.db, 'crowd', ['--count', '5', '--score', '600000'], (l) => lines.push(l));
+  await runAdmin(s.db, 'crowd', ['--count', '3', '--score', '1', '--name', 'Painter', '--level', '7',
+    '--avatar', '/media/avatars/avatar_1.png', '--avatar', '/media/avatars/avatar_2.png'], (l) => lines.push(l));
+  const painters = await s.get('/user_management/search_in_users/?search=painter', a.token);
+  assert.deepEqual(painters.body.map((u: any) => [u.username, u.lvl, u.avatar.replace(/^https?:\/\/[^/]+/, '')]).sort(),
+    [['Painter1', 7, '/media/avatars/avatar_1.png'], ['Painter2', 7, '/media/avatars/avatar_2.png'], ['Painter3', 7, '/media/avatars/avatar_1.png']]);
+  const r = await s.get(`/user_management/profile/?target_user_id=${a.id}`, a.token);
+  assert.deepEqual(r.body.user_games_info, { winners: 3, losers: 2, equals: 1 });
+  assert.deepEqual(r.body.medals.map((m: any) => [m.game, m.total]), [[2, 2], [4, 1]]);
+  assert.equal((await s.get('/event/get_challenge_info/', a.token)).body.id, current, 'the won challenges are over; the current one stays');
+  assert.equal(r.body.user_profile.rewards_coin, 500000);
+  const above = await s.db.one<{ n: number }>('SELECT COUNT(*) AS n FROM users WHERE score > ?', [500000]);
+  assert.equal(r.body.user_profile.rank, Number(above!.n) + 1);
+  assert.ok(Number(above!.n) >= 5);
+  await assert.rejects(runAdmin(s.db, 'record', ['--id', String(a.id), '--wins', '-1'], () => {}), /must not be negative/);
 });
