@@ -2,7 +2,7 @@
 import fs from 'node:fs';
 import {
   addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox,
-  upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow,
+  seedPlayers, upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow,
 } from '@tramzo/db';
 import { loadSettings } from './settings.ts';
 
@@ -16,7 +16,8 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
   player (--id N | --username U) [--level N] [--coins N] [--xp N]
                                                     sets a player's level, coins and experience
   outbox [--address A] [--limit N]                  codes sent by e-mail and SMS, newest first
-  close-week                                        closes the weekly league and pays its prizes`;
+  close-week                                        closes the weekly league and pays its prizes
+  seed-players [--file PLAYERS.json]                a league of players and past winners, once`;
 
 function parse(args: string[]): Map<string, string[]> {
   const out = new Map<string, string[]>();
@@ -134,6 +135,12 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
       if (!r) { print('the week was closed by another process at the same moment'); return; }
       print(`week ${r.weekId} closed; ${r.winners.length} prizes paid`);
       for (const w of r.winners) print(`  place ${w.place}: user ${w.userId}, score ${w.score}, ${w.coin} coins`);
+      return;
+    }
+    case 'seed-players': {
+      const file = o.get('file')?.[0];
+      const added = await seedPlayers(db, file);
+      print(added ? `${added} players seeded` : 'the players were seeded before');
       return;
     }
     default:

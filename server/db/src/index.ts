@@ -10,6 +10,7 @@ export * from './catalogue.ts';
 export * from './matches.ts';
 export * from './roomFees.ts';
 export * from './rankings.ts';
+export * from './players.ts';
 
 import { openDatabase, type Db } from './driver.ts';
 import { migrate } from './migrations.ts';
