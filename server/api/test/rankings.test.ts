@@ -83,3 +83,14 @@ test('seeded players fill both boards and the history once', async () => {
   const signIn = await s.put('/user_management/login/', { identifier: bests.best[0].username, password: 'anything' });
   assert.equal(signIn.status, 403, 'nobody signs in as a seeded player');
 });
+
+test('the operator sets a player\'s scores, never below zero', async () => {
+  await s.db.run('UPDATE users SET score = 0, weekly_score = 0');
+  const g = await s.guest();
+  await runAdmin(s.db, 'player', ['--id', String(g.id), '--score', '77', '--weekly-score', '5'], () => {});
+  const row = (await s.get('/user_management/ranking_list/?weekly', g.token)).body.best.find((u: any) => u.user === g.id);
+  assert.equal(row.rewards_coin, 5);
+  assert.equal((await s.get('/user_management/ranking_list/?bests', g.token)).body.best.find((u: any) => u.user === g.id).rewards_coin, 77);
+  for (const bad of [['--score', '-1'], ['--weekly-score', 'x']])
+    await assert.rejects(runAdmin(s.db, 'player', ['--id', String(g.id), ...bad], () => {}), Error, bad.join(' '));
+});
