@@ -10,6 +10,7 @@
 #include "menu/home/HomeComponents.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
+#include "menu/ranking/RankingComponents.h"
 #include "menu/rooms/RoomCardController.h"
 #include "menu/rooms/RoomsController.h"
 #include "menu/shop/ShopController.h"
@@ -45,6 +46,7 @@ void RegisterMenuComponents() {
   Kavlo::Controllers::RegisterHomeComponents();
   Kavlo::Controllers::RegisterShopComponents();
   Kavlo::Controllers::RegisterAdvertComponents();
+  Kavlo::Controllers::RegisterRankingComponents();
   Kavlo::Controllers::RegisterTutorialComponents();
   // The profile area's account forms.
   Project::EditProfile::RegisterAccountComponents();
