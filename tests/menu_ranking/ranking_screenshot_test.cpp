@@ -53,3 +53,36 @@ TEST_F(RankingScreenshots, TheBestsListScrolledToTheOwnRow) {
 
 }  // namespace
 }  // namespace ranking_test
+
+namespace ranking_test {
+namespace {
+
+TEST_F(RankingScreenshots, TheWeeklyPrizesAndThePastWeeksWinners) {
+  load_menu();
+  open_page();
+  tap_tab("Weekly");
+  h_.tap(kPage + "/Weekly/Prizes");
+  h_.step_seconds(1);
+  save("prizes");
+  const std::string rows = "MenuDialogs/RankingRewards/Frame/List/Content/";
+  const engine::Color first = at(h_.centre(rows + "Place 1") + engine::Vec2{0, 40});
+  const engine::Color second = at(h_.centre(rows + "Place 2") + engine::Vec2{0, 40});
+  EXPECT_GT(first.r, 0.95f);  // the first place's gold row
+  EXPECT_LT(first.b, 0.8f);
+  EXPECT_GT(second.b, 0.9f);  // the others lilac
+  h_.back();
+  h_.step_seconds(1);
+
+  const int before = requests("GET", "/event/ranking_history/");
+  h_.tap(kPage + "/Weekly/History");
+  ASSERT_TRUE(run_until([&] { return requests("GET", "/event/ranking_history/") > before; }));
+  h_.step_seconds(1);
+  settle(60);
+  save("history");
+  const std::string week = "MenuDialogs/RankingHistory/Frame/List/Content/Week 1";
+  ASSERT_TRUE(shown(week));
+  EXPECT_GT(at(h_.centre(week + "/Label/Pill") + engine::Vec2{-100, 0}).r, 0.95f);  // the week's gold pill
+}
+
+}  // namespace
+}  // namespace ranking_test

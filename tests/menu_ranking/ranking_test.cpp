@@ -57,7 +57,7 @@ TEST_F(RankingFewPlayers, TheWeeklyBoardCountsDownToTheLeaguesEndAndShowsItsPriz
 
   h_.tap(kPage + "/Weekly/Prizes");
   h_.step_seconds(1);
-  const std::string rows = "MenuDialogs/RankingRewards/Frame/Rows/";
+  const std::string rows = "MenuDialogs/RankingRewards/Frame/List/Content/";
   ASSERT_TRUE(shown(rows + "Place 1"));
   EXPECT_EQ(h_.text(rows + "Place 1/Title"), "نفر اول");
   EXPECT_EQ(h_.text(rows + "Place 2/Title"), "نفر دوم");
