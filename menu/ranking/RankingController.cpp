@@ -4,7 +4,6 @@
 #include <cmath>
 #include <regex>
 
-#include "app/images/RemoteImage.h"
 #include "backend/api/ServerApi.h"
 #include "backend/helpers/Helper.h"
 #include "backend/helpers/PlatformServices.h"
@@ -36,7 +35,6 @@ constexpr engine::Color kTabOff{1, 1, 1, 0.16f};
 constexpr engine::Color kTabTextOn = engine::Color::rgb(0x5b3fd1);
 constexpr engine::Color kTabTextOff = engine::Color::white();
 constexpr engine::Color kFirstPrize = engine::Color::rgb(0xfff3c4), kFirstPrizeTo = engine::Color::rgb(0xffd86b);
-constexpr float kPodiumFade = 0.25f;
 constexpr float kWeeklyFade = 0.3f;
 
 void SaveSession() {
@@ -79,8 +77,15 @@ void OpenProfileOnTap(engine::ui::Button* button, const void* owner, std::int32_
   button->on_click.connect([userId, fromWhere] { OpenRankingProfile(userId, fromWhere); }, owner);
 }
 
-void ShowAvatar(engine::ui::Image* image, const std::optional<std::string>& avatar) {
-  if (image && !avatar.value_or("").empty()) client::RemoteImage::show(*image, *avatar, kPodiumFade);
+void ShowAvatar(AvatarController* view, const std::optional<std::string>& avatar) {
+  if (view) view->setAvatarItems(avatar);
+}
+
+// The avatar's own button, else the button on its picture.
+engine::ui::Button* AvatarButton(AvatarController* view) {
+  if (!view) return nullptr;
+  if (view->button) return view->button;
+  return view->avatarImg ? view->avatarImg->node().get_component<engine::ui::Button>() : nullptr;
 }
 
 }  // namespace
@@ -235,13 +240,13 @@ void RankingController::FillPodium(const RankingModel& board) {
     }
     const auto& user = board.best[place];
     winner->set_active(true);
-    engine::ui::Image* avatar = place < winnerAvatars.size() ? winnerAvatars[place] : nullptr;
+    AvatarController* avatar = place < winnerAvatars.size() ? winnerAvatars[place] : nullptr;
     ShowAvatar(avatar, user.avatar);
     if (place < winnerNames.size() && winnerNames[place]) winnerNames[place]->set_text(user.username.value_or(""));
     if (place < winnerScores.size() && winnerScores[place])
       winnerScores[place]->set_text(std::to_string(static_cast<long long>(std::trunc(user.score))));
     OpenProfileOnTap(winner->get_component<engine::ui::Button>(), this, user.userId, kFromTopPlayers);
-    if (avatar) OpenProfileOnTap(avatar->node().get_component<engine::ui::Button>(), this, user.userId, kFromTopPlayers);
+    OpenProfileOnTap(AvatarButton(avatar), this, user.userId, kFromTopPlayers);
   }
   if (MoveItemBtn) {
     MoveItemBtn->node().set_active(userRankIndex != -1);
@@ -374,7 +379,7 @@ void RankingController::BuildHistory(const std::vector<EventHistoryModel>& weeks
       engine::Node& slot = engine::instantiate(*slotTemplate, &card);
       slot.set_name("Slot " + std::to_string(user.userId));
       slot.set_active(true);
-      ShowAvatar(Child<engine::ui::Image>(slot, "Avatar/Picture"), user.avatar);
+      ShowAvatar(Child<AvatarController>(slot, "Avatar"), user.avatar);
       SetChildText(slot, "Name", user.username.value_or(""));
       SetChildText(slot, "Score", ScoreText(user.score));
       FillReward(slot, user.reward.value_or(Models::RewardModel{}));

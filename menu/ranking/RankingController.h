@@ -15,6 +15,7 @@
 #include "engine/ui/recycling_list.h"
 #include "engine/ui/text.h"
 #include "engine/ui/widgets.h"
+#include "menu/avatars/AvatarController.h"
 #include "menu/ranking/RankingScroller.h"
 
 namespace Kavlo::Controllers {
@@ -46,9 +47,9 @@ class RankingController : public engine::Component {
   // The end of the weekly league, UTC microseconds; unset while no countdown runs.
   std::optional<std::int64_t> centuryBegin;
 
-  // Places 1 to 3: the node, its avatar picture (a button too), name and score.
+  // Places 1 to 3: the node, its avatar (a button too), name and score.
   std::vector<engine::Node*> winners;
-  std::vector<engine::ui::Image*> winnerAvatars;
+  std::vector<AvatarController*> winnerAvatars;
   std::vector<engine::ui::Text*> winnerNames;
   std::vector<engine::ui::Text*> winnerScores;
   // Seconds, minutes, hours, days.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/images/RemoteImage.h"
+#include "menu/avatars/AvatarController.h"
 #include "backend/helpers/Helper.h"
 #include "engine/core/node.h"
 #include "engine/ui/widgets.h"
@@ -15,7 +16,6 @@ constexpr std::array<PlaceColors, 3> kPlaces = {{
     {engine::Color::rgb(0xe0e4ee), engine::Color::rgb(0x9aa3b5)},  // silver
     {engine::Color::rgb(0xffb380), engine::Color::rgb(0xc8663b)},  // bronze
 }};
-constexpr float kAvatarFade = 0.25f;
 }  // namespace
 
 const PlaceColors* ColorsOfPlace(std::int32_t rank) {
@@ -29,13 +29,13 @@ void UserRankingCellView::reflect(engine::Reflection<UserRankingCellView>& r) {
       .field("nameText", &UserRankingCellView::nameText)
       .field("scoreText", &UserRankingCellView::scoreText)
       .field("rankText", &UserRankingCellView::rankText)
-      .field("avatarImage", &UserRankingCellView::avatarImage)
+      .field("avatar", &UserRankingCellView::avatar)
       .field("avatarBackground", &UserRankingCellView::avatarBackground)
       .field("rankBadge", &UserRankingCellView::rankBadge);
 }
 
 void UserRankingCellView::awake() {
-  if (avatarImage) _placeholder = avatarImage->sprite;
+  if (avatar && avatar->avatarImg) _placeholder = avatar->avatarImg->sprite;
   if (rankBadge) {
     _badgeColor = rankBadge->color;
     _badgeGradient = rankBadge->gradient_to;
@@ -69,15 +69,16 @@ void UserRankingCellView::SetData(const UserData& row, bool isCurrentUser, std::
 }
 
 void UserRankingCellView::ShowAvatar(const std::string& address) {
-  if (!avatarImage) return;
+  if (!avatar || !avatar->avatarImg) return;
   // A recycled row may still hold another player's picture.
   if (address.empty()) {
-    if (auto* remote = avatarImage->node().get_component<client::RemoteImage>()) remote->set_url("");
-    avatarImage->sprite = _placeholder;
-    avatarImage->color.a = 1;
+    engine::ui::Image& picture = *avatar->avatarImg;
+    if (auto* remote = picture.node().get_component<client::RemoteImage>()) remote->set_url("");
+    picture.sprite = _placeholder;
+    picture.color.a = 1;
     return;
   }
-  client::RemoteImage::show(*avatarImage, address, kAvatarFade);
+  avatar->setAvatarItems(address);
 }
 
 }  // namespace Controllers::Scrollers::Ranking

@@ -10,6 +10,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/recycling_list.h"
 #include "engine/ui/text.h"
+#include "menu/avatars/AvatarController.h"
 #include "menu/ranking/RankingRows.h"
 
 namespace Controllers::Scrollers::Ranking {
@@ -23,7 +24,7 @@ class UserRankingCellView : public engine::ui::CellView {
   engine::ui::Text* nameText = nullptr;
   engine::ui::Text* scoreText = nullptr;
   engine::ui::Text* rankText = nullptr;
-  engine::ui::Image* avatarImage = nullptr;
+  Kavlo::Controllers::AvatarController* avatar = nullptr;
   // Behind the avatar, in the player's colour.
   engine::ui::Panel* avatarBackground = nullptr;
   // The place's badge: gold, silver and bronze for the first three.
