@@ -160,6 +160,13 @@ void RankingController::on_enable() {
   GetRankingList();
 }
 
+// A page left while its first board loads drops the request with it, so nothing else would take
+// the overlay away.
+void RankingController::on_disable() {
+  if (_overlayShown) LoadingController::Hide();
+  _overlayShown = false;
+}
+
 void RankingController::SetRankingType(const std::string& type) {
   rankingType = type;
   ShowTabs();
@@ -182,6 +189,7 @@ void RankingController::ShowBoard(std::string_view type) {
 void RankingController::GetRankingList() {
   if (!isRendered) {
     isRendered = true;
+    _overlayShown = true;
     LoadingController::Show();
   }
   const std::string type = rankingType;
@@ -196,6 +204,7 @@ void RankingController::GetRankingList() {
       },
       [self, type](std::int64_t, std::string error, std::optional<Models::KavloModel>) {
         LoadingController::Hide();
+        if (RankingController* page = self.get()) page->_overlayShown = false;
         const auto& game = DataManager::gameData();
         const RankingModel& cached = type == kWeekly ? game.RankingWeekly : game.RankingAll;
         if (RankingController* page = self.get(); page && page->rankingType == type && !cached.best.empty())
@@ -207,6 +216,7 @@ void RankingController::GetRankingList() {
 
 void RankingController::BuildBoard(const RankingModel& board) {
   LoadingController::Hide();
+  _overlayShown = false;
   if (rankingScroller) rankingScroller->LoadData(board);
   FillPodium(board);
   isuserbest = false;

@@ -90,6 +90,7 @@ class RankingController : public engine::Component {
 
   void start() override;
   void on_enable() override;
+  void on_disable() override;
   void update() override;
   static void reflect(engine::Reflection<RankingController>& r);
 
@@ -106,6 +107,7 @@ class RankingController : public engine::Component {
   void CloseDialog(engine::Node* dialog);
 
   double _untilTick = 0;
+  bool _overlayShown = false;  // the loading overlay this page put up is still up
 };
 
 }  // namespace Kavlo::Controllers

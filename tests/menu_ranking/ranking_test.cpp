@@ -6,12 +6,15 @@
 
 #include "backend/controllers/DeveloperMode.h"
 #include "backend/helpers/Helper.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "ui/navigation/LoadingController.h"
+#include "ui/navigation/PageController.h"
 #include "tests/menu_ranking/ranking_fixture.h"
 
 namespace ranking_test {
 namespace {
 
+using Kavlo::Controllers::HomeController;
 using Kavlo::Controllers::MessageController;
 
 // --- two players on the boards, one past week ---
@@ -149,6 +152,33 @@ TEST_F(RankingFewPlayers, AFailedHistoryWithNothingCachedClosesTheHistory) {
   h_.step_seconds(1);
   EXPECT_FALSE(shown("MenuDialogs/RankingHistory"));
   EXPECT_FALSE(page().rankHistoryISRendered);
+}
+
+TEST_F(RankingFewPlayers, TheHomePagesWeeklyShortcutOpensThePageOnTheWeeklyBoard) {
+  load_menu();
+  const int before = board_requests();
+  HomeController::Instance()->GoToRanking(true);
+  ASSERT_TRUE(run_until([&] { return board_requests() >= before + 3; }));  // bests on showing, then weekly twice
+  settle(40);
+  EXPECT_TRUE(shown(kPage));
+  EXPECT_EQ(page().rankingType, "weekly");
+  EXPECT_TRUE(shown(kPage + "/Weekly"));
+  EXPECT_EQ(h_.text(kPage + "/Podium/Place1/Score/Value"), "300");
+}
+
+TEST_F(RankingFewPlayers, LeavingThePageWhileItsFirstBoardLoadsTakesTheLoadingOverlayAway) {
+  load_menu();
+  test_support::ReplyDroppingProxy gateway(web_test::port_of(servers().api_url()));
+  gateway.drop_replies_to("/user_management/ranking_list/", 2);
+  Kavlo::Controllers::DeveloperMode::SetSource([] { return true; });
+  DataManager::gameData().localData.DjangoServerAddress = gateway.url();
+  page().ShowBests();
+  h_.step_frames(3);
+  ASSERT_TRUE(MorvaneEssentials::LoadingController::IsShowing());
+  h_.node(kPage).get_component<MorvaneEssentials::UiNavigationManager::PageController>()->Unload();
+  h_.step_seconds(1);
+  EXPECT_FALSE(shown(kPage));
+  EXPECT_FALSE(MorvaneEssentials::LoadingController::IsShowing());
 }
 
 // --- fifty best players, the player just below them ---
