@@ -427,15 +427,17 @@ void HomeController::LoadMatchMaking() {
 void HomeController::CreateNewGame() { CheckEntry(); }
 
 void HomeController::GoToRanking(bool weekly) {
-  engine::ui::Button* target = weekly ? btnWeeklyRankingTab : rankingButton;
   MenuController* menu = MenuController::Instance();
   engine::Component& host = menu ? static_cast<engine::Component&>(*menu) : static_cast<engine::Component&>(*this);
-  host.start_routine(ClickAfter(engine::Weak<engine::ui::Button>(target)));
+  // The weekly tab is on the ranking page, which the shortcut opens first.
+  host.start_routine(ClickAfter(engine::Weak<engine::ui::Button>(rankingButton),
+                                engine::Weak<engine::ui::Button>(weekly ? btnWeeklyRankingTab : nullptr)));
 }
 
-engine::Routine HomeController::ClickAfter(engine::Weak<engine::ui::Button> button) {
+engine::Routine HomeController::ClickAfter(engine::Weak<engine::ui::Button> button, engine::Weak<engine::ui::Button> then) {
   co_await engine::wait_seconds(0.5);
   if (engine::ui::Button* b = button.get()) b->press();
+  if (engine::ui::Button* b = then.get()) b->press();
 }
 
 engine::Routine HomeController::HideLoadingAfter(double seconds) {

@@ -152,7 +152,8 @@ class HomeController : public engine::Component {
   void HideLoading();
   static void SetCustomDimensions();
   bool HasAccount() const;
-  engine::Routine ClickAfter(engine::Weak<engine::ui::Button> button);
+  // Presses `button` half a second later, then `then` (a button the first one brought on screen).
+  engine::Routine ClickAfter(engine::Weak<engine::ui::Button> button, engine::Weak<engine::ui::Button> then = {});
   static engine::Routine HideLoadingAfter(double seconds);
   // Two tries of the web client's 15 s.
   static constexpr double kLongestReplySeconds = 31;

@@ -13,6 +13,7 @@
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
 #include "menu/minigames/GameCardComponents.h"
 #include "menu/minigames/MiniGamesComponents.h"
+#include "menu/ranking/RankingComponents.h"
 #include "menu/rooms/RoomCardController.h"
 #include "menu/rooms/RoomsController.h"
 #include "menu/shop/ShopController.h"
@@ -24,7 +25,9 @@
 #include "ui/menu/SettingController.h"
 #include "menu/levelroad/SliderHandler.h"
 #include "menu/medals/MedalController.h"
+#include "menu/profiles/PersonalPageController.h"
 #include "menu/profiles/ProfileComponents.h"
+#include "menu/ranking/ProfileOpener.h"
 #include "ui/menu/TabViewScroll.h"
 #include "ui/dialogs/MessageController.h"
 
@@ -50,6 +53,7 @@ void RegisterMenuComponents() {
   Kavlo::Controllers::RegisterHomeComponents();
   Kavlo::Controllers::RegisterShopComponents();
   Kavlo::Controllers::RegisterAdvertComponents();
+  Kavlo::Controllers::RegisterRankingComponents();
   Kavlo::Controllers::RegisterTutorialComponents();
   Kavlo::Controllers::RegisterAvatarComponents();
   // The profile area's account forms.
@@ -58,6 +62,11 @@ void RegisterMenuComponents() {
   Kavlo::Controllers::RegisterMiniGamesComponents();
   ::Controllers::RegisterMedalComponents();
   Kavlo::Controllers::RegisterProfileComponents();
+  // The ranking page opens profiles through the menu's profile dialog.
+  Kavlo::Controllers::UseRankingProfileOpener([](std::int32_t userId, const std::string& fromWhere) {
+    if (auto* profile = Kavlo::Controllers::PersonalPageController::Instance())
+      profile->OpenProfileDialog(userId, fromWhere);
+  });
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }

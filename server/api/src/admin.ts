@@ -2,8 +2,7 @@
 import fs from 'node:fs';
 import { randomInt } from 'node:crypto';
 import {
-  addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox, recordMatch,
-  upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow,
+  addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox, recordMatch, upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow, seedPlayers,
 } from '@tramzo/db';
 import { loadSettings } from './settings.ts';
 
@@ -14,8 +13,8 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
   product --file PRODUCT.json                       adds or replaces a product (seed format)
   room --file ROOM.json                             adds or replaces a room kind (seed format)
   version --current V [--minimum V]                 the newest app version; older than the minimum must update
-  player (--id N | --username U) [--level N] [--coins N] [--xp N]
-                                                    sets a player's level, coins and experience
+  player (--id N | --username U) [--level N] [--coins N] [--xp N] [--score N] [--weekly-score N]
+                                                    sets a player's level, coins, experience and scores
   outbox [--address A] [--limit N]                  codes sent by e-mail and SMS, newest first
   close-week                                        closes the weekly league and pays its prizes
   record (--id N | --username U) [--score N] [--wins N] [--losses N] [--draws N] [--challenge-first GAME …]
@@ -23,7 +22,8 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
                                                     won challenges of mini-game kinds
   crowd --count N --score N [--name PREFIX] [--level N] [--avatar PATH …]
                                                     adds N players PREFIX1…PREFIXN with that score, taking the
-                                                    avatars in turn (a league to rank within)`;
+                                                    avatars in turn (a league to rank within)
+  seed-players [--file PLAYERS.json]                a league of players and past winners, once`;
 
 function parse(args: string[]): Map<string, string[]> {
   const out = new Map<string, string[]>();
@@ -123,10 +123,16 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
       const coins = whole(o, 'coins', Number(user.coin));
       const xp = whole(o, 'xp', Number(user.xp));
       if (coins < 0 || xp < 0) throw new Error('--coins and --xp must not be negative');
+      const score = o.has('score') ? whole(o, 'score', 0) : undefined;
+      const weeklyScore = o.has('weekly-score') ? whole(o, 'weekly-score', 0) : undefined;
+      if ((score ?? 0) < 0 || (weeklyScore ?? 0) < 0) throw new Error('--score and --weekly-score must not be negative');
       await db.tx(async (q) => {
         // Through the ledger, so that the change is accounted like every other.
         await applyChange(q, user.id, { coin: coins - Number(user.coin), xp: xp - Number(user.xp) }, 'operator');
         await q.run('UPDATE users SET level = ? WHERE id = ?', [level, user.id]);
+        // Scores place the player on the boards; they are standings, not currency.
+        if (score !== undefined) await q.run('UPDATE users SET score = ? WHERE id = ?', [score, user.id]);
+        if (weeklyScore !== undefined) await q.run('UPDATE users SET weekly_score = ? WHERE id = ?', [weeklyScore, user.id]);
       });
       print(`player ${user.id} (${user.username}): level ${level}, ${coins} coins, ${xp} xp`);
       return;
@@ -181,6 +187,12 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
         }
       });
       print(`${count} players with score ${score}`);
+      return;
+    }
+    case 'seed-players': {
+      const file = o.get('file')?.[0];
+      const added = await seedPlayers(db, file);
+      print(added ? `${added} players seeded` : 'the players were seeded before');
       return;
     }
     default:

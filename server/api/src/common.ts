@@ -36,10 +36,14 @@ export function isoDate(ms: number): string {
 
 const two = (n: number) => String(n).padStart(2, '0');
 
+/** The weekly league's end as the game reads it: "yyyy-MM-ddTHH:mm" in UTC. */
+export function utcMinutes(ms: number): string {
+  return new Date(ms).toISOString().slice(0, 16);
+}
+
 /**
- * The game reads the league's end as "yyyy-MM-ddTHH:mm" and the challenge's end as
- * "yyyy-MM-ddTHH:mm:ssZ" (a literal Z), both as the phone's local time, so both are
- * written in the server's local time.
+ * The game reads the challenge's end as "yyyy-MM-ddTHH:mm:ssZ" (a literal Z) as the
+ * phone's local time, so it is written in the server's local time.
  */
 export function localMinutes(ms: number): string {
   const d = new Date(ms);

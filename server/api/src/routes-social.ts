@@ -1,11 +1,13 @@
 // Rankings, the weekly history, the challenge, profiles, user search and the user's rank.
-import { type RankedUser, aroundPlayer, currentWeek, economyRules, matchStats, rankOf, topPlayers, userById, weekHistory } from '@tramzo/db';
+import { type RankedUser, aroundPlayer, currentWeek, economyRules, matchStats, rankOf, ranksOf, topPlayers, userById, weekHistory } from '@tramzo/db';
 import { ok, Reply, type Ctx, type Route } from './http.ts';
 import { absolute, publicUserModel, rewardModel } from './models.ts';
-import { isoDate, localMinutes, localSecondsZ, ownUser } from './common.ts';
+import { isoDate, localSecondsZ, ownUser, utcMinutes } from './common.ts';
 import { challengeRewards, type CatalogueCache, type CatalogueView } from './view.ts';
 
 export const SEARCH_LIMIT = 20;
+/** The board's top list; the players around the caller follow it. */
+export const RANKING_BEST = 50;
 const MEDALS = ['/media/medals/gold.png', '/media/medals/silver.png', '/media/medals/bronze.png'];
 
 /** A LIKE pattern that matches the text anywhere, with the text's own wildcards made literal. */
@@ -84,18 +86,18 @@ export function socialRoutes(cache: CatalogueCache): Route[] {
         const weekly = ctx.query.has('weekly');
         const column = weekly ? 'weekly_score' as const : 'score' as const;
         const v = await view();
-        const list = async (rows: Awaited<ReturnType<typeof topPlayers>>) => Promise.all(rows.map(async (u) => publicUserModel(u, v.parts, ctx.base, {
-          rank: await rankOf(ctx.db, 'score', Number(u.score)),
-          weeklyRank: await rankOf(ctx.db, 'weekly_score', Number(u.weekly_score)),
-          score: Number(u[column]),
-        })));
-        const best = await list(await topPlayers(ctx.db, column, 20));
-        const around = await list(await aroundPlayer(ctx.db, column, ctx.user!.id, 3));
+        // Each row's rank is its place on this board (ties share the better one).
+        const list = async (rows: RankedUser[]) => Promise.all(rows.map(async (u) => {
+          const ranks = await ranksOf(ctx.db, Number(u.score), Number(u.weekly_score));
+          return publicUserModel(u, v.parts, ctx.base, { rank: weekly ? ranks.weeklyRank : ranks.rank, weeklyRank: ranks.weeklyRank, score: Number(u[column]) });
+        }));
+        const best = await list(await topPlayers(ctx.db, column, RANKING_BEST));
+        const around = await list(await aroundPlayer(ctx.db, column, ctx.user!.id, 3, RANKING_BEST));
         const rules = await economyRules(ctx.db);
         const week = weekly ? await ctx.db.tx((q) => currentWeek(q)) : undefined;
         return ok({
           best, around_me: around,
-          date_of_weekend: week ? localMinutes(Number(week.ends_at)) : '',
+          date_of_weekend: week ? utcMinutes(Number(week.ends_at)) : '',
           rewards: weekly ? rules.weekly_prizes.map((coin) => rewardModel({ coin })) : [],
         });
       },

@@ -51,7 +51,7 @@ test('rankings by score and by week, around the player, with weekly prizes and e
   assert.equal(all.status, 200);
   assert.deepEqual(all.body.best.slice(0, 3).map((u: any) => u.user), players.map((p) => p.id));
   assert.deepEqual(all.body.best.slice(0, 3).map((u: any) => u.rank), [1, 2, 3]);
-  assert.ok(all.body.around_me.some((u: any) => u.user === players[1].id));
+  assert.deepEqual(all.body.around_me, [], 'a player in the top list is not listed twice');
   const weekly = await s.get('/user_management/ranking_list/?weekly', players[2].token);
   assert.equal(weekly.body.best[0].rewards_coin, 500);
   assert.match(weekly.body.date_of_weekend, /^\d{4}-\d\d-\d\dT\d\d:\d\d$/);
@@ -79,7 +79,7 @@ test('closing the week pays the places, announces the prize once and fills the h
   const history = await s.get('/event/ranking_history/?event=weekly', b.token);
   assert.equal(history.status, 200);
   assert.deepEqual(history.body[0].users.map((u: any) => [u.user, u.rank, u.rewards_coin, u.reward.coin]), [[a.id, 1, 70, 1000], [b.id, 2, 40, 600]]);
-  assert.equal((await s.get('/user_management/ranking_list/?weekly', a.token)).body.best[0].rewards_coin, 0, 'weekly scores restart');
+  assert.deepEqual((await s.get('/user_management/ranking_list/?weekly', a.token)).body.best, [], 'weekly scores restart');
   const profile = await s.get(`/user_management/profile/?target_user_id=${a.id}`, b.token);
   assert.deepEqual(profile.body.medals.map((m: any) => [m.game, m.total, m.medal_url.endsWith('/media/medals/gold.png')]), [[0, 1, true]]);
   assert.match(history.body[0].date, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);

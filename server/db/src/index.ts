@@ -11,6 +11,7 @@ export * from './matches.ts';
 export * from './roomFees.ts';
 export * from './rankings.ts';
 export * from './miniGames.ts';
+export * from './players.ts';
 
 import { openDatabase, type Db } from './driver.ts';
 import { migrate } from './migrations.ts';

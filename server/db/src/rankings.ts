@@ -31,19 +31,29 @@ export async function ranksOf(q: Queryable, score: number, weeklyScore: number):
 export interface RankedUser { id: number; username: string; avatar: string; avatar_items: string; level: number; score: number; weekly_score: number; color: string }
 const RANK_COLUMNS = 'id, username, avatar, avatar_items, level, score, weekly_score, color';
 
+/** The best players of a board; a player who has not scored on it is not on it. */
 export async function topPlayers(q: Queryable, column: 'score' | 'weekly_score', limit: number): Promise<RankedUser[]> {
-  return q.all<RankedUser>(`SELECT ${RANK_COLUMNS} FROM users ORDER BY ${column} DESC, id LIMIT ?`, [limit]);
+  return q.all<RankedUser>(`SELECT ${RANK_COLUMNS} FROM users WHERE ${column} > 0 ORDER BY ${column} DESC, id LIMIT ?`, [limit]);
 }
 
-/** The players just above and below a player in one table, the player included. */
-export async function aroundPlayer(q: Queryable, column: 'score' | 'weekly_score', userId: number, each: number): Promise<RankedUser[]> {
+/**
+ * The players just above and below a player on a board, the player included, leaving out the
+ * first `listedBefore` places (the top list the board already shows). Empty when the player has
+ * not scored on the board or stands within those places.
+ */
+export async function aroundPlayer(q: Queryable, column: 'score' | 'weekly_score', userId: number, each: number, listedBefore = 0): Promise<RankedUser[]> {
   const me = await q.one<RankedUser>(`SELECT ${RANK_COLUMNS} FROM users WHERE id = ?`, [userId]);
   if (!me) return [];
   const v = Number(me[column]);
-  const above = await q.all<RankedUser>(
-    `SELECT ${RANK_COLUMNS} FROM users WHERE ${column} > ? OR (${column} = ? AND id < ?) ORDER BY ${column} ASC, id DESC LIMIT ?`, [v, v, userId, each]);
+  if (v <= 0) return [];
+  const ahead = await q.one<{ n: number }>(`SELECT COUNT(*) AS n FROM users WHERE ${column} > ? OR (${column} = ? AND id < ?)`, [v, v, userId]);
+  const place = Number(ahead?.n ?? 0) + 1;
+  if (place <= listedBefore) return [];
+  const aboveCount = Math.min(each, place - 1 - listedBefore);
+  const above = aboveCount <= 0 ? [] : await q.all<RankedUser>(
+    `SELECT ${RANK_COLUMNS} FROM users WHERE ${column} > ? OR (${column} = ? AND id < ?) ORDER BY ${column} ASC, id DESC LIMIT ?`, [v, v, userId, aboveCount]);
   const below = await q.all<RankedUser>(
-    `SELECT ${RANK_COLUMNS} FROM users WHERE ${column} < ? OR (${column} = ? AND id > ?) ORDER BY ${column} DESC, id LIMIT ?`, [v, v, userId, each]);
+    `SELECT ${RANK_COLUMNS} FROM users WHERE ${column} > 0 AND (${column} < ? OR (${column} = ? AND id > ?)) ORDER BY ${column} DESC, id LIMIT ?`, [v, v, userId, each]);
   return [...above.reverse(), me, ...below];
 }
 
@@ -81,7 +91,7 @@ export async function closeWeek(db: Db, { onlyIfEnded = false } = {}): Promise<W
 export interface HistoryEntry { weekId: number; closedAt: number; winners: (RankedUser & { place: number; week_score: number; coin: number })[] }
 
 export async function weekHistory(q: Queryable, weeks: number): Promise<HistoryEntry[]> {
-  const closed = await q.all<WeekRow>('SELECT id, starts_at, ends_at, closed_at FROM weeks WHERE closed_at IS NOT NULL ORDER BY id DESC LIMIT ?', [weeks]);
+  const closed = await q.all<WeekRow>('SELECT id, starts_at, ends_at, closed_at FROM weeks WHERE closed_at IS NOT NULL ORDER BY closed_at DESC, id DESC LIMIT ?', [weeks]);
   const out: HistoryEntry[] = [];
   for (const w of closed) {
     const winners = await q.all<RankedUser & { place: number; week_score: number; coin: number }>(
