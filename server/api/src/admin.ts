@@ -2,7 +2,7 @@
 import fs from 'node:fs';
 import {
   addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox,
-  upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow,
+  upsertProduct, upsertRoomKind, userById, wearPen, type Db, type ProductInput, type RoomKind, type UserRow,
 } from '@tramzo/db';
 import { loadSettings } from './settings.ts';
 
@@ -15,6 +15,7 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
   version --current V [--minimum V]                 the newest app version; older than the minimum must update
   player (--id N | --username U) [--level N] [--coins N] [--xp N]
                                                     sets a player's level, coins and experience
+  pen (--id N | --username U) --wear N              wears the pen in use by N, as strokes in matches do
   outbox [--address A] [--limit N]                  codes sent by e-mail and SMS, newest first
   close-week                                        closes the weekly league and pays its prizes`;
 
@@ -122,6 +123,14 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
         await q.run('UPDATE users SET level = ? WHERE id = ?', [level, user.id]);
       });
       print(`player ${user.id} (${user.username}): level ${level}, ${coins} coins, ${xp} xp`);
+      return;
+    }
+    case 'pen': {
+      const user = await findPlayer(db, o);
+      const amount = whole(o, 'wear', NaN);
+      if (!(amount > 0)) throw new Error('--wear must be a whole number above 0');
+      const left = await db.tx((q) => wearPen(q, user.id, amount));
+      print(`player ${user.id} (${user.username}): pen charge ${Number.isFinite(left) ? left : 'unlimited'}`);
       return;
     }
     case 'outbox': {
