@@ -139,7 +139,7 @@ std::string HomeController::TodayText() {
 
 std::string HomeController::StoreLink() {
   const auto& settings = Settings::ClientSettings::Current();
-  return MenuController::market == MenuController::Market::myket ? settings.myketPageUrl : settings.bazaarPageUrl;
+  return MenuController::market() == MenuController::Market::myket ? settings.myketPageUrl : settings.bazaarPageUrl;
 }
 
 void HomeController::TakeGameInformation(::InitialModel& reply) {

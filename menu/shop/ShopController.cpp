@@ -54,7 +54,7 @@ constexpr float kImageFadeSeconds = 0.5f;
 constexpr float kInviteOpacity = 0.7f;
 ShopController* g_instance = nullptr;
 
-bool IsMyket() { return MenuController::market == MenuController::Market::myket; }
+bool IsMyket() { return MenuController::market() == MenuController::Market::myket; }
 
 tramzo::serialization::DateTime FromMicroseconds(std::int64_t us) {
   return tramzo::serialization::DateTime(

@@ -1,6 +1,7 @@
 #include "ui/menu/MenuController.h"
 
 #include "backend/api/ServerApi.h"
+#include "backend/settings/ClientSettings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -26,7 +27,6 @@ NavigationItem* DialogOn(engine::Node& node) {
 }  // namespace
 
 void MenuController::start() {
-  market = mar;
   MenuPages.clear();
   MenuPages[MenuPage::Home] = homePage;
   MenuPages[MenuPage::Rooms] = roomsPage;
@@ -39,6 +39,11 @@ void MenuController::start() {
 void MenuController::LoadMenuScene(MenuPage page) {
   StartPage = page;
   NavigationManager::LoadScene(kSceneName, engine::LoadMode::Single, {}, false);
+}
+
+MenuController::Market MenuController::market() {
+  // The settings refuse any other name when they are read.
+  return Kavlo::Settings::ClientSettings::Current().storeMarket == "myket" ? Market::myket : Market::bazar;
 }
 
 MenuController* MenuController::Instance() {
@@ -125,7 +130,6 @@ void MenuController::reflect(engine::Reflection<MenuController>& r) {
       .field("matchMakingPage", &MenuController::matchMakingPage)
       .field("shopPage", &MenuController::shopPage)
       .field("settings", &MenuController::settings)
-      .field("mar", &MenuController::mar)
       .method("OpenHome", &MenuController::OpenHome)
       .method("OpenRooms", &MenuController::OpenRooms)
       .method("OpenMatchMaking", &MenuController::OpenMatchMaking)
