@@ -7,7 +7,6 @@
 #include "engine/core/node.h"
 #include "engine/core/prefab.h"
 #include "engine/ui/widgets.h"
-#include "menu/adverts/ADController.h"
 #include "menu/shop/ShopController.h"
 #include "ui/navigation/NavigationManager.h"
 
@@ -32,8 +31,7 @@ void MenuController::start() {
   MenuPages[MenuPage::Rooms] = roomsPage;
   MenuPages[MenuPage::MatchMaking] = matchMakingPage;
   MenuPages[MenuPage::Shop] = shopPage;
-  // The banner under the menu; the gateway keeps it from players below level 3.
-  Kavlo::Controllers::ADController::ShowBannerAd(Kavlo::Controllers::ADController::MainMenuBottomPlacement);
+  // The banner is the home page's to ask for: one request per menu start.
 }
 
 void MenuController::LoadMenuScene(MenuPage page) {
