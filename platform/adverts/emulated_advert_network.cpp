@@ -42,10 +42,13 @@ class EmulatedAdvertNetwork::TimedLoad {
 class EmulatedAdvertNetwork::Native final : public NativeAdvert {
  public:
   Native(EmulatedAdvertNetwork& network, std::string placement_id, HouseAdvert advert)
-      : timed_load(network), network_(network), placement_id_(std::move(placement_id)), advert_(std::move(advert)) {}
+      : timed_load(network),
+        requests_(network.requests_),
+        placement_id_(std::move(placement_id)),
+        advert_(std::move(advert)) {}
 
   void load() override {
-    network_.requests_.push_back({AdvertRequest::Kind::Native, placement_id_});
+    requests_->push_back({AdvertRequest::Kind::Native, placement_id_});
     timed_load.start(self, &Native::ended);
   }
   bool is_loaded() const override { return timed_load.loaded(); }
@@ -66,7 +69,7 @@ class EmulatedAdvertNetwork::Native final : public NativeAdvert {
     if (!failed) loaded.emit();
   }
 
-  EmulatedAdvertNetwork& network_;
+  std::shared_ptr<std::vector<AdvertRequest>> requests_;
   std::string placement_id_;
   HouseAdvert advert_;
 };
@@ -74,10 +77,10 @@ class EmulatedAdvertNetwork::Native final : public NativeAdvert {
 class EmulatedAdvertNetwork::Banner final : public BannerAdvert {
  public:
   Banner(EmulatedAdvertNetwork& network, std::string placement_id)
-      : timed_load(network), network_(network), placement_id_(std::move(placement_id)) {}
+      : timed_load(network), requests_(network.requests_), placement_id_(std::move(placement_id)) {}
 
   void load() override {
-    network_.requests_.push_back({AdvertRequest::Kind::Banner, placement_id_});
+    requests_->push_back({AdvertRequest::Kind::Banner, placement_id_});
     timed_load.start(self, &Banner::ended);
   }
   bool is_loaded() const override { return timed_load.loaded(); }
@@ -100,7 +103,7 @@ class EmulatedAdvertNetwork::Banner final : public BannerAdvert {
       loaded.emit();
   }
 
-  EmulatedAdvertNetwork& network_;
+  std::shared_ptr<std::vector<AdvertRequest>> requests_;
   std::string placement_id_;
   std::string picture_ = kBannerPicture;
   bool shown_ = false;
@@ -122,7 +125,7 @@ const std::vector<HouseAdvert>& EmulatedAdvertNetwork::house_adverts() {
 void EmulatedAdvertNetwork::configure(std::string_view app_id) { app_id_ = app_id; }
 
 void EmulatedAdvertNetwork::request_rewarded_video(std::string_view placement_id, RewardedVideoListener listener) {
-  requests_.push_back({AdvertRequest::Kind::RewardedVideo, std::string(placement_id)});
+  requests_->push_back({AdvertRequest::Kind::RewardedVideo, std::string(placement_id)});
   auto& placement = placements_[std::string(placement_id)];
   placement.listener = std::move(listener);
   if (!placement.loading && !placement.loaded) load_video(std::string(placement_id));

@@ -71,7 +71,7 @@ class EmulatedAdvertNetwork final : public AdvertNetwork {
   const std::string& app_id() const { return app_id_; }
   // Every load asked for, in order, also one asked while the same advert was still loading:
   // the emulation serves that one once, a phone's network would serve it again.
-  const std::vector<AdvertRequest>& requests() const { return requests_; }
+  const std::vector<AdvertRequest>& requests() const { return *requests_; }
   static const std::vector<HouseAdvert>& house_adverts();
 
  private:
@@ -104,7 +104,8 @@ class EmulatedAdvertNetwork final : public AdvertNetwork {
   std::map<std::string, Placement, std::less<>> placements_;
   std::optional<Playing> playing_;
   std::vector<Due> due_;
-  std::vector<AdvertRequest> requests_;
+  // Shared with the adverts, which may outlive the network that made them.
+  std::shared_ptr<std::vector<AdvertRequest>> requests_ = std::make_shared<std::vector<AdvertRequest>>();
 };
 
 }  // namespace platform::adverts
