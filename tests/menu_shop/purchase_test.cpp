@@ -146,6 +146,8 @@ TEST_F(ShopPurchases, AMyketSettingDrivesTheMyketFlavourItsSheetItsConfirmationA
   ASSERT_FALSE(handed->history().empty());
   EXPECT_EQ(handed->history().back().data, "myket://comment?id=ir.tramzo.game");
   EXPECT_EQ(handed->history().back().package, Kavlo::Controllers::MarketIntent::MyketPackage);
+  EXPECT_NE(ShopController::InvitationText("TRZ42").find("https://myket.ir/app/ir.tramzo.game"), std::string::npos)
+      << "friends are invited to the game's Myket page";
 }
 
 TEST_F(ShopPurchases, AnOfferWhoseCoinsAreNotInTheFirstGroupGrantsTheRestAndStillGoes) {

@@ -44,6 +44,11 @@ MenuController::Market MenuController::market() {
   return Kavlo::Settings::ClientSettings::Current().storeMarket == "myket" ? Market::myket : Market::bazar;
 }
 
+std::string MenuController::StorePageUrl() {
+  const auto& settings = Kavlo::Settings::ClientSettings::Current();
+  return market() == Market::myket ? settings.myketPageUrl : settings.bazaarPageUrl;
+}
+
 MenuController* MenuController::Instance() {
   engine::Engine* engine = engine::Engine::current();
   return engine ? engine->scene_manager().find_component<MenuController>() : nullptr;

@@ -34,6 +34,8 @@ class MenuController : public engine::Component {
   // The store of this build: the "store_market" setting, read on every call, so the shop, its
   // store flavour, the store intents and the store links can never disagree.
   static Market market();
+  // The game's page on the web site of that store (update alerts, invitations).
+  static std::string StorePageUrl();
   // The page to open after the next menu load (the home page reads it and sets it back to Home).
   static inline MenuPage StartPage = MenuPage::Home;
 
