@@ -137,10 +137,7 @@ std::string HomeController::TodayText() {
          std::to_string(local.tm_year + 1900);
 }
 
-std::string HomeController::StoreLink() {
-  const auto& settings = Settings::ClientSettings::Current();
-  return MenuController::market == MenuController::Market::myket ? settings.myketPageUrl : settings.bazaarPageUrl;
-}
+std::string HomeController::StoreLink() { return MenuController::StorePageUrl(); }
 
 void HomeController::TakeGameInformation(::InitialModel& reply) {
   auto& data = Session();

@@ -41,7 +41,7 @@ Intent MarketIntent::OpenAppIntent(std::string_view PackageName) {
 }
 
 Intent MarketIntent::LikeIntent(std::string_view PackageName) {
-  if (MenuController::market == MenuController::Market::myket)
+  if (MenuController::market() == MenuController::Market::myket)
     return app_intent("ACTION_VIEW", "myket://comment?id=" + Checked(PackageName), MyketPackage);
   return app_intent("ACTION_EDIT", "bazaar://details?id=" + Checked(PackageName), BazaarPackage);
 }

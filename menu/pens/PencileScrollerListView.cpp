@@ -125,8 +125,14 @@ void PencileScrollerListView::buyItem(std::int32_t itemId, std::int32_t index, b
                                       std::function<void()> onSuccess) {
   LoadingController::Show();
   engine::Weak<PencileScrollerListView> self(this);
-  auto ok = [self, itemId, index, onSuccess = std::move(onSuccess)](std::int64_t, Kavlo::Models::KavloModel) {
+  auto ok = [self, itemId, index, onSuccess = std::move(onSuccess)](std::int64_t code, Kavlo::Models::KavloModel reply) {
     LoadingController::Hide();
+    if (code != 200) {
+      // 202: the back end holds fewer coins than the phone showed and took none; nothing is granted.
+      ShowRefusal(reply);
+      engine::Log::info(std::string(BuyErrorLog) + std::to_string(code) + " " + reply.status.value_or(""));
+      return;
+    }
     MessageController::ShowToast(BoughtToast, 2);
     auto& data = DataManager::gameData();
     ProductModel* pen = ProductModel::GetByID(data.pencils, itemId);
@@ -145,8 +151,7 @@ void PencileScrollerListView::buyItem(std::int32_t itemId, std::int32_t index, b
   };
   auto failed = [](std::int64_t, std::string error, std::optional<Kavlo::Models::KavloModel> reply) {
     MessageController::ShowCheckInternetConnection();
-    if (reply && reply->description && !reply->description->empty())
-      MessageController::ShowToast(*reply->description, 2);
+    if (reply) ShowRefusal(*reply);
     engine::Log::info(std::string(BuyErrorLog) + error);
     LoadingController::Hide();
   };
@@ -156,6 +161,12 @@ void PencileScrollerListView::buyItem(std::int32_t itemId, std::int32_t index, b
     Kavlo::Api::ServerApi::BuyItemWithCoins(host, itemId, std::move(ok), std::move(failed));
   else
     Kavlo::Api::ServerApi::ChargePencil(host, itemId, std::move(ok), std::move(failed));
+}
+
+void PencileScrollerListView::ShowRefusal(const Kavlo::Models::KavloModel& reply) {
+  if (reply.description && !reply.description->empty()) MessageController::ShowToast(*reply.description, 2);
+  // A refusal for coins names the balance the back end holds: the bar shows that one.
+  if (reply.status == NotEnoughCoinStatus || reply.detail == NotEnoughCoinDetail) TopBarController::UpdateCoin(reply.coin);
 }
 
 void PencileScrollerListView::onSelectItemClick(const ProductModel& p, std::int32_t pencilIndex) {

@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "backend/models/KavloModel.h"
 #include "backend/models/ProductModel.h"
 #include "engine/core/component.h"
 #include "engine/core/prefab.h"
@@ -29,6 +31,9 @@ class PencileScrollerListView : public engine::Component, public engine::ui::Lis
   static constexpr const char* SelectedToast = "قلم با موفقیت برای شما ثبت شد ";
   static constexpr const char* BuyErrorLog = "Err in buy Item for user:";
   static constexpr const char* SelectErrorLog = "Err in set avatar for user:";
+  // How the back end says the coins were short: a 202 purchase reply, a recharge error's detail.
+  static constexpr std::string_view NotEnoughCoinStatus = "not_enough_coin";
+  static constexpr std::string_view NotEnoughCoinDetail = "coins";
 
   std::shared_ptr<const engine::Prefab> pensSO;
   engine::ui::RecyclingList* scroller = nullptr;
@@ -52,6 +57,8 @@ class PencileScrollerListView : public engine::Component, public engine::ui::Lis
   // The session's pens again, jumping at once to `index`.
   void Reload(std::int32_t index);
   void JumpTo(std::int32_t index, float seconds);
+  // The back end's reason as a toast, and its coin count when coins were short.
+  static void ShowRefusal(const Kavlo::Models::KavloModel& reply);
 
   std::vector<Kavlo::Models::ProductModel> _data;
   const Project::Game::Scripts::PensCatalog* _catalog = nullptr;

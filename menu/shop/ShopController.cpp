@@ -54,7 +54,7 @@ constexpr float kImageFadeSeconds = 0.5f;
 constexpr float kInviteOpacity = 0.7f;
 ShopController* g_instance = nullptr;
 
-bool IsMyket() { return MenuController::market == MenuController::Market::myket; }
+bool IsMyket() { return MenuController::market() == MenuController::Market::myket; }
 
 tramzo::serialization::DateTime FromMicroseconds(std::int64_t us) {
   return tramzo::serialization::DateTime(
@@ -726,7 +726,7 @@ void ShopController::CloseInviteDialog() {
 }
 
 std::string ShopController::InvitationText(const std::string& invitationCode) {
-  return "سلام رفیق! ترامزو رو از این لینک دانلود کن و با هم نقاشی بکشیم و مسابقه بدیم: " + std::string(StoreLink) +
+  return "سلام رفیق! ترامزو رو از این لینک دانلود کن و با هم نقاشی بکشیم و مسابقه بدیم: " + MenuController::StorePageUrl() +
          "\nیادت نره موقع ثبت نام، کد «" + invitationCode + "» رو توی قسمت معرف وارد کنی تا جایزه بگیری.";
 }
 

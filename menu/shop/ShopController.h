@@ -64,7 +64,6 @@ class ShopController : public engine::Component, public platform::billing::Store
   static constexpr std::string_view InviteLineStart = " ﻦﮐ ﺕﻮﻋﺩ ﻭﺭ ﺕﺎﺘﺳﻭﺩ ";
   static constexpr std::string_view InviteLineEnd = " ﺪﮐ ﺎﺑ";
   static constexpr std::string_view ShareSubject = "دعوت دوست";
-  static constexpr std::string_view StoreLink = "https://cafebazaar.ir/app/ir.tramzo.game";
   static constexpr std::string_view FirstPurchaseKey = "First_Purchase";
   // Tokens of store purchases this phone has already granted (the back end answers a repeat
   // with the same confirmation; the phone must not grant it twice either).
@@ -127,7 +126,7 @@ class ShopController : public engine::Component, public platform::billing::Store
 
   // The timer card's label for `remainingSeconds` left: "59 دقیقه", "2:5"; empty once due.
   static std::string TimerText(double remainingSeconds);
-  // The invitation text the share sheet gets.
+  // The invitation text the share sheet gets, with the game's page in the build's store.
   static std::string InvitationText(const std::string& invitationCode);
   // "bazar" or "myket": the build's market as the back end names it.
   static std::string MarketName();

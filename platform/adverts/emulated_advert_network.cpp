@@ -41,9 +41,16 @@ class EmulatedAdvertNetwork::TimedLoad {
 
 class EmulatedAdvertNetwork::Native final : public NativeAdvert {
  public:
-  Native(EmulatedAdvertNetwork& network, HouseAdvert advert) : timed_load(network), advert_(std::move(advert)) {}
+  Native(EmulatedAdvertNetwork& network, std::string placement_id, HouseAdvert advert)
+      : timed_load(network),
+        requests_(network.requests_),
+        placement_id_(std::move(placement_id)),
+        advert_(std::move(advert)) {}
 
-  void load() override { timed_load.start(self, &Native::ended); }
+  void load() override {
+    requests_->push_back({AdvertRequest::Kind::Native, placement_id_});
+    timed_load.start(self, &Native::ended);
+  }
   bool is_loaded() const override { return timed_load.loaded(); }
   const std::string& icon_picture() const override { return advert_.icon_picture; }
   const std::string& headline() const override { return advert_.headline; }
@@ -62,14 +69,20 @@ class EmulatedAdvertNetwork::Native final : public NativeAdvert {
     if (!failed) loaded.emit();
   }
 
+  std::shared_ptr<std::vector<AdvertRequest>> requests_;
+  std::string placement_id_;
   HouseAdvert advert_;
 };
 
 class EmulatedAdvertNetwork::Banner final : public BannerAdvert {
  public:
-  explicit Banner(EmulatedAdvertNetwork& network) : timed_load(network) {}
+  Banner(EmulatedAdvertNetwork& network, std::string placement_id)
+      : timed_load(network), requests_(network.requests_), placement_id_(std::move(placement_id)) {}
 
-  void load() override { timed_load.start(self, &Banner::ended); }
+  void load() override {
+    requests_->push_back({AdvertRequest::Kind::Banner, placement_id_});
+    timed_load.start(self, &Banner::ended);
+  }
   bool is_loaded() const override { return timed_load.loaded(); }
   void show() override { shown_ = is_loaded(); }
   void hide() override { shown_ = false; }
@@ -90,6 +103,8 @@ class EmulatedAdvertNetwork::Banner final : public BannerAdvert {
       loaded.emit();
   }
 
+  std::shared_ptr<std::vector<AdvertRequest>> requests_;
+  std::string placement_id_;
   std::string picture_ = kBannerPicture;
   bool shown_ = false;
 };
@@ -110,6 +125,7 @@ const std::vector<HouseAdvert>& EmulatedAdvertNetwork::house_adverts() {
 void EmulatedAdvertNetwork::configure(std::string_view app_id) { app_id_ = app_id; }
 
 void EmulatedAdvertNetwork::request_rewarded_video(std::string_view placement_id, RewardedVideoListener listener) {
+  requests_->push_back({AdvertRequest::Kind::RewardedVideo, std::string(placement_id)});
   auto& placement = placements_[std::string(placement_id)];
   placement.listener = std::move(listener);
   if (!placement.loading && !placement.loaded) load_video(std::string(placement_id));
@@ -152,16 +168,17 @@ void EmulatedAdvertNetwork::close_video() {
   load_video(record.placement_id);
 }
 
-std::shared_ptr<NativeAdvert> EmulatedAdvertNetwork::create_native_advert(std::string_view) {
+std::shared_ptr<NativeAdvert> EmulatedAdvertNetwork::create_native_advert(std::string_view placement_id) {
   const auto& adverts = house_adverts();
   std::uniform_int_distribution<std::size_t> pick(0, adverts.size() - 1);
-  auto native = std::make_shared<Native>(*this, adverts[pick(random_)]);
+  auto native = std::make_shared<Native>(*this, std::string(placement_id), adverts[pick(random_)]);
   native->self = native;
   return native;
 }
 
-std::shared_ptr<BannerAdvert> EmulatedAdvertNetwork::create_banner(std::string_view, BannerType, BannerPosition) {
-  auto banner = std::make_shared<Banner>(*this);
+std::shared_ptr<BannerAdvert> EmulatedAdvertNetwork::create_banner(std::string_view placement_id, BannerType,
+                                                                   BannerPosition) {
+  auto banner = std::make_shared<Banner>(*this, std::string(placement_id));
   banner->self = banner;
   return banner;
 }

@@ -27,6 +27,15 @@ struct EmulationOptions {
   std::optional<std::uint32_t> seed;  // random when unset
 };
 
+// A load the game asked the network for.
+struct AdvertRequest {
+  enum class Kind { RewardedVideo, Native, Banner };
+  Kind kind = Kind::RewardedVideo;
+  std::string placement_id;
+
+  bool operator==(const AdvertRequest&) const = default;
+};
+
 // One house advert: resource paths of its pictures and its texts.
 struct HouseAdvert {
   std::string icon_picture;
@@ -60,6 +69,9 @@ class EmulatedAdvertNetwork final : public AdvertNetwork {
   base::Signal<const std::string&> video_started;
 
   const std::string& app_id() const { return app_id_; }
+  // Every load asked for, in order, also one asked while the same advert was still loading:
+  // the emulation serves that one once, a phone's network would serve it again.
+  const std::vector<AdvertRequest>& requests() const { return *requests_; }
   static const std::vector<HouseAdvert>& house_adverts();
 
  private:
@@ -92,6 +104,8 @@ class EmulatedAdvertNetwork final : public AdvertNetwork {
   std::map<std::string, Placement, std::less<>> placements_;
   std::optional<Playing> playing_;
   std::vector<Due> due_;
+  // Shared with the adverts, which may outlive the network that made them.
+  std::shared_ptr<std::vector<AdvertRequest>> requests_ = std::make_shared<std::vector<AdvertRequest>>();
 };
 
 }  // namespace platform::adverts

@@ -138,6 +138,8 @@ TEST_F(ShopCards, TheInviteDialogMarksInvitedFriendsAndShowsTheCode) {
   const auto& shared = openers->history().back();
   EXPECT_EQ(shared.action, "android.intent.action.SEND");
   EXPECT_NE(shared.extras[1].second.find("TRZ42"), std::string::npos) << "the text carries the player's code";
+  EXPECT_NE(shared.extras[1].second.find("https://cafebazaar.ir/app/ir.tramzo.game"), std::string::npos)
+      << "and the game's page in the build's store";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "backend/helpers/PlatformServices.h"
 #include "backend/session/DataManager.h"
+#include "backend/settings/ClientSettings.h"
 #include "menu/intents/MarketIntent.h"
 #include "platform/openers/desktop_openers.h"
 #include "tests/backend/test_folder.h"
@@ -30,7 +31,7 @@ class StoreIntents : public ::testing::Test {
   }
   void TearDown() override {
     PlatformServices::UseOpeners(nullptr);
-    MenuController::market = MenuController::Market::bazar;
+    Kavlo::Settings::ClientSettings::Install({});
     Project::Common::Controllers::DataManager::Forget();
   }
   platform::openers::DesktopOpeners* desktop = nullptr;
@@ -38,24 +39,26 @@ class StoreIntents : public ::testing::Test {
 
 TEST_F(StoreIntents, EachOperationHandsTheStoreAppItsActionAddressAndPackage) {
   struct Case {
-    MenuController::Market market;
+    const char* market;
     void (*operation)(std::string_view);
     std::string action, data, package;
   };
   const Case cases[] = {
-      {MenuController::Market::bazar, MarketIntent::OpenAPP, "android.intent.action.VIEW",
+      {"bazar", MarketIntent::OpenAPP, "android.intent.action.VIEW",
        "bazaar://details?id=ir.tramzo.game", "com.farsitel.bazaar"},
-      {MenuController::Market::myket, MarketIntent::OpenAPP, "android.intent.action.VIEW",
+      {"myket", MarketIntent::OpenAPP, "android.intent.action.VIEW",
        "bazaar://details?id=ir.tramzo.game", "com.farsitel.bazaar"},
-      {MenuController::Market::bazar, MarketIntent::Like, "android.intent.action.EDIT",
+      {"bazar", MarketIntent::Like, "android.intent.action.EDIT",
        "bazaar://details?id=ir.tramzo.game", "com.farsitel.bazaar"},
-      {MenuController::Market::myket, MarketIntent::Like, "android.intent.action.VIEW",
+      {"myket", MarketIntent::Like, "android.intent.action.VIEW",
        "myket://comment?id=ir.tramzo.game", "ir.mservices.market"},
-      {MenuController::Market::myket, MarketIntent::OpenDeveloperWeb, "android.intent.action.VIEW",
+      {"myket", MarketIntent::OpenDeveloperWeb, "android.intent.action.VIEW",
        "bazaar://collection?slug=by_author&aid=ir.tramzo.game", "com.farsitel.bazaar"},
   };
   for (const auto& c : cases) {
-    MenuController::market = c.market;
+    Kavlo::Settings::ClientSettings settings;
+    settings.storeMarket = c.market;
+    Kavlo::Settings::ClientSettings::Install(settings);
     c.operation("ir.tramzo.game");
     ASSERT_FALSE(desktop->history().empty());
     const auto& handed = desktop->history().back();

@@ -6,13 +6,16 @@
 
 #include "engine/ui/graphic.h"
 #include "menu/pens/PencileScrollerCellView.h"
+#include "menu/pens/PencileScrollerListView.h"
 #include "platform/adverts/emulated_advert_network.h"
 #include "tests/menu_shop/shop_fixture.h"
+#include "tests/support/screenshots.h"
 #include "ui/menu/TabViewScroll.h"
 
 namespace shop_test {
 namespace {
 
+using Kavlo::Controllers::TopBarController;
 using Kavlo::Models::ProductModel;
 
 const std::string kPens = kShop + "Tabs/Content/PensPage/List/Content/";
@@ -50,6 +53,15 @@ class PensTab : public ShopTest {
     run_seconds(1);
   }
   std::string row(int id) { return kPens + "Pen " + std::to_string(id) + "/Card/"; }
+  // The coin changes the top bar reported for pens.
+  std::vector<std::string> pen_coin_changes() {
+    std::vector<std::string> out;
+    for (const auto& r : sink->of("game", "resource"))
+      if (r.text("item_id").value_or("").rfind("Pencil_", 0) == 0)
+        out.push_back(*r.text("flow") + " " + *r.text("amount") + " " + *r.text("item_id"));
+    return out;
+  }
+  std::string coin_text() { return h_.text("NavigationManager - main/TopBar/ResourceBar/coin/Amount"); }
   float bar(int id) { return h_.node(row(id) + "Charge/Fill").get_component<engine::ui::Image>()->fill_amount; }
 };
 
@@ -161,6 +173,83 @@ TEST_F(PensTab, APenPricedAtThreeVideosIsBoughtOnTheThirdCompletedVideo) {
   EXPECT_EQ(buy_requests(), 1);
   EXPECT_EQ(engine::Preferences::device().get_int("showVideo_304", -1), 0) << "the counter starts again";
   EXPECT_EQ(data.user.pen->item, 304) << "a bought pen becomes the pen in use";
+}
+
+TEST_F(PensTab, AUsedUpPenRechargedWithCoinsIsFullAgainOnBothSidesAndCostsItsPriceOnce) {
+  used_up_pen_302();
+  open_pens();
+  ASSERT_EQ(h_.text(row(302) + "Name"), "تمدید قلم");
+  ASSERT_EQ(h_.text(row(302) + "Detail"), "0/60");
+  ASSERT_EQ(h_.text(row(302) + "Buy/Label"), "20<sprite=1>");
+  const int before = coins(), serverBefore = server_coins();
+  ASSERT_EQ(before, serverBefore);
+
+  h_.tap(row(302) + "Buy");
+  auto& data = DataManager::gameData();
+  ASSERT_TRUE(run_until([&] { return data.user.pen && data.user.pen->item == 302; })) << "recharged, then chosen";
+  run_seconds(1.5);
+  EXPECT_EQ(coins(), before - 20);
+  EXPECT_EQ(coin_text(), std::to_string(before - 20));
+  EXPECT_EQ(pen_coin_changes(), std::vector<std::string>{"sink 20.0 Pencil_302"}) << "through the top bar, once";
+  EXPECT_EQ(h_.text(row(302) + "Detail"), "60/60");
+  EXPECT_FLOAT_EQ(bar(302), 1.f);
+  EXPECT_TRUE(shown(row(302) + "InUse"));
+
+  // The back end took the same coins once and holds the pen full and in use.
+  EXPECT_EQ(server_coins(), serverBefore - 20);
+  LoadGameInformation();
+  const ProductModel* pen = ProductModel::GetByID(data.pencils, 302);
+  ASSERT_NE(pen, nullptr);
+  EXPECT_EQ(pen->remainingCharge, 60);
+  ASSERT_TRUE(data.user.pen);
+  EXPECT_EQ(data.user.pen->item, 302);
+  EXPECT_EQ(coins(), before - 20);
+}
+
+TEST_F(PensTab, APenBuyOrRechargeTheBackEndRefusesForCoinsShowsItsReasonGrantsNothingAndChargesNothing) {
+  used_up_pen_302();
+  // Coins spent elsewhere: the back end holds fewer than the phone still shows.
+  servers().admin({"player", "--id", std::to_string(guest.id), "--coins", "10"});
+  open_pens();
+  struct Case {
+    const char* what;
+    int pen;
+  };
+  // Buying answers 202 with the balance; recharging answers an error with it.
+  for (const Case& c : {Case{"buy", 303}, Case{"recharge", 302}}) {
+    SCOPED_TRACE(c.what);
+    DataManager::gameData().user.coin = 1000;
+    TopBarController::Refresh();
+    const ProductModel before = *ProductModel::GetByID(DataManager::gameData().pencils, c.pen);
+    h_.tap(row(c.pen) + "Buy");
+    ASSERT_TRUE(run_until([&] { return shown("Toast") && h_.text("Toast/Panel/Text") == "سکه کافی نداری."; }));
+    run_seconds(0.5);
+    const ProductModel& after = *ProductModel::GetByID(DataManager::gameData().pencils, c.pen);
+    EXPECT_EQ(after.isOpen, before.isOpen);
+    EXPECT_EQ(after.remainingCharge, before.remainingCharge);
+    EXPECT_NE(DataManager::gameData().user.pen->item, c.pen);
+    EXPECT_EQ(coins(), 10) << "the back end's count";
+    EXPECT_EQ(coin_text(), "10");
+    EXPECT_EQ(server_coins(), 10);
+    EXPECT_TRUE(pen_coin_changes().empty());
+    run_seconds(3);  // the toast goes
+  }
+}
+
+using PensTabScreenshots = PensTab;
+
+TEST_F(PensTabScreenshots, ThePensTabAfterARecharge) {
+  used_up_pen_302();
+  open_pens();
+  h_.tap(row(302) + "Buy");
+  auto& data = DataManager::gameData();
+  ASSERT_TRUE(run_until([&] { return data.user.pen && data.user.pen->item == 302; }));
+  run_seconds(1);
+  h_.screenshot(test_support::screenshot_folder("menu_shop") / "shop_pens_recharged.png");
+  EXPECT_TRUE(shown(row(302) + "InUse"));
+  EXPECT_EQ(h_.text(row(302) + "Detail"), "60/60");
+  const engine::Color fill = test_support::pixel_at(h_, h_.centre(row(302) + "Charge/Fill"));
+  EXPECT_GT(std::max({fill.r, fill.g, fill.b}) - std::min({fill.r, fill.g, fill.b}), 0.3f) << "a coloured, full bar";
 }
 
 }  // namespace

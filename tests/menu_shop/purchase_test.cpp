@@ -1,8 +1,13 @@
 // Store purchases from the shop page to the real back end through the emulated app stores:
 // every purchase confirmed once, granted once, consumed only after the confirmation.
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "menu/intents/MarketIntent.h"
+#include "menu/shop/PurchaseSheet.h"
+#include "platform/openers/desktop_openers.h"
 #include "tests/menu_shop/shop_fixture.h"
 
 namespace shop_test {
@@ -112,6 +117,37 @@ TEST_F(ShopPurchases, AnUnconfirmedMyketPurchaseFoundAtPageStartIsGrantedOnceAsT
   EXPECT_EQ(coins(), before + 4600);
   EXPECT_EQ(server_coins(), serverBefore + 4600);
   EXPECT_TRUE(store().owned().empty());
+}
+
+TEST_F(ShopPurchases, AMyketSettingDrivesTheMyketFlavourItsSheetItsConfirmationAndItsRatingIntent) {
+  // The menu scene names no store: the setting alone decides.
+  use_market("myket");
+  auto openers = std::make_unique<platform::openers::DesktopOpeners>(std::nullopt);
+  platform::openers::DesktopOpeners* handed = openers.get();
+  PlatformServices::UseOpeners(std::move(openers));
+  const int before = coins(), serverBefore = server_coins();
+  open_shop();
+  EXPECT_EQ(MenuController::market(), MenuController::Market::myket);
+
+  tap_in_shop(product(101));
+  run_seconds(0.5);
+  ASSERT_EQ(store().sheet_product(), std::optional<std::string>("101")) << "the Myket store's sheet";
+  EXPECT_EQ(h_.text(kSheet + "Store/Name"), Kavlo::Controllers::PurchaseSheet::MyketName);
+  pay();
+  wait_for_buy_requests(1);
+  // Signed by Myket's key and sent as "myket": the back end confirms only when both agree.
+  EXPECT_EQ(coins(), before + 600);
+  EXPECT_EQ(server_coins(), serverBefore + 600);
+  EXPECT_TRUE(store().owned().empty()) << "consumed through the plug-in";
+  EXPECT_FALSE(shop().cafeBazarIsEnable);
+  EXPECT_TRUE(designs("Shop:BazarInitiailze").empty()) << "the Bazaar flavour is never started";
+
+  Kavlo::Controllers::MarketIntent::Like("ir.tramzo.game");
+  ASSERT_FALSE(handed->history().empty());
+  EXPECT_EQ(handed->history().back().data, "myket://comment?id=ir.tramzo.game");
+  EXPECT_EQ(handed->history().back().package, Kavlo::Controllers::MarketIntent::MyketPackage);
+  EXPECT_NE(ShopController::InvitationText("TRZ42").find("https://myket.ir/app/ir.tramzo.game"), std::string::npos)
+      << "friends are invited to the game's Myket page";
 }
 
 TEST_F(ShopPurchases, AnOfferWhoseCoinsAreNotInTheFirstGroupGrantsTheRestAndStillGoes) {

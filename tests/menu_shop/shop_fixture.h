@@ -69,8 +69,8 @@ class ShopTest : public web_test::WebTest {
     NavigationManager::ClearStack();
     Kavlo::Controllers::MessageController::ClearQueue();
     analytics_.reset();
+    PlatformServices::UseOpeners(nullptr);
     ForgetStores();
-    MenuController::market = MenuController::Market::bazar;
     menu_test::MarkGameInformationLoaded(false);
     WebTest::TearDown();
   }
@@ -82,8 +82,6 @@ class ShopTest : public web_test::WebTest {
     settings.storeSigningKey = signing_key.empty() ? servers().store_signing_key(market) : signing_key;
     settings.myketPublicKey = "TUlHZk1BMEdDU3FHU0liM0RRRUJBUVVBQTRHTkFEQ0JpUUtCZ1FD";
     Kavlo::Settings::ClientSettings::Install(settings);
-    market_ = market == "myket" ? MenuController::Market::myket : MenuController::Market::bazar;
-    MenuController::market = market_;
     StoreServices::Reset();
   }
   // A phone whose stores and purchase memory are new.
@@ -98,11 +96,13 @@ class ShopTest : public web_test::WebTest {
     prefs.save();
   }
   platform::billing::EmulatedStore& store() {
-    return *StoreServices::DesktopStore(MenuController::market == MenuController::Market::myket ? "myket" : "bazar");
+    return *StoreServices::DesktopStore(ShopController::MarketName());
   }
 
   // The game information as the home screen keeps it.
   void LoadGameInformation() {
+    // Hosted in the scene of the moment: a menu load has destroyed the first host.
+    host = &h_.scene().create_node("host").add_component<web_test::Host>();
     web_test::Outcome<InitialModel> info;
     Kavlo::Api::ServerApi::GetInitialData(host, "1.0.0", info.on_success(), info.on_error());
     ASSERT_TRUE(run_until([&] { return info.reported(); }));
@@ -119,12 +119,26 @@ class ShopTest : public web_test::WebTest {
     data.Save();
   }
 
+  // Pen 302 bought and drawn with on the back end until it ran out, and the game information
+  // loaded again, as a player comes back to the menu after that match.
+  void used_up_pen_302() {
+    for (auto call : {&Kavlo::Api::ServerApi::BuyItemWithCoins, &Kavlo::Api::ServerApi::SetPencil}) {
+      web_test::Outcome<Kavlo::Models::KavloModel> done;
+      call(host, 302, done.on_success(), done.on_error());
+      ASSERT_TRUE(run_until([&] { return done.reported(); }));
+      ASSERT_EQ(done.code, 200) << done.error;
+    }
+    servers().admin({"pen", "--id", std::to_string(guest.id), "--wear", "60"});
+    LoadGameInformation();
+    const Kavlo::Models::ProductModel* pen = Kavlo::Models::ProductModel::GetByID(DataManager::gameData().pencils, 302);
+    ASSERT_TRUE(pen && pen->isOpen);
+    ASSERT_EQ(pen->remainingCharge, 0);
+  }
   void open_shop() {
     if (!engine::Engine::current()->scene_manager().find_node("Menu")) {
       h_.load_scene("menu");
       h_.step_seconds(0.5);
     }
-    MenuController::market = market_;  // the scene names the build's store
     MenuController::ChangePage(MenuPage::Shop);
     run_seconds(1);
   }
@@ -132,7 +146,6 @@ class ShopTest : public web_test::WebTest {
     NavigationManager::ClearStack();
     h_.load_scene("menu");
     h_.step_seconds(0.5);
-    MenuController::market = market_;
     MenuController::ChangePage(MenuPage::Shop);
     run_seconds(1);
   }
@@ -205,7 +218,6 @@ class ShopTest : public web_test::WebTest {
   std::unique_ptr<menu_test::RecordedAnalytics> analytics_;
   std::shared_ptr<platform::analytics::MemorySink> sink;
   Kavlo::Models::UserModel guest;
-  MenuController::Market market_ = MenuController::Market::bazar;
 };
 
 }  // namespace shop_test

@@ -46,6 +46,21 @@ TEST_F(TopBarScreenshots, TheBarOverTheHomePage) {
   EXPECT_LT(at(bar - engine::Vec2{110, 0}).r, 0.7f);  // the empty part
 }
 
+TEST_F(TopBarScreenshots, TheBarOverTheHomePageWithASevenDigitCoinCount) {
+  DataManager::gameData().localData.NumberOfStartedGames = 3;  // with the "+" button
+  player(6, 260, 525, 9'876'543, 87);
+  load_menu();
+  h_.step_seconds(1);
+  save("home_seven_digits");
+  EXPECT_EQ(h_.text(kResources + "coin/Amount"), "9876543");
+  const engine::Color plus = at(h_.centre(kResources + "PlusButton") + engine::Vec2{30, 0});
+  EXPECT_GT(plus.g, 0.7f);  // the green button, its edge not covered by digits
+  EXPECT_LT(plus.r, 0.5f);
+  const engine::Color coin = at(h_.centre(kResources + "coin/Icon"));
+  EXPECT_GT(coin.r, 0.8f);  // the gold coin beside the count
+  EXPECT_LT(coin.b, 0.5f);
+}
+
 TEST_F(TopBarScreenshots, CoinsFlyingToTheCounter) {
   player(6, 260, 525, 1250, 87);
   load_menu();

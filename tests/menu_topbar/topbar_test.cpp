@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/geometry.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_particles.h"
 #include "engine/ui/widgets.h"
@@ -49,6 +51,33 @@ TEST_F(TopBar, TheBarShowsTheSessionWhenTheMenuOpens) {
   EXPECT_EQ(label(kResources + "level/Badge/Number"), "4");
   EXPECT_EQ(label(kResources + "Score/Amount"), "87.5");
   EXPECT_FLOAT_EQ(bar().barLevel->fill_amount, 0.25f);
+}
+
+TEST_F(TopBar, CoinCountsOfUpToSevenDigitsNeverTouchThePlusButtonOrTheCoin) {
+  DataManager::gameData().localData.NumberOfStartedGames = 3;  // the "+" shows
+  player(6, 260, 525, 0);
+  load_menu();
+  ASSERT_TRUE(h_.node(kResources + "PlusButton").active_in_hierarchy());
+  auto rect = [&](const std::string& path) {
+    return h_.node(kResources + path).get_component<engine::ui::RectTransform>()->screen_rect();
+  };
+  const engine::render::RectF plus = rect("PlusButton"), pill = rect("coin"), icon = rect("coin/Icon");
+  EXPECT_GE(pill.x, plus.x + plus.w) << "the pill starts where the button ends";
+  EXPECT_LE(pill.x + pill.w, rect("Score").x);
+  auto& amount = *h_.node(kResources + "coin/Amount").get_component<engine::ui::Text>();
+  for (const int coins : {0, 7, 42'000, 999'999, 1'234'567, 8'888'888, 9'999'999}) {
+    SCOPED_TRACE(coins);
+    TopBarController::UpdateCoin(coins);
+    h_.step_seconds(1);  // the counter's bounce is over
+    ASSERT_EQ(amount.text(), std::to_string(coins));
+    const auto& layout = amount.layout(h_.screen().services(), *amount.rect_transform());
+    EXPECT_FALSE(layout.overflows) << "shrunk to fit, never cut";
+    const engine::render::RectF digits = layout.bounds;
+    EXPECT_GE(digits.x, plus.x + plus.w + 8) << "clear of the button";
+    EXPECT_LE(digits.x + digits.w, icon.x) << "clear of the coin";
+    EXPECT_GE(digits.y, pill.y);
+    EXPECT_LE(digits.y + digits.h, pill.y + pill.h);
+  }
 }
 
 TEST_F(TopBar, AGainOf45CoinsCommitsAtOnceSends30ParticlesAndCountsAfterTheirStart) {

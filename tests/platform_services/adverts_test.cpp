@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,30 @@ TEST_F(EmulatedAdverts, AFailedBannerRaisesItsErrorAndANativeAdvertOffersAHouseA
     known |= house.headline == native->headline() && house.large_picture == native->large_picture();
   EXPECT_TRUE(known);
   EXPECT_FALSE(native->description().empty());
+}
+
+TEST_F(EmulatedAdverts, EveryLoadAskedForIsKeptEvenOneServedByTheLoadUnderWay) {
+  std::shared_ptr<BannerAdvert> banner;
+  {
+    auto network = make(0, 0.5, 0.5);
+    banner = network.create_banner("bottom", BannerType::Standard, BannerPosition::Bottom);
+    int loaded = 0;
+    banner->loaded.connect([&] { ++loaded; });
+    banner->load();
+    banner->load();  // asked again while the first is loading
+    network.create_native_advert("exit")->load();
+    network.request_rewarded_video("coins", listener());
+    advance(0.6, network);
+    EXPECT_EQ(loaded, 1) << "served once";
+    const std::vector<AdvertRequest> expected = {{AdvertRequest::Kind::Banner, "bottom"},
+                                                 {AdvertRequest::Kind::Banner, "bottom"},
+                                                 {AdvertRequest::Kind::Native, "exit"},
+                                                 {AdvertRequest::Kind::RewardedVideo, "coins"}};
+    EXPECT_EQ(network.requests(), expected);
+  }
+  // A loaded banner kept after its network has gone (a static of the game) is asked again harmlessly.
+  banner->load();
+  EXPECT_TRUE(banner->is_loaded());
 }
 
 }  // namespace

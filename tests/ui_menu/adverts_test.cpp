@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backend/helpers/PlatformServices.h"
 #include "engine/core/engine.h"
@@ -30,7 +31,20 @@ class Adverts : public MenuTest {
   void TearDown() override {
     ADController::_bannerAd.reset();
     PlatformServices::UseAdverts(nullptr);
+    MarkGameInformationLoaded(false);
     MenuTest::TearDown();
+  }
+
+  // A signed-in player back in the menu within the run: the home page asks for the banner.
+  static void sign_in() {
+    DataManager::gameData().user.token = "a-session";
+    MarkGameInformationLoaded();
+  }
+  std::vector<std::string> banner_requests() {
+    std::vector<std::string> out;
+    for (const auto& r : PlatformServices::DesktopAdverts()->requests())
+      if (r.kind == platform::adverts::AdvertRequest::Kind::Banner) out.push_back(r.placement_id);
+    return out;
   }
 
   // The menu with a network whose loads take 0.8 s and fail at `failure_chance`.
@@ -188,6 +202,7 @@ TEST_F(Adverts, TheBannerNeedsLevelThree) {
 }
 
 TEST_F(Adverts, TheMenuAsksForTheBannerAsItStartsAndShowsItFromLevelThree) {
+  sign_in();
   for (const int level : {2, 3}) {
     SCOPED_TRACE(level);
     ADController::_bannerAd.reset();  // a run of its own
@@ -200,7 +215,19 @@ TEST_F(Adverts, TheMenuAsksForTheBannerAsItStartsAndShowsItFromLevelThree) {
   }
 }
 
+TEST_F(Adverts, AMenuStartAsksTheNetworkForTheBannerOnce) {
+  sign_in();
+  start(0, 4);
+  EXPECT_EQ(banner_requests(), std::vector<std::string>{std::string(ADController::MainMenuBottomPlacement)})
+      << "asked while the menu starts";
+  pass(1);
+  EXPECT_TRUE(shown("Ads/Banner"));
+  EXPECT_EQ(banner_requests().size(), 1u);
+  EXPECT_EQ(banner_events("loaded"), 1u);
+}
+
 TEST_F(Adverts, AMenuLoadedAgainShowsTheBannerAlreadyLoaded) {
+  sign_in();
   start(0, 4);
   pass(1);
   ADController::HideBanner();  // as a match does
@@ -209,6 +236,7 @@ TEST_F(Adverts, AMenuLoadedAgainShowsTheBannerAlreadyLoaded) {
   EXPECT_TRUE(shown("Ads/Banner"));
   EXPECT_EQ(banner_events("loaded"), 1u);  // loaded once for the run
   EXPECT_EQ(banner_events("show"), 2u);
+  EXPECT_EQ(banner_requests().size(), 1u) << "a loaded banner is not asked for again";
 }
 
 TEST_F(Adverts, AHiddenBannerComesBackWhenShownAgainAndTapsAreCounted) {

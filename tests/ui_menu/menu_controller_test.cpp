@@ -17,8 +17,7 @@ const char* const kPages[] = {"Menu/Pages/Home", "Menu/Pages/Rooms", "Menu/Pages
 
 using MenuPages = MenuTest;
 
-TEST_F(MenuPages, TheMenuStartsOnHomeWithItsPagesInOrderAndTheStoreOfTheScene) {
-  MenuController::market = MenuController::Market::myket;
+TEST_F(MenuPages, TheMenuStartsOnHomeWithItsPagesInOrder) {
   load_menu();
   ASSERT_EQ(MenuController::MenuPages.size(), 4u);
   int i = 0;
@@ -27,7 +26,6 @@ TEST_F(MenuPages, TheMenuStartsOnHomeWithItsPagesInOrderAndTheStoreOfTheScene) {
     EXPECT_EQ(&controller->node(), &h_.node(kPages[i]));
     ++i;
   }
-  EXPECT_EQ(MenuController::market, MenuController::Market::bazar);
   EXPECT_EQ(MenuController::Instance(), &component<MenuController>("Menu"));
   EXPECT_TRUE(shown(kPages[0]));
   for (int p = 1; p < 4; ++p) EXPECT_FALSE(shown(kPages[p]));

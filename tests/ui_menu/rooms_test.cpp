@@ -37,6 +37,7 @@ class RoomsPage : public MenuTest {
   void TearDown() override {
     Kavlo::Controllers::ADController::_bannerAd.reset();
     PlatformServices::UseAdverts(nullptr);
+    MarkGameInformationLoaded(false);
     MenuTest::TearDown();
   }
 
@@ -107,6 +108,9 @@ TEST_F(RoomsPage, TappingAnOpenCardPicksItsRoomKindAndOpensMatchMaking) {
 
 TEST_F(RoomsPage, EnteringARoomHidesTheMenusBanner) {
   test_support::UseAdvertsThatAlwaysLoad();
+  // A signed-in player, whose home page asks for the banner.
+  DataManager::gameData().user.token = "a-session";
+  MarkGameInformationLoaded();
   open_rooms();
   h_.step_seconds(0.5);
   ASSERT_TRUE(shown("Ads/Banner"));  // a level-7 player sees it

@@ -1,12 +1,12 @@
 #include "ui/menu/MenuController.h"
 
 #include "backend/api/ServerApi.h"
+#include "backend/settings/ClientSettings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/prefab.h"
 #include "engine/ui/widgets.h"
-#include "menu/adverts/ADController.h"
 #include "menu/shop/ShopController.h"
 #include "ui/navigation/NavigationManager.h"
 
@@ -26,19 +26,27 @@ NavigationItem* DialogOn(engine::Node& node) {
 }  // namespace
 
 void MenuController::start() {
-  market = mar;
   MenuPages.clear();
   MenuPages[MenuPage::Home] = homePage;
   MenuPages[MenuPage::Rooms] = roomsPage;
   MenuPages[MenuPage::MatchMaking] = matchMakingPage;
   MenuPages[MenuPage::Shop] = shopPage;
-  // The banner under the menu; the gateway keeps it from players below level 3.
-  Kavlo::Controllers::ADController::ShowBannerAd(Kavlo::Controllers::ADController::MainMenuBottomPlacement);
+  // The banner is the home page's to ask for: one request per menu start.
 }
 
 void MenuController::LoadMenuScene(MenuPage page) {
   StartPage = page;
   NavigationManager::LoadScene(kSceneName, engine::LoadMode::Single, {}, false);
+}
+
+MenuController::Market MenuController::market() {
+  // The settings refuse any other name when they are read.
+  return Kavlo::Settings::ClientSettings::Current().storeMarket == "myket" ? Market::myket : Market::bazar;
+}
+
+std::string MenuController::StorePageUrl() {
+  const auto& settings = Kavlo::Settings::ClientSettings::Current();
+  return market() == Market::myket ? settings.myketPageUrl : settings.bazaarPageUrl;
 }
 
 MenuController* MenuController::Instance() {
@@ -125,7 +133,6 @@ void MenuController::reflect(engine::Reflection<MenuController>& r) {
       .field("matchMakingPage", &MenuController::matchMakingPage)
       .field("shopPage", &MenuController::shopPage)
       .field("settings", &MenuController::settings)
-      .field("mar", &MenuController::mar)
       .method("OpenHome", &MenuController::OpenHome)
       .method("OpenRooms", &MenuController::OpenRooms)
       .method("OpenMatchMaking", &MenuController::OpenMatchMaking)

@@ -1,6 +1,6 @@
 #pragma once
 // The menu frame: switches between the four main pages (home stays below the others), opens the
-// settings dialog, knows the app store of this build, sends profile changes to the back end and
+// settings dialog, names the app store of this build, sends profile changes to the back end and
 // reminds the player of a pen waiting for a recharge.
 #include <cstdint>
 #include <functional>
@@ -31,9 +31,11 @@ class MenuController : public engine::Component {
   PageController* matchMakingPage = nullptr;
   PageController* shopPage = nullptr;
   engine::Node* settings = nullptr;
-  Market mar = Market::bazar;
-  // The store of this build, from the menu that started last.
-  static inline Market market = Market::bazar;
+  // The store of this build: the "store_market" setting, read on every call, so the shop, its
+  // store flavour, the store intents and the store links can never disagree.
+  static Market market();
+  // The game's page on the web site of that store (update alerts, invitations).
+  static std::string StorePageUrl();
   // The page to open after the next menu load (the home page reads it and sets it back to Home).
   static inline MenuPage StartPage = MenuPage::Home;
 

@@ -2,7 +2,7 @@
 import fs from 'node:fs';
 import { randomInt } from 'node:crypto';
 import {
-  addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox, recordMatch, upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow, seedPlayers,
+  addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox, recordMatch, upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow, seedPlayers, wearPen,
 } from '@tramzo/db';
 import { loadSettings } from './settings.ts';
 
@@ -15,6 +15,7 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
   version --current V [--minimum V]                 the newest app version; older than the minimum must update
   player (--id N | --username U) [--level N] [--coins N] [--xp N] [--score N] [--weekly-score N]
                                                     sets a player's level, coins, experience and scores
+  pen (--id N | --username U) --wear N              wears the pen in use by N, as strokes in matches do
   outbox [--address A] [--limit N]                  codes sent by e-mail and SMS, newest first
   close-week                                        closes the weekly league and pays its prizes
   record (--id N | --username U) [--score N] [--wins N] [--losses N] [--draws N] [--challenge-first GAME …]
@@ -135,6 +136,14 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
         if (weeklyScore !== undefined) await q.run('UPDATE users SET weekly_score = ? WHERE id = ?', [weeklyScore, user.id]);
       });
       print(`player ${user.id} (${user.username}): level ${level}, ${coins} coins, ${xp} xp`);
+      return;
+    }
+    case 'pen': {
+      const user = await findPlayer(db, o);
+      const amount = whole(o, 'wear', NaN);
+      if (!(amount > 0)) throw new Error('--wear must be a whole number above 0');
+      const left = await db.tx((q) => wearPen(q, user.id, amount));
+      print(`player ${user.id} (${user.username}): pen charge ${Number.isFinite(left) ? left : 'unlimited'}`);
       return;
     }
     case 'outbox': {

@@ -54,3 +54,21 @@ test('the player command sets level, coins and experience through the ledger', a
   const after = await s.db.one<{ level: number; xp: number }>('SELECT level, xp FROM users WHERE id = ?', [g.id]);
   assert.deepEqual([Number(after!.level), Number(after!.xp)], [7, 55], 'refused commands change nothing');
 });
+
+test('the pen command wears the pen in use as matches do and puts an exhausted one away', async () => {
+  const g = await s.guest();
+  await s.db.run('INSERT INTO user_items (user_id, product_id, remaining_charge) VALUES (?, 302, 60)', [g.id]);
+  await s.db.run('UPDATE users SET pen_item_id = 302 WHERE id = ?', [g.id]);
+  const charge = async () => Number((await s.db.one<{ remaining_charge: number }>(
+    'SELECT remaining_charge FROM user_items WHERE user_id = ? AND product_id = 302', [g.id]))!.remaining_charge);
+  const name = (await s.db.one<{ username: string }>('SELECT username FROM users WHERE id = ?', [g.id]))!.username;
+  assert.deepEqual(await admin('pen', ['--id', String(g.id), '--wear', '15']), [`player ${g.id} (${name}): pen charge 45`]);
+  assert.equal(await charge(), 45);
+  for (const bad of [['--id', String(g.id)], ['--id', String(g.id), '--wear', '0'], ['--id', String(g.id), '--wear', 'x'], ['--wear', '5']])
+    await assert.rejects(admin('pen', bad), Error, bad.join(' '));
+  assert.equal(await charge(), 45, 'refused commands change nothing');
+  await admin('pen', ['--id', String(g.id), '--wear', '100']);
+  assert.equal(await charge(), 0);
+  const pen = await s.db.one<{ pen_item_id: number }>('SELECT pen_item_id FROM users WHERE id = ?', [g.id]);
+  assert.notEqual(Number(pen!.pen_item_id), 302, 'the used-up pen is put away');
+});
