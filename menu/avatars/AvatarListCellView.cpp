@@ -34,8 +34,11 @@ void AvatarListRowCellView::SetData(const AvatarItemModel& item, bool isWorn, bo
   Data = item;
   itemId = item.ID;
   if (container) container->set_active(true);
-  if (objImg && item.URL && !item.URL->empty())
+  if (objImg && item.URL && !item.URL->empty()) {
     client::RemoteImage::show(*objImg, ChangeAvatarController::PictureAddress(*item.URL), /*fade_seconds=*/0);
+    objImg->color = engine::Color{1, 1, 1, objImg->color.a};
+    ChangeAvatarController::TintLayer(objImg, item.Color.value_or(""));
+  }
   if (price) {
     price->set_active(item.Price != 0);
     if (engine::Node* hint = Child(price, 0)) hint->set_active(awaitsSecondTap);

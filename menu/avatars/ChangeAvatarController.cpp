@@ -99,11 +99,20 @@ void ChangeAvatarController::on_enable() {
   if (mustachImg) mustachImg->node().set_active(selectedMustach != 0);
   if (selectedGlasses != 0) ShowLayer(glassesImg, worn.GlassLink);
   if (selectedMustach != 0) ShowLayer(mustachImg, worn.MustacheLink);
-  TintLayer(brainImg, selectedBrainColor);
-  TintLayer(glassesImg, selectedGlassesColor);
-  TintLayer(mustachImg, selectedMustachColor);
+  TintLayer(brainImg, selectedBrainColor.empty() ? ListedColor(AvObj::Brain, selectedBrain) : selectedBrainColor);
+  TintLayer(glassesImg, selectedGlassesColor.empty() ? ListedColor(AvObj::Galsses, selectedGlasses) : selectedGlassesColor);
+  TintLayer(mustachImg, selectedMustachColor.empty() ? ListedColor(AvObj::Mustach, selectedMustach) : selectedMustachColor);
   // Rows kept from the last visit mark what is worn now.
   if (avatarListScroller) avatarListScroller->RefreshCells();
+}
+
+std::string ChangeAvatarController::ListedColor(AvObj part, std::int32_t id) {
+  const auto& lists = DataManager::gameData().AvatarObj;
+  const auto index = static_cast<std::size_t>(part);
+  if (index < lists.size())
+    for (const AvatarItemModel& item : lists[index])
+      if (item.ID == id) return item.Color.value_or("");
+  return {};
 }
 
 void ChangeAvatarController::ShowLayer(engine::ui::Image* layer, const std::optional<std::string>& link) {
@@ -124,8 +133,11 @@ void ChangeAvatarController::SetObj(const AvatarItemModel& item) {
   } else {
     const std::string part = item.Part.value_or("");
     const std::optional<std::string> link = item.URL;
+    // A colourable part shows the player's colour for it, else the colour it comes in.
+    const auto tint = [&item](const std::string& chosen) { return chosen.empty() ? item.Color.value_or("") : chosen; };
     if (part == "brain") {
       ShowLayer(brainImg, link);
+      TintLayer(brainImg, tint(selectedBrainColor));
       selectedBrain = item.ID;
     } else if (part == "eye") {
       ShowLayer(eyeImg, link);
@@ -133,10 +145,12 @@ void ChangeAvatarController::SetObj(const AvatarItemModel& item) {
     } else if (part == "glass") {
       if (glassesImg) glassesImg->node().set_active(true);
       ShowLayer(glassesImg, link);
+      TintLayer(glassesImg, tint(selectedGlassesColor));
       selectedGlasses = item.ID;
     } else if (part == "mustache") {
       if (mustachImg) mustachImg->node().set_active(true);
       ShowLayer(mustachImg, link);
+      TintLayer(mustachImg, tint(selectedMustachColor));
       selectedMustach = item.ID;
     } else if (part == "mouth") {
       ShowLayer(mouthImg, link);

@@ -69,6 +69,10 @@ class ChangeAvatarController : public engine::Component {
   // stay as they are).
   static std::string PictureAddress(const std::string& url);
   static std::string PartName(AvObj part);
+  // The colour a listed part comes in ("" when it has none or is not listed).
+  static std::string ListedColor(AvObj part, std::int32_t id);
+  // `layer` tinted with a colour code (six hex digits); an empty or unreadable code leaves it.
+  static void TintLayer(engine::ui::Image* layer, const std::string& color);
 
   void on_enable() override;
   void start() override;
@@ -76,7 +80,6 @@ class ChangeAvatarController : public engine::Component {
 
  private:
   void ShowLayer(engine::ui::Image* layer, const std::optional<std::string>& link);
-  void TintLayer(engine::ui::Image* layer, const std::string& color);
   void MakeSwatches();
 };
 
