@@ -45,11 +45,16 @@ void AvatarListScroller::reflect(engine::Reflection<AvatarListScroller>& r) {
 
 engine::ui::Button* AvatarListScroller::TabOf(AvObj avObj) const {
   switch (avObj) {
-    case AvObj::Brain: return brainBtn;
-    case AvObj::Eye: return eyesBtn;
-    case AvObj::Galsses: return galssesBtn;
-    case AvObj::Mustach: return mustachBtn;
-    case AvObj::Mouth: return mouthBtn;
+    case AvObj::Brain:
+      return brainBtn;
+    case AvObj::Eye:
+      return eyesBtn;
+    case AvObj::Galsses:
+      return galssesBtn;
+    case AvObj::Mustach:
+      return mustachBtn;
+    case AvObj::Mouth:
+      return mouthBtn;
   }
   return nullptr;
 }

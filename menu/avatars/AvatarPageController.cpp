@@ -103,8 +103,7 @@ void AvatarPageController::BuyAvatar(const ProductModel& avatar) {
     return;
   }
   engine::Weak<AvatarPageController> self(this);
-  engine::Component* host = Kavlo::Helpers::PersistentRequestHost();
-  if (!host) host = this;
+  engine::Component* host = Kavlo::Helpers::PersistentRequestHostOr(this);
   Kavlo::Api::ServerApi::BuyItemWithCoins(
       host, avatar.id,
       [self, avatar, price](std::int64_t, Kavlo::Models::KavloModel) {
@@ -132,8 +131,7 @@ void AvatarPageController::BuyAvatar(const ProductModel& avatar) {
 
 void AvatarPageController::SetAvatar(ProductModel avatar) {
   engine::Weak<AvatarPageController> self(this);
-  engine::Component* host = Kavlo::Helpers::PersistentRequestHost();
-  if (!host) host = this;
+  engine::Component* host = Kavlo::Helpers::PersistentRequestHostOr(this);
   Kavlo::Api::ServerApi::SetAvatarItem(
       host, avatar.id,
       [self, avatar](std::int64_t, Kavlo::Models::KavloModel) {

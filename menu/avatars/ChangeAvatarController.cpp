@@ -21,9 +21,9 @@
 
 namespace Controllers {
 
-using ::Models::AvatarItemModel;
 using Kavlo::Controllers::MessageController;
 using Kavlo::Controllers::TopBarController;
+using ::Models::AvatarItemModel;
 using MorvaneEssentials::LoadingController;
 using Project::Common::Controllers::DataManager;
 
@@ -46,11 +46,16 @@ void ChangeAvatarController::reflect(engine::Reflection<ChangeAvatarController>&
 
 std::string ChangeAvatarController::PartName(AvObj part) {
   switch (part) {
-    case AvObj::Brain: return "brain";
-    case AvObj::Eye: return "eye";
-    case AvObj::Galsses: return "glass";
-    case AvObj::Mustach: return "mustache";
-    case AvObj::Mouth: return "mouth";
+    case AvObj::Brain:
+      return "brain";
+    case AvObj::Eye:
+      return "eye";
+    case AvObj::Galsses:
+      return "glass";
+    case AvObj::Mustach:
+      return "mustache";
+    case AvObj::Mouth:
+      return "mouth";
   }
   return {};
 }
@@ -70,8 +75,8 @@ void ChangeAvatarController::MakeSwatches() {
     swatch.set_name("Color " + std::string(color));
     if (auto* graphic = swatch.get_component<engine::ui::Graphic>())
       graphic->color = engine::Color::rgb(static_cast<std::uint32_t>(std::stoul(std::string(color), nullptr, 16)));
-    swatch.get_component<engine::ui::Button>()->on_click.connect(
-        [this, c = std::string(color)] { SetObjColor(c); }, this);
+    swatch.get_component<engine::ui::Button>()->on_click.connect([this, c = std::string(color)] { SetObjColor(c); },
+                                                                 this);
     swatch.set_active(true);
   }
 }
@@ -92,16 +97,14 @@ void ChangeAvatarController::on_enable() {
   selectedMouthColor = worn.MmouthColor.value_or("");
   lastSellectedID = 0;
   // The face as it is worn now; glasses and moustache only when worn.
-  ShowLayer(brainImg, worn.BrainLink);
-  ShowLayer(eyeImg, worn.EyeLink);
-  ShowLayer(mouthImg, worn.MouthLink);
-  if (glassesImg) glassesImg->node().set_active(selectedGlasses != 0);
-  if (mustachImg) mustachImg->node().set_active(selectedMustach != 0);
-  if (selectedGlasses != 0) ShowLayer(glassesImg, worn.GlassLink);
-  if (selectedMustach != 0) ShowLayer(mustachImg, worn.MustacheLink);
-  TintLayer(brainImg, selectedBrainColor.empty() ? ListedColor(AvObj::Brain, selectedBrain) : selectedBrainColor);
-  TintLayer(glassesImg, selectedGlassesColor.empty() ? ListedColor(AvObj::Galsses, selectedGlasses) : selectedGlassesColor);
-  TintLayer(mustachImg, selectedMustachColor.empty() ? ListedColor(AvObj::Mustach, selectedMustach) : selectedMustachColor);
+  const std::optional<std::string> links[] = {worn.BrainLink, worn.EyeLink, worn.GlassLink, worn.MustacheLink,
+                                              worn.MouthLink};
+  for (AvObj part : {AvObj::Brain, AvObj::Eye, AvObj::Galsses, AvObj::Mustach, AvObj::Mouth}) {
+    const PartSlot slot = Slot(part);
+    if (slot.removable && slot.layer) slot.layer->node().set_active(*slot.selected != 0);
+    if (*slot.selected != 0 || !slot.removable) ShowLayer(slot.layer, links[static_cast<int>(part)]);
+    if (slot.colourable) TintLayer(slot.layer, slot.color->empty() ? ListedColor(part, *slot.selected) : *slot.color);
+  }
   // Rows kept from the last visit mark what is worn now.
   if (avatarListScroller) avatarListScroller->RefreshCells();
 }
@@ -127,67 +130,54 @@ void ChangeAvatarController::TintLayer(engine::ui::Image* layer, const std::stri
   layer->color = parsed->with_alpha(layer->color.a);
 }
 
+ChangeAvatarController::PartSlot ChangeAvatarController::Slot(AvObj part) {
+  switch (part) {
+    case AvObj::Brain:
+      return {brainImg, &selectedBrain, &selectedBrainColor, true, false};
+    case AvObj::Eye:
+      return {eyeImg, &selectedEye, &selectedEyeColor, false, false};
+    case AvObj::Galsses:
+      return {glassesImg, &selectedGlasses, &selectedGlassesColor, true, true};
+    case AvObj::Mustach:
+      return {mustachImg, &selectedMustach, &selectedMustachColor, true, true};
+    case AvObj::Mouth:
+      return {mouthImg, &selectedMouth, &selectedMouthColor, false, false};
+  }
+  return {};
+}
+
+std::optional<ChangeAvatarController::AvObj> ChangeAvatarController::PartOf(const std::string& name) {
+  for (AvObj part : {AvObj::Brain, AvObj::Eye, AvObj::Galsses, AvObj::Mustach, AvObj::Mouth})
+    if (PartName(part) == name) return part;
+  return std::nullopt;
+}
+
 void ChangeAvatarController::SetObj(const AvatarItemModel& item) {
   if (item.Price != 0 && lastSellectedID == item.ID) {
     BuyAvatarItem(item);
-  } else {
-    const std::string part = item.Part.value_or("");
-    const std::optional<std::string> link = item.URL;
+  } else if (const auto part = PartOf(item.Part.value_or(""))) {
+    const PartSlot slot = Slot(*part);
+    if (slot.removable && slot.layer) slot.layer->node().set_active(true);
+    ShowLayer(slot.layer, item.URL);
     // A colourable part shows the player's colour for it, else the colour it comes in.
-    const auto tint = [&item](const std::string& chosen) { return chosen.empty() ? item.Color.value_or("") : chosen; };
-    if (part == "brain") {
-      ShowLayer(brainImg, link);
-      TintLayer(brainImg, tint(selectedBrainColor));
-      selectedBrain = item.ID;
-    } else if (part == "eye") {
-      ShowLayer(eyeImg, link);
-      selectedEye = item.ID;
-    } else if (part == "glass") {
-      if (glassesImg) glassesImg->node().set_active(true);
-      ShowLayer(glassesImg, link);
-      TintLayer(glassesImg, tint(selectedGlassesColor));
-      selectedGlasses = item.ID;
-    } else if (part == "mustache") {
-      if (mustachImg) mustachImg->node().set_active(true);
-      ShowLayer(mustachImg, link);
-      TintLayer(mustachImg, tint(selectedMustachColor));
-      selectedMustach = item.ID;
-    } else if (part == "mouth") {
-      ShowLayer(mouthImg, link);
-      selectedMouth = item.ID;
-    }
+    if (slot.colourable) TintLayer(slot.layer, slot.color->empty() ? item.Color.value_or("") : *slot.color);
+    *slot.selected = item.ID;
   }
   lastSellectedID = item.ID;
 }
 
 void ChangeAvatarController::SetObjColor(const std::string& color) {
-  switch (seceltedObjPos) {
-    case AvObj::Brain:
-      selectedBrainColor = color;
-      TintLayer(brainImg, color);
-      break;
-    case AvObj::Galsses:
-      selectedGlassesColor = color;
-      TintLayer(glassesImg, color);
-      break;
-    case AvObj::Mustach:
-      selectedMustachColor = color;
-      TintLayer(mustachImg, color);
-      break;
-    case AvObj::Eye:
-    case AvObj::Mouth:
-      break;  // eyes and mouths keep their own colours
-  }
+  const PartSlot slot = Slot(seceltedObjPos);
+  if (!slot.colourable) return;  // eyes and mouths keep their own colours
+  *slot.color = color;
+  TintLayer(slot.layer, color);
 }
 
 void ChangeAvatarController::RemoveAvatarItem() {
-  if (seceltedObjPos == AvObj::Mustach) {
-    if (mustachImg) mustachImg->node().set_active(false);
-    selectedMustach = 0;
-  } else if (seceltedObjPos == AvObj::Galsses) {
-    if (glassesImg) glassesImg->node().set_active(false);
-    selectedGlasses = 0;
-  }
+  const PartSlot slot = Slot(seceltedObjPos);
+  if (!slot.removable) return;
+  if (slot.layer) slot.layer->node().set_active(false);
+  *slot.selected = 0;
 }
 
 void ChangeAvatarController::BuyAvatarItem(const AvatarItemModel& item) {
@@ -197,8 +187,7 @@ void ChangeAvatarController::BuyAvatarItem(const AvatarItemModel& item) {
   }
   LoadingController::Show();
   engine::Weak<ChangeAvatarController> self(this);
-  engine::Component* host = Kavlo::Helpers::PersistentRequestHost();
-  if (!host) host = this;
+  engine::Component* host = Kavlo::Helpers::PersistentRequestHostOr(this);
   const AvObj part = seceltedObjPos;
   Kavlo::Api::ServerApi::BuyAvatarPart(
       host, item.ID,
@@ -206,7 +195,8 @@ void ChangeAvatarController::BuyAvatarItem(const AvatarItemModel& item) {
         LoadingController::Hide();
         MessageController::ShowToast(BoughtToast, 2);
         if (TopBarController::Instance())
-          TopBarController::ChangeUserResources(-item.Price, 0, 0, "AvatarItem", "AvatarItem" + std::to_string(item.ID));
+          TopBarController::ChangeUserResources(-item.Price, 0, 0, "AvatarItem",
+                                                "AvatarItem" + std::to_string(item.ID));
         else
           engine::Log::warning("ChangeAvatarController: no top bar to take the part's price");
         Kavlo::Helpers::AnalyticsHelper::DesignEvent(BoughtEvent + std::to_string(item.ID));
@@ -228,13 +218,11 @@ void ChangeAvatarController::BuyAvatarItem(const AvatarItemModel& item) {
 
 void ChangeAvatarController::SetAvatar() {
   LoadingController::Show();
-  Kavlo::Api::AvatarComposition composition{selectedBrain,        selectedEye,         selectedGlasses,
-                                            selectedMustach,      selectedMouth,       selectedBrainColor,
-                                            selectedEyeColor,     selectedGlassesColor, selectedMustachColor,
-                                            selectedMouthColor};
+  Kavlo::Api::AvatarComposition composition{
+      selectedBrain,      selectedEye,      selectedGlasses,      selectedMustach,      selectedMouth,
+      selectedBrainColor, selectedEyeColor, selectedGlassesColor, selectedMustachColor, selectedMouthColor};
   engine::Weak<ChangeAvatarController> self(this);
-  engine::Component* host = Kavlo::Helpers::PersistentRequestHost();
-  if (!host) host = this;
+  engine::Component* host = Kavlo::Helpers::PersistentRequestHostOr(this);
   Kavlo::Api::ServerApi::ComposeAvatar(
       host, composition,
       [self, composition](std::int64_t, ::Models::AvatarModel saved) {
@@ -242,15 +230,15 @@ void ChangeAvatarController::SetAvatar() {
         auto& data = DataManager::gameData();
         data.user.AvatarItems = std::move(saved);
         data.Save();
-        for (const auto& [part, id] : {std::pair{"brain", composition.brain}, std::pair{"eye", composition.eye},
-                                       std::pair{"mouth", composition.mouth},
-                                       std::pair{"mustache", composition.mustache},
-                                       std::pair{"glass", composition.glass}})
+        for (const auto& [part, id] :
+             {std::pair{"brain", composition.brain}, std::pair{"eye", composition.eye},
+              std::pair{"mouth", composition.mouth}, std::pair{"mustache", composition.mustache},
+              std::pair{"glass", composition.glass}})
           Kavlo::Helpers::AnalyticsHelper::DesignEvent("Avatar:SelectItem:" + std::string(part) + ":" +
                                                        std::to_string(id));
         ChangeAvatarController* editor = self.get();
-        auto* home = editor && editor->homeController ? editor->homeController
-                                                      : Kavlo::Controllers::HomeController::Instance();
+        auto* home =
+            editor && editor->homeController ? editor->homeController : Kavlo::Controllers::HomeController::Instance();
         if (home) home->SetProfileInformation();
         MessageController::ShowToast(SavedToast, 2);
       },

@@ -5,6 +5,7 @@
 // can be taken off. Saving sends the composition and keeps the back end's answer.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,8 @@ class ChangeAvatarController : public engine::Component {
   static constexpr const char* SaveErrorLog = "Err in set avatar items for user:";
   // The colours offered for hair, glasses and moustache: dark and natural hair tones first,
   // then the bright ones a drawing game's players like to show off.
-  static constexpr std::array<std::string_view, 10> Palette = {
-      "3A3A3A", "6B4226", "A0522D", "D4A017", "E25822", "B03060", "5B3FD1", "1E88E5", "2E7D32", "ECEFF1"};
+  static constexpr std::array<std::string_view, 10> Palette = {"3A3A3A", "6B4226", "A0522D", "D4A017", "E25822",
+                                                               "B03060", "5B3FD1", "1E88E5", "2E7D32", "ECEFF1"};
 
   engine::Node* container = nullptr;
   engine::Node* ObjLoading = nullptr;
@@ -79,6 +80,16 @@ class ChangeAvatarController : public engine::Component {
   static void reflect(engine::Reflection<ChangeAvatarController>& r);
 
  private:
+  // What the editor keeps of one part: its layer, chosen id and colour, and what it allows.
+  struct PartSlot {
+    engine::ui::Image* layer = nullptr;
+    std::int32_t* selected = nullptr;
+    std::string* color = nullptr;
+    bool colourable = false;
+    bool removable = false;
+  };
+  PartSlot Slot(AvObj part);
+  static std::optional<AvObj> PartOf(const std::string& name);
   void ShowLayer(engine::ui::Image* layer, const std::optional<std::string>& link);
   void MakeSwatches();
 };

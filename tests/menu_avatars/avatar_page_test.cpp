@@ -24,9 +24,7 @@ class AvatarPage : public AvatarsTest {
   AvatarPageController& page() { return *h_.node(kPage).get_component<AvatarPageController>(); }
   std::string badge(int id) { return shown(tile(id) + "/Badge") ? h_.text(tile(id) + "/Badge/Text") : "(none)"; }
   std::string button() { return h_.text(kPage + "/Frame/Set/Label"); }
-  const ProductModel& session_avatar(int id) {
-    return *ProductModel::GetByID(DataManager::gameData().avatars, id);
-  }
+  const ProductModel& session_avatar(int id) { return *ProductModel::GetByID(DataManager::gameData().avatars, id); }
 };
 
 TEST_F(AvatarPage, EachAvatarOnSaleHasATileShowingWhetherItIsOwnedPricedOrAboveTheLevel) {
@@ -38,11 +36,11 @@ TEST_F(AvatarPage, EachAvatarOnSaleHasATileShowingWhetherItIsOwnedPricedOrAboveT
     int id;
     const char* badge;
   };
-  for (const Case& c : {Case{401, "(none)"},                     // free: owned
-                        Case{403, "<sprite=1>250"},              // priced
-                        Case{405, "<sprite=1>350"},              // level 4 reached
-                        Case{406, "<sprite=2>5"},                // level 5 not reached
-                        Case{412, "<sprite=2>11"}}) {            // a store avatar above the level
+  for (const Case& c : {Case{401, "(none)"},           // free: owned
+                        Case{403, "<sprite=1>250"},    // priced
+                        Case{405, "<sprite=1>350"},    // level 4 reached
+                        Case{406, "<sprite=2>5"},      // level 5 not reached
+                        Case{412, "<sprite=2>11"}}) {  // a store avatar above the level
     EXPECT_EQ(badge(c.id), c.badge) << c.id;
   }
 }

@@ -8,19 +8,10 @@ import { fileURLToPath } from 'node:url';
 import { DEFAULT_SEED } from '@tramzo/db';
 import { penColour } from '../tools/pictures.ts';
 
-/** The RGB of the pixel at (x, y) of one of the badge PNGs (8-bit RGBA, no filters). */
+/** The RGB of the pixel at (x, y) of a picture. */
 function pixel(file: string, x: number, y: number): [number, number, number] {
-  const png = fs.readFileSync(file);
-  const width = png.readUInt32BE(16);
-  const idat: Buffer[] = [];
-  for (let at = 8; at < png.length;) {
-    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
-    if (type === 'IDAT') idat.push(png.subarray(at + 8, at + 8 + length));
-    at += 12 + length;
-  }
-  const rows = zlib.inflateSync(Buffer.concat(idat));
-  const o = y * (1 + width * 4) + 1 + x * 4;
-  return [rows[o], rows[o + 1], rows[o + 2]];
+  const [r, g, b] = decodeRgba(file).at(x, y);
+  return [r, g, b];
 }
 
 test('every pen on sale has a swatch in the game, and its shop picture is drawn in that colour', () => {
