@@ -77,6 +77,7 @@ void AvatarPageController::SelectAvatar(const ProductModel& avatar) {
 }
 
 void AvatarPageController::CheckToSet() {
+  if (loading && loading->active_self()) return;  // a second tap while the first is on its way
   if (!avatarCondid) {
     MessageController::ShowToast(ChooseAvatarToast, 2);
     return;

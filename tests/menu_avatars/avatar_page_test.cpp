@@ -69,7 +69,12 @@ TEST_F(AvatarPage, BuyingTakesThePriceThroughTheTopBarThenWearsTheAvatarAndClose
   h_.tap(tile(404));
   EXPECT_EQ(button(), AvatarPageController::BuyAvatarLabel);
   h_.tap(kPage + "/Frame/Set");
+  h_.tap(kPage + "/Frame/Set");  // impatient: the second tap is not a second purchase
   ASSERT_TRUE(run_until([&] { return !shown(kPage); })) << "the page closes once the avatar is worn";
+  int purchases = 0;
+  for (const std::string& line : servers().request_log())
+    purchases += line.find("/item/buy_item/") != std::string::npos;
+  EXPECT_EQ(purchases, 1);
   EXPECT_EQ(server_coins(), 700);
   auto& data = DataManager::gameData();
   EXPECT_EQ(data.user.coin, 700) << "the top bar took the price";
