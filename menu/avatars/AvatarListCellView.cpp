@@ -53,7 +53,10 @@ void AvatarListRowCellView::SetData(const AvatarItemModel& item, bool isWorn, bo
 }
 
 void AvatarListRowCellView::OnClick() {
-  if (onGameItemClick) onGameItemClick(Data);
+  // The click refills the rows on screen, this one too: call a copy, with a copy of the item.
+  const auto click = onGameItemClick;
+  const AvatarItemModel item = Data;
+  if (click) click(item);
 }
 
 void AvatarListRowCellView::Hide() {
