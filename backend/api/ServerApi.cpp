@@ -92,8 +92,10 @@ Call<::Models::AvatarModel> ServerApi::ComposeAvatar(Host host, const AvatarComp
       {"brain", {a.brain, &a.brainColor}}, {"eye", {a.eye, &a.eyeColor}}, {"glass", {a.glass, &a.glassColor}},
       {"mustache", {a.mustache, &a.mustacheColor}}, {"mouth", {a.mouth, &a.mouthColor}}};
   for (const auto& [part, choice] : parts) {
-    form.AddField(part, choice.first);
-    form.AddField(std::string(part) + "_color", *choice.second);
+    // Glasses and moustache may be left off (0); the other parts are always worn.
+    const bool optional = std::string_view(part) == "glass" || std::string_view(part) == "mustache";
+    if (!optional || choice.first != 0) form.AddField(part, choice.first);
+    if (!choice.second->empty()) form.AddField(std::string(part) + "_color", *choice.second);
   }
   return Send<::Models::AvatarModel>(host, E::ComposeAvatar, "", std::move(form), std::move(ok), std::move(fail));
 }

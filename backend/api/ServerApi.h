@@ -90,6 +90,7 @@ Call<T> Send(engine::Component* host, const Endpoint& endpoint, std::string quer
 }
 
 // The avatar's parts as the avatar editor sends them: each part's chosen number and colour.
+// Glasses or moustache at 0 are not worn and not sent; an empty colour is not sent.
 struct AvatarComposition {
   std::int32_t brain = 0, eye = 0, glass = 0, mustache = 0, mouth = 0;
   std::string brainColor, eyeColor, glassColor, mustacheColor, mouthColor;

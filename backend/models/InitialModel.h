@@ -32,6 +32,8 @@ struct InitialModel {
   std::vector<Kavlo::Models::MessageModel> adminMessages;
   std::vector<Kavlo::Models::PrizeModel> prizes;
   std::vector<Kavlo::Models::ProductModel> pencils;
+  // The avatar parts on sale, one list per part in the editor's tab order.
+  std::vector<std::vector<::Models::AvatarItemModel>> AvatarObj;
 
   bool operator==(const InitialModel&) const = default;
 };
@@ -47,5 +49,5 @@ constexpr auto describe(std::type_identity<InitialModel>) {
       field("specialOffers", "item_packs", &R::specialOffers), field("avatars", &R::avatars),
       field("challenge", &R::challenge), field("Rooms", "rooms", &R::Rooms),
       field("adminMessages", "admin_messages", &R::adminMessages), field("prizes", &R::prizes),
-      field("pencils", &R::pencils));
+      field("pencils", &R::pencils), field("AvatarObj", "avatar_obj", &R::AvatarObj));
 }

@@ -106,6 +106,7 @@ class GridLayoutGroup : public LayoutGroup {
   static void reflect(Reflection<GridLayoutGroup>& r) {
     r.inherit<LayoutGroup>()
         .field("cell_size", &GridLayoutGroup::cell_size)
+        .field("grid_spacing", &GridLayoutGroup::grid_spacing)
         .field("column_count", &GridLayoutGroup::column_count);
   }
 };

@@ -20,6 +20,7 @@
 #include "engine/core/resources.h"
 #include "match/MatchContext.h"
 #include "menu/adverts/ADController.h"
+#include "menu/avatars/AvatarController.h"
 #include "menu/challenges/ChallengeController.h"
 #include "menu/topbar/TopBarController.h"
 #include "ui/dialogs/MessageController.h"
@@ -166,6 +167,7 @@ void HomeController::TakeGameInformation(::InitialModel& reply) {
     ++data.localData.numberOfDaysLoggedIn;
   }
   data.avatars = std::move(reply.avatars);
+  data.AvatarObj = std::move(reply.AvatarObj);
 }
 
 bool HomeController::HasUnreadMessages() {
@@ -370,7 +372,8 @@ void HomeController::SetProfileInformation() {
   const auto& user = Session().user;
   // A guest without a name keeps the card's own word for a guest.
   if (playerName && !user.username.value_or("").empty()) playerName->set_text(*user.username);
-  // The avatar editor draws composed avatars; until it is on the page the card keeps its picture.
+  if (avatar)
+    if (auto* view = avatar->get_component<AvatarController>()) view->setAvatarItems(user.avatar);
   if (playerrank) playerrank->set_text(std::to_string(user.rank));
   if (playerscore) playerscore->set_text(Whole(user.score));
 }

@@ -64,11 +64,11 @@ std::vector<Row> rows() {
        call<M::KavloModel>([](auto h, auto ok, auto no) { S::SetPencil(h, 302, ok, no); })},
       {"avatar choice", "POST", "/item/set_avatar/", {"item_id"}, true, false,
        call<M::KavloModel>([](auto h, auto ok, auto no) { S::SetAvatarItem(h, 401, ok, no); })},
-      {"avatar composition", "POST", "/avatar/set_avatar/",
-       {"brain", "brain_color", "eye", "eye_color", "glass", "glass_color", "mustache", "mustache_color", "mouth",
-        "mouth_color"},
-       true, false,
-       call<::Models::AvatarModel>([](auto h, auto ok, auto no) { S::ComposeAvatar(h, {1, 1, 0, 0, 1}, ok, no); })},
+      // No glasses or moustache: their numbers stay off the form, a colour chosen for one still goes.
+      {"avatar composition", "POST", "/avatar/set_avatar/", {"brain", "brain_color", "eye", "glass_color", "mouth"},
+       true, false, call<::Models::AvatarModel>([](auto h, auto ok, auto no) {
+         S::ComposeAvatar(h, {501, 507, 0, 0, 523, "FF0000", "", "00FF00", "", ""}, ok, no);
+       })},
       {"avatar part", "POST", "/avatar/buy_item/", {"item"}, true, true,
        call<::Models::AvatarModel>([](auto h, auto ok, auto no) { S::BuyAvatarPart(h, 3, ok, no); })},
       {"ranking list", "GET", "/user_management/ranking_list/", {}, true, false,

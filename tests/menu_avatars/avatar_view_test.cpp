@@ -83,8 +83,10 @@ TEST_F(AvatarView, TheBadgeShowsThePriceOrTheLevelAnAvatarNeeds) {
 TEST_F(AvatarView, ATapRunsTheActionOfTheLatestFill) {
   std::vector<std::string> taps;
   ProductModel avatar;
-  view_->SetAvatar(avatar, [&] { taps.push_back("first"); }, false, true);
-  view_->SetAvatar(avatar, [&] { taps.push_back("second"); }, false, true);
+  view_->SetAvatar(
+      avatar, [&] { taps.push_back("first"); }, false, true);
+  view_->SetAvatar(
+      avatar, [&] { taps.push_back("second"); }, false, true);
   h_.tap("Canvas/AvatarView");
   EXPECT_EQ(taps, std::vector<std::string>{"second"});
   view_->SetAvatar(avatar, {}, false, true);

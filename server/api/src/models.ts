@@ -2,6 +2,18 @@
 import type { ProductRow, UserRow, RankedUser } from '@tramzo/db';
 
 export interface PartInfo { id: number; part: string; image_path: string }
+export interface AvatarPartRow extends PartInfo { price: number; color: string }
+
+/** The avatar's parts in the order the editor's tabs list them. */
+export const AVATAR_PARTS = ['brain', 'eye', 'glass', 'mustache', 'mouth'] as const;
+
+/** The parts on sale as one list per part (in AVATAR_PARTS order); a part the player owns costs nothing. */
+export function avatarPartLists(rows: AvatarPartRow[], owned: Set<number>, base: string): Record<string, unknown>[][] {
+  return AVATAR_PARTS.map((part) => rows.filter((r) => r.part === part).map((r) => ({
+    id: Number(r.id), price: owned.has(Number(r.id)) ? 0 : Number(r.price), price_type: 'coin', part: r.part,
+    image_path: absolute(base, r.image_path), color: r.color ?? '',
+  })));
+}
 
 export function absolute(base: string, p: string): string {
   return !p || /^https?:\/\//.test(p) ? p : base + p;
@@ -12,7 +24,7 @@ export function avatarModel(itemsJson: string, parts: Map<number, PartInfo>, bas
   let items: Record<string, unknown> = {};
   try { items = JSON.parse(itemsJson || '{}') as Record<string, unknown>; } catch { items = {}; }
   const out: Record<string, unknown> = {};
-  for (const part of ['brain', 'eye', 'glass', 'mustache', 'mouth']) {
+  for (const part of AVATAR_PARTS) {
     const id = typeof items[part] === 'number' ? (items[part] as number) : null;
     out[part] = id;
     out[`${part}_link`] = id !== null && parts.has(id) ? absolute(base, parts.get(id)!.image_path) : '';

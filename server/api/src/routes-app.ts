@@ -1,7 +1,7 @@
 // Start-up data, the version check, behaviour events, the address list, the rules page.
 import { contentList, miniGameTries, ranksOf, nextXp } from '@tramzo/db';
 import { field, intField, ok, Reply, type Route } from './http.ts';
-import { kavlo, ownUserModel } from './models.ts';
+import { avatarPartLists, kavlo, ownUserModel } from './models.ts';
 import { penOf } from './common.ts';
 import { challengeModel } from './routes-social.ts';
 import { miniGamesFor } from './routes-minigames.ts';
@@ -35,6 +35,9 @@ export function appRoutes(cache: CatalogueCache, settings: Settings): Route[] {
         const pencils = '[' + v.pens.map((p, i) => v.penCards[i].fill(items.has(Number(p.id)), items.get(Number(p.id)) ?? Number(p.max_charge))).join(',') + ']';
         const avatars = '[' + v.avatars.map((p, i) => v.avatarCards[i].fill(
           items.has(Number(p.id)) || (Number(p.price) === 0 && Number(u.level) >= Number(p.level)), 0)).join(',') + ']';
+        const ownedParts = new Set((await db.all<{ part_id: number }>(
+          'SELECT part_id FROM user_avatar_parts WHERE user_id = ?', [u.id])).map((r) => Number(r.part_id)));
+        const avatarObj = JSON.stringify(avatarPartLists(v.avatarParts, ownedParts, ctx.base));
         // Prizes waiting for the player (weekly league) are shown once, then marked as shown.
         const pending = await db.all<{ id: number; title: string; description: string; coin: number; xp: number }>(
           'SELECT id, title, description, coin, xp FROM pending_prizes WHERE user_id = ? AND delivered = 0 ORDER BY id', [u.id]);
@@ -62,7 +65,7 @@ export function appRoutes(cache: CatalogueCache, settings: Settings): Route[] {
           v.bytes.middle,
           Buffer.from(avatars + ',"challenge":' + challenge),
           v.bytes.tail,
-          Buffer.from(JSON.stringify(prizes) + ',"pencils":' + pencils + '}'),
+          Buffer.from(JSON.stringify(prizes) + ',"pencils":' + pencils + ',"avatar_obj":' + avatarObj + '}'),
         ]);
         return { raw, type: 'application/json; charset=utf-8' };
       },

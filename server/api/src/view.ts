@@ -3,7 +3,7 @@
 // written per request.
 import type { Db, ProductRow, RoomKind } from '@tramzo/db';
 import { catalogueVersion, clientConfig, contentList, currentChallenge, products, roomKinds } from '@tramzo/db';
-import { absolute, productModel, rewardModel, type PartInfo } from './models.ts';
+import { absolute, productModel, rewardModel, type AvatarPartRow, type PartInfo } from './models.ts';
 import { catalogueMiniGame } from './routes-minigames.ts';
 
 /**
@@ -25,6 +25,7 @@ export class CardTemplate {
 export interface CatalogueView {
   version: number;
   parts: Map<number, PartInfo>;
+  avatarParts: AvatarPartRow[];
   productsById: Map<number, ProductRow>;
   pens: ProductRow[];
   avatars: ProductRow[];
@@ -69,7 +70,9 @@ export class CatalogueCache {
     const db = this.db, base = this.base;
     const all = await products(db);
     const byId = new Map(all.map((p) => [Number(p.id), p]));
-    const parts = new Map((await db.all<PartInfo>('SELECT id, part, image_path FROM avatar_parts')).map((p) => [Number(p.id), { ...p, id: Number(p.id) }]));
+    const avatarParts = (await db.all<AvatarPartRow>('SELECT id, part, price, image_path, color FROM avatar_parts ORDER BY id'))
+      .map((p) => ({ ...p, id: Number(p.id), price: Number(p.price) }));
+    const parts = new Map<number, PartInfo>(avatarParts.map((p) => [p.id, { id: p.id, part: p.part, image_path: p.image_path }]));
     const config = await clientConfig(db);
     const shownConfig = { ...config, banner_img: absolute(base, String(config.banner_img ?? '')) };
     const groups: { title: string; items: Record<string, unknown>[] }[] = [];
@@ -104,7 +107,7 @@ export class CatalogueCache {
       rules: JSON.stringify(rules),
     };
     return {
-      version, parts, productsById: byId, config: shownConfig, rooms,
+      version, parts, avatarParts, productsById: byId, config: shownConfig, rooms,
       pens: all.filter((x) => x.kind === 'pen'),
       avatars: all.filter((x) => x.kind === 'avatar'),
       penCards: all.filter((x) => x.kind === 'pen').map((p) => new CardTemplate(productModel(p, base))),

@@ -16,8 +16,9 @@ const RECORDS: Record<string, Schema> = {
     mini_games: '[MiniGameTypeModel]', config: 'ConfigModel', user: 'UserModel', pay_daily_prize: 'bool', extra_data: 'InfoModel',
     event_rewards: '[eventRewardsModel]', game_rules: 'string[]', products: '[ProductsListModel]', item_packs: '[ProductModel]',
     avatars: '[ProductModel]', challenge: 'ChallengeModel?', rooms: '[RoomModel]', admin_messages: '[MessageModel]',
-    prizes: '[PrizeModel]', pencils: '[ProductModel]',
+    prizes: '[PrizeModel]', pencils: '[ProductModel]', avatar_obj: '[[AvatarItemModel]]',
   },
+  AvatarItemModel: { id: 'int', price: 'int', price_type: 'string', part: 'string', image_path: 'string', color: 'string' },
   VersionModel: { id: 'int', version_number: 'string', description: 'string', app_link: 'string', app_link2: 'string', mandatory: 'bool' },
   LevelUpModel: { status: 'bool', description: 'string', lvl: 'int', xp: 'int', next_xp: 'int', rewards: 'RewardModel' },
   PrizeModel: { id: 'string', title: 'string', description: 'string', items: '[PrizeItem]' },
@@ -99,7 +100,7 @@ RECORDS.BuyItemReply = { ...RECORDS.UserModel, ...RECORDS.KavloModel };
 
 // Keys a reply must carry because the game reads them (the rest may be left out).
 const REQUIRED: Record<string, string[]> = {
-  InitialModel: ['user', 'config', 'mini_games', 'products', 'item_packs', 'avatars', 'rooms', 'admin_messages', 'pencils', 'game_rules'],
+  InitialModel: ['user', 'config', 'mini_games', 'products', 'item_packs', 'avatars', 'rooms', 'admin_messages', 'pencils', 'game_rules', 'avatar_obj'],
   BuyItemReply: ['status', 'description', 'coin'],
   UserModel: ['username', 'avatar', 'lvl', 'rewards_coin', 'user', 'id', 'avatar_items'],
   LevelUpModel: ['lvl', 'xp', 'next_xp', 'rewards'],
@@ -139,7 +140,7 @@ function checkValue(kind: string, v: unknown, where: string): void {
   }
   if (kind.startsWith('[')) {
     assert.ok(Array.isArray(v), `${where}: list expected`);
-    v.forEach((item, i) => check(kind.slice(1, -1), item, `${where}[${i}]`));
+    v.forEach((item, i) => checkValue(kind.slice(1, -1), item, `${where}[${i}]`));
   } else if (kind.endsWith('?')) {
     if (v !== null) check(kind.slice(0, -1), v, where);
   } else {

@@ -214,3 +214,27 @@ test('avatar composition: parts must exist, fit their slot and be owned when pri
   const me = await s.get('/user_management/get_user_rank/', g.token);
   assert.equal(me.body.avatar_items.brain, 503);
 });
+
+test('the initial data lists every avatar part by part, the ones the player owns at price 0', async () => {
+  const g = await s.guest();
+  await s.db.run('UPDATE users SET coin = 1000 WHERE id = ?', [g.id]);
+  const lists = async () => (await s.get('/app/v2/initial/?app_version=1.0.0', g.token)).body.avatar_obj as
+    { id: number; price: number; part: string; image_path: string }[][];
+  const before = await lists();
+  assert.deepEqual(before.map((l) => [...new Set(l.map((i) => i.part))]), [['brain'], ['eye'], ['glass'], ['mustache'], ['mouth']]);
+  assert.equal(before.flat().length, 28);
+  const seeded = await s.db.all<{ id: number; price: number }>('SELECT id, price FROM avatar_parts ORDER BY id');
+  assert.deepEqual(before.flat().map((i) => [i.id, i.price]).sort((a, b) => a[0] - b[0]), seeded.map((r) => [Number(r.id), Number(r.price)]));
+  for (const item of before.flat()) assert.match(item.image_path, /^http:\/\/.+\/media\/avatar_parts\/\w+_\d\.png$/);
+  const picture = await fetch(before[2][0].image_path);
+  assert.equal(picture.status, 200);
+  assert.equal(picture.headers.get('content-type'), 'image/png');
+
+  assert.equal((await s.post('/avatar/buy_item/', { item: 516 }, g.token)).status, 200);
+  const after = await lists();
+  assert.equal(after[2].find((i) => i.id === 516)!.price, 0, 'owned');
+  assert.equal(after[2].find((i) => i.id === 517)!.price, 160, 'still for sale');
+  const other = await s.guest();
+  const theirs = (await s.get('/app/v2/initial/?app_version=1.0.0', other.token)).body.avatar_obj;
+  assert.equal(theirs[2].find((i: { id: number }) => i.id === 516).price, 120, 'another player still pays');
+});

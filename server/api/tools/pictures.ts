@@ -73,7 +73,10 @@ if (import.meta.url === `file://${process.argv[1]}`) {
   const seedText = fs.readFileSync(DEFAULT_SEED, 'utf8');
   const paths = new Set([...seedText.matchAll(/"(\/media\/[^"]+\.png)"/g)].map((m) => m[1]));
   for (const medal of ['gold', 'silver', 'bronze']) paths.add(`/media/medals/${medal}.png`);
+  const SOURCES = fileURLToPath(new URL('../media-src/', import.meta.url));
   for (const p of paths) {
+    // Pictures drawn from an SVG source are made from it (media-src/README.md), not as badges.
+    if (fs.existsSync(path.join(SOURCES, p.slice('/media/'.length).replace(/\.png$/, '.svg')))) continue;
     const file = path.join(MEDIA, p.slice('/media/'.length));
     fs.mkdirSync(path.dirname(file), { recursive: true });
     const big = /rooms|banner|messages|challenges/.test(p);
