@@ -2,6 +2,7 @@
 import fs from 'node:fs';
 import {
   addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox,
+  currentChallenge, recordChallengeTry,
   upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow,
 } from '@tramzo/db';
 import { loadSettings } from './settings.ts';
@@ -10,6 +11,7 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
   message --title T --description D [--image PATH] [--button "TEXT|URL|PRIZE_CODE" …]
   prize --code C --title T --description D [--coin N] [--xp N] [--expires ISO-DATE]
   challenge --file CHALLENGE.json [--days N]       a challenge record as in the seed file
+  challenge-score (--id N | --username U) --score S a free try of the current challenge with that score
   product --file PRODUCT.json                       adds or replaces a product (seed format)
   room --file ROOM.json                             adds or replaces a room kind (seed format)
   version --current V [--minimum V]                 the newest app version; older than the minimum must update
@@ -82,6 +84,16 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
       const { days = 7, ...rest } = data;
       const id = await db.tx((q) => addChallenge(q, rest, whole(o, 'days', days)));
       print(`challenge ${id} started`);
+      return;
+    }
+    case 'challenge-score': {
+      const user = await findPlayer(db, o);
+      const raw = need(o, 'score');
+      if (!/^\d+(\.\d+)?$/.test(raw)) throw new Error('--score must be a number that is not negative');
+      const ch = await currentChallenge(db);
+      if (!ch) throw new Error('no challenge is running');
+      const r = await db.tx((q) => recordChallengeTry(q, Number(ch.id), user.id, Number(raw), Number.POSITIVE_INFINITY, 0));
+      print(`player ${user.id} (${user.username}): best ${r.best} after ${r.tries} tries of challenge ${ch.id}`);
       return;
     }
     case 'product': {

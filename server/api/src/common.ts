@@ -36,16 +36,8 @@ export function isoDate(ms: number): string {
 
 const two = (n: number) => String(n).padStart(2, '0');
 
-/**
- * The game reads the league's end as "yyyy-MM-ddTHH:mm" and the challenge's end as
- * "yyyy-MM-ddTHH:mm:ssZ" (a literal Z), both as the phone's local time, so both are
- * written in the server's local time.
- */
+/** The game reads the league's end as "yyyy-MM-ddTHH:mm" in the phone's local time. */
 export function localMinutes(ms: number): string {
   const d = new Date(ms);
   return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}:${two(d.getMinutes())}`;
-}
-
-export function localSecondsZ(ms: number): string {
-  return `${localMinutes(ms)}:${two(new Date(ms).getSeconds())}Z`;
 }

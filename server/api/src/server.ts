@@ -14,6 +14,7 @@ import { CatalogueCache } from './view.ts';
 import { accountRoutes } from './routes-accounts.ts';
 import { economyRoutes } from './routes-economy.ts';
 import { socialRoutes } from './routes-social.ts';
+import { challengeRoutes } from './routes-challenge.ts';
 import { appRoutes } from './routes-app.ts';
 import { baseUrl, type Settings } from './settings.ts';
 
@@ -180,7 +181,7 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
   const port = (outer.address() as net.AddressInfo).port;
   base = baseUrl(settings, port);
   cache.base = base;
-  for (const r of [...appRoutes(cache, settings), ...accountRoutes(cache, settings), ...economyRoutes(cache, settings), ...socialRoutes(cache)]) {
+  for (const r of [...appRoutes(cache, settings), ...accountRoutes(cache, settings), ...economyRoutes(cache, settings), ...socialRoutes(cache), ...challengeRoutes(cache)]) {
     routes.set(`${r.method} ${r.path}`, r);
     paths.add(r.path);
   }
