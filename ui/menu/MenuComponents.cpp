@@ -7,6 +7,7 @@
 #include "engine/core/component_type.h"
 #include "match/MatchComponents.h"
 #include "menu/adverts/AdvertComponents.h"
+#include "menu/challenges/ChallengeComponents.h"
 #include "menu/home/HomeComponents.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
@@ -43,6 +44,7 @@ void RegisterMenuComponents() {
   Project::Game::Scripts::RegisterMatchComponents();
   client::register_image_components();
   Kavlo::Controllers::RegisterHomeComponents();
+  Kavlo::Controllers::Menu::RegisterChallengeComponents();
   Kavlo::Controllers::RegisterShopComponents();
   Kavlo::Controllers::RegisterAdvertComponents();
   Kavlo::Controllers::RegisterTutorialComponents();
