@@ -21,6 +21,7 @@
 #include "ui/dialogs/MessageController.h"
 #include "ui/navigation/LoadingController.h"
 #include "ui/navigation/NavigationManager.h"
+#include "ui/navigation/PageAnimation.h"
 #include "ui/navigation/PageController.h"
 
 namespace Kavlo::Controllers::Menu {
@@ -259,11 +260,23 @@ void ChallengeController::OpenChallengePage(engine::Component* host) {
         LoadingController::Hide();
         engine::Log::error(std::string(kInfoErrorLog) + error);
         MessageController::ShowCheckInternetConnection();
-        if (ChallengeController* page = self.get(); page && page->backBtn) page->backBtn->press();
+        if (ChallengeController* page = self.get()) page->start_routine(page->CloseAfterAnimation());
       });
   ReadEndDate(_challenge.end_date);
   StartTimer();
   ShowPage();
+}
+
+engine::Routine ChallengeController::CloseAfterAnimation() {
+  // The back step waits for the page's own animation, which ignores it while it plays.
+  // Between the home page going out and this page coming in no animation plays for a moment,
+  // so the page must be up as well.
+  auto settled = engine::wait_until([this] {
+    return challengePage && challengePage->node().active_self() &&
+           !MorvaneEssentials::UiNavigationManager::PageAnimation::IsPlayingAnimation;
+  });
+  co_await settled;
+  if (backBtn) backBtn->press();
 }
 
 void ChallengeController::OnChallengeInfo(const ::Models::ChallengeModel& reply) {

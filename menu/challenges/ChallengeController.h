@@ -13,6 +13,7 @@
 #include "backend/models/MiniGameTypeModel.h"
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
+#include "engine/core/routine.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "engine/ui/widgets.h"
@@ -129,6 +130,7 @@ class ChallengeController : public engine::Component {
   void GoToGame(std::int32_t gameID, const ::Models::ChallengeModel& reply);
   void OnStartFailed(std::int64_t code, const std::optional<Kavlo::Models::KavloModel>& reply);
   void ShowPage();
+  engine::Routine CloseAfterAnimation();
   void TintWithFrontColor();
   const Kavlo::Models::MiniGameTypeModel* Kind() const;
 

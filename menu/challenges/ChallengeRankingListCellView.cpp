@@ -33,14 +33,21 @@ void ChallengeRankingListCellView::SetData(const Kavlo::Models::UserModel& user,
   if (avatar && !user.avatar.value_or("").empty()) client::RemoteImage::show(*avatar, *user.avatar, 0.25f);
 }
 
-void ChallengeRankingListCellView::awake() {
-  if (auto* button = get_component<engine::ui::Button>())
-    button->on_click.connect(
-        [this] {
-          if (onRankingGameItemClick) onRankingGameItemClick(userID);
-        },
-        this);
+void ChallengeRankingListCellView::Wire() {
+  auto* button = get_component<engine::ui::Button>();
+  if (!button) return;
+  button->on_click.disconnect_owner(this);
+  button->on_click.connect(
+      [this] {
+        if (onRankingGameItemClick) onRankingGameItemClick(userID);
+      },
+      this);
 }
+
+// Copies have their button by awake; on a scene's own row the button may come after this
+// component, so start wires it again.
+void ChallengeRankingListCellView::awake() { Wire(); }
+void ChallengeRankingListCellView::start() { Wire(); }
 
 void ChallengeRankingListCellView::reflect(engine::Reflection<ChallengeRankingListCellView>& r) {
   r.inherit<engine::ui::CellView>()

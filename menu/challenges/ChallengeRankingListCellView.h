@@ -35,7 +35,11 @@ class ChallengeRankingListCellView : public engine::ui::CellView {
   static std::string ScoreText(float score);
 
   void awake() override;
+  void start() override;
   static void reflect(engine::Reflection<ChallengeRankingListCellView>& r);
+
+ private:
+  void Wire();
 };
 
 }  // namespace Controllers::Scrollers::GameList

@@ -2,7 +2,7 @@
 import fs from 'node:fs';
 import {
   addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox,
-  currentChallenge, recordChallengeTry,
+  bumpCatalogue, currentChallenge, recordChallengeTry,
   upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow,
 } from '@tramzo/db';
 import { loadSettings } from './settings.ts';
@@ -12,6 +12,7 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
   prize --code C --title T --description D [--coin N] [--xp N] [--expires ISO-DATE]
   challenge --file CHALLENGE.json [--days N]       a challenge record as in the seed file
   challenge-score (--id N | --username U) --score S a free try of the current challenge with that score
+  end-challenge                                     ends the current challenge now
   product --file PRODUCT.json                       adds or replaces a product (seed format)
   room --file ROOM.json                             adds or replaces a room kind (seed format)
   version --current V [--minimum V]                 the newest app version; older than the minimum must update
@@ -94,6 +95,16 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
       if (!ch) throw new Error('no challenge is running');
       const r = await db.tx((q) => recordChallengeTry(q, Number(ch.id), user.id, Number(raw), Number.POSITIVE_INFINITY, 0));
       print(`player ${user.id} (${user.username}): best ${r.best} after ${r.tries} tries of challenge ${ch.id}`);
+      return;
+    }
+    case 'end-challenge': {
+      const ch = await currentChallenge(db);
+      if (!ch) throw new Error('no challenge is running');
+      await db.tx(async (q) => {
+        await q.run('UPDATE challenges SET ends_at = ? WHERE id = ?', [Date.now(), ch.id]);
+        await bumpCatalogue(q);
+      });
+      print(`challenge ${ch.id} ended`);
       return;
     }
     case 'product': {

@@ -1,6 +1,5 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { bumpCatalogue } from '@tramzo/db';
 import { runAdmin } from '../src/admin.ts';
 import { TestServer } from './helpers.ts';
 
@@ -74,8 +73,8 @@ test('the leaderboard lists players by best score past the rewards, and the own 
 
 test('without a running challenge neither the info nor a try is served', async () => {
   const g = await s.guest();
-  await s.db.run('UPDATE challenges SET ends_at = ?', [Date.now() - 1000]);
-  await bumpCatalogue(s.db);
+  assert.equal((await s.get('/event/get_challenge_info/', g.token)).status, 200);
+  await runAdmin(s.db, 'end-challenge', [], () => {});
   for (const r of [await s.get('/event/get_challenge_info/', g.token), await enter(0, g.token)]) {
     assert.equal(r.status, 404);
     assert.ok(r.body.description.length > 0);
