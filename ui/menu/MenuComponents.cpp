@@ -7,6 +7,7 @@
 #include "engine/core/component_type.h"
 #include "match/MatchComponents.h"
 #include "menu/adverts/AdvertComponents.h"
+#include "menu/avatars/AvatarComponents.h"
 #include "menu/challenges/ChallengeComponents.h"
 #include "menu/home/HomeComponents.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
@@ -48,6 +49,7 @@ void RegisterMenuComponents() {
   Kavlo::Controllers::RegisterShopComponents();
   Kavlo::Controllers::RegisterAdvertComponents();
   Kavlo::Controllers::RegisterTutorialComponents();
+  Kavlo::Controllers::RegisterAvatarComponents();
   // The profile area's account forms.
   Project::EditProfile::RegisterAccountComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
