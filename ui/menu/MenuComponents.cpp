@@ -22,6 +22,7 @@
 #include "ui/menu/MyScrollView.h"
 #include "ui/menu/SettingController.h"
 #include "menu/levelroad/SliderHandler.h"
+#include "menu/medals/MedalController.h"
 #include "ui/menu/TabViewScroll.h"
 #include "ui/dialogs/MessageController.h"
 
@@ -52,6 +53,7 @@ void RegisterMenuComponents() {
   Kavlo::Controllers::RegisterAvatarComponents();
   // The profile area's account forms.
   Project::EditProfile::RegisterAccountComponents();
+  ::Controllers::RegisterMedalComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }
