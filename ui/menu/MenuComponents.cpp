@@ -12,6 +12,7 @@
 #include "menu/home/HomeComponents.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
+#include "menu/minigames/GameCardComponents.h"
 #include "menu/rooms/RoomCardController.h"
 #include "menu/rooms/RoomsController.h"
 #include "menu/shop/ShopController.h"
@@ -54,6 +55,7 @@ void RegisterMenuComponents() {
   // The profile area's account forms.
   Project::EditProfile::RegisterAccountComponents();
   ::Controllers::RegisterMedalComponents();
+  ::Controllers::RegisterGameCardComponents();
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }
