@@ -1,6 +1,7 @@
 #include "menu/challenges/ChallengeController.h"
 
 #include <chrono>
+#include <vector>
 #include <utility>
 
 #include "app/images/RemoteImage.h"
@@ -16,6 +17,8 @@
 #include "engine/core/resources.h"
 #include "menu/challenges/ChallengeRankingListCellView.h"
 #include "menu/challenges/ChallengeRankingListScroller.h"
+#include "menu/medals/MedalController.h"
+#include "menu/minigames/GameCardController.h"
 #include "menu/topbar/TopBarController.h"
 #include "platform/serialization/xsd_text.h"
 #include "ui/dialogs/MessageController.h"
@@ -129,6 +132,15 @@ void ChallengeController::RenderCard(const ::Models::ChallengeModel& challenge) 
     backGround->gradient = true;
     backGround->gradient_to = Helper::ConvertStringToColor(challenge.back_color2);
   }
+  if (auto* gameCard = GameCardIn(cardGameCardSlot)) {
+    // Locked or not, the card opens the page, which says what the lock means.
+    auto open = [this] { OpenChallengePage(); };
+    gameCard->setCardProperties(*kind, open, open, false);
+    gameCard->SetLockProperties(kind->isUnlocked, kind->unlockLevel);
+    if (cardChallengeIcon) cardChallengeIcon->node().set_active(false);
+    return;
+  }
+  if (cardChallengeIcon) cardChallengeIcon->node().set_active(true);
   if (cardChallengeIcon && !challenge.mainIcon.value_or("").empty())
     client::RemoteImage::show(*cardChallengeIcon, *challenge.mainIcon, 0.5f);
 }
@@ -193,9 +205,12 @@ void ChallengeController::TintWithFrontColor() {
 void ChallengeController::RenderPage() {
   const auto* kind = Kind();
   std::string name = _challenge.name.value_or("");
-  if (_challenge.type == 1 && name.empty() && kind) {
-    // The kind's own look: its title and its back picture from the resources.
+  if (auto* gameCard = GameCardIn(pageGameCardSlot)) {
+    // The kind's own look: its title, its card and its back picture from the resources.
     name = kind->persianTitle.value_or("");
+    gameCard->setCardProperties(*kind, {}, {}, false);
+    gameCard->SetLockProperties(kind->isUnlocked, kind->unlockLevel);
+    if (challengeIcon) challengeIcon->node().set_active(false);
     if (challengeBackIcon) {
       const std::string picture = "MiniGames/BackIcons/" + kind->name.value_or("");
       if (auto sprite = engine::Resources::instance().try_load<engine::ui::Sprite>(picture)) {
@@ -204,6 +219,7 @@ void ChallengeController::RenderPage() {
       }
     }
   } else {
+    if (challengeIcon) challengeIcon->node().set_active(true);
     if (pageBackground && _challenge.back_color1 && _challenge.back_color2) {
       pageBackground->color = Helper::ConvertStringToColor(_challenge.back_color1);
       pageBackground->gradient = true;
@@ -223,20 +239,28 @@ void ChallengeController::RenderPage() {
 
 void ChallengeController::RenderMedals() {
   if (!medalsContainer || !medalPrfb || medalsContainer->child_count() > 0) return;
-  if (_challenge.medals.empty()) {
-    // Mini-game medals are drawn from the kind's level pictures, which the medal component
-    // brings; until it is here the area stays hidden.
-    medalsContainer->set_active(false);
-    return;
+  std::vector<::Models::MedalModel> medals;
+  // Each picture is one medal of its own (gold, silver, bronze for the places), so none shows
+  // a count badge; a mini-game challenge without pictures shows its kind's first three levels.
+  for (const std::string& url : _challenge.medals) medals.push_back({0, 1, url, std::nullopt});
+  if (medals.empty() && _challenge.type == 1)
+    for (std::int32_t level = 1; level <= 3; ++level) medals.push_back({_challenge.game, level, std::nullopt, std::nullopt});
+  medalsContainer->set_active(!medals.empty());
+  for (std::size_t i = 0; i < medals.size(); ++i) {
+    engine::Node& copy = medalPrfb->instantiate(medalsContainer);
+    copy.set_name("Medal " + std::to_string(i + 1));
+    if (auto* medal = copy.get_component<::Controllers::MedalController>())
+      medal->SetMedalProperties(medals[i], container);
   }
-  medalsContainer->set_active(true);
-  for (std::size_t i = 0; i < _challenge.medals.size(); ++i) {
-    engine::Node& medal = engine::instantiate(*medalPrfb, medalsContainer);
-    medal.set_name("Medal " + std::to_string(i + 1));
-    medal.set_active(true);
-    if (auto* picture = medal.get_component_in_children<engine::ui::Image>(true))
-      client::RemoteImage::show(*picture, _challenge.medals[i], 0);
-  }
+}
+
+::Controllers::GameCardController* ChallengeController::GameCardIn(engine::Node* slot) {
+  const auto* kind = Kind();
+  const bool shows = slot && gameCardPrfb && kind && _challenge.type == 1 && _challenge.name.value_or("").empty();
+  if (slot) slot->set_active(shows);
+  if (!shows) return nullptr;
+  if (slot->child_count() == 0) gameCardPrfb->instantiate(slot).set_name("GameCard");
+  return slot->child(0).get_component<::Controllers::GameCardController>();
 }
 
 void ChallengeController::ShowPage() {
@@ -455,6 +479,9 @@ void ChallengeController::reflect(engine::Reflection<ChallengeController>& r) {
       .field("helpBox", &ChallengeController::helpBox)
       .field("container", &ChallengeController::container)
       .field("pageBackground", &ChallengeController::pageBackground)
+      .field("gameCardPrfb", &ChallengeController::gameCardPrfb)
+      .field("cardGameCardSlot", &ChallengeController::cardGameCardSlot)
+      .field("pageGameCardSlot", &ChallengeController::pageGameCardSlot)
       .method("ToggleHelp", &ChallengeController::ToggleHelp);
 }
 

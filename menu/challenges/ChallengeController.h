@@ -5,6 +5,7 @@
 // the back end counts (free tries first, then the entry fee). Both hide what cannot be played
 // once the challenge is over.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "backend/models/KavloModel.h"
 #include "backend/models/MiniGameTypeModel.h"
 #include "engine/core/component.h"
+#include "engine/core/prefab.h"
 #include "engine/core/reflection.h"
 #include "engine/core/routine.h"
 #include "engine/ui/graphic.h"
@@ -20,6 +22,9 @@
 
 namespace MorvaneEssentials::UiNavigationManager {
 class PageController;
+}
+namespace Controllers {
+class GameCardController;
 }
 namespace Controllers::Scrollers::GameList {
 class ChallengeRankingListScroller;
@@ -76,7 +81,7 @@ class ChallengeController : public engine::Component {
   ::Controllers::Scrollers::GameList::ChallengeRankingListScroller* scroller = nullptr;
   engine::ui::Text* scoreText = nullptr;
   ::Controllers::Scrollers::GameList::ChallengeRankingListCellView* userRank = nullptr;
-  engine::Node* medalPrfb = nullptr;
+  std::shared_ptr<const engine::Prefab> medalPrfb;
   engine::Node* medalsContainer = nullptr;
   engine::ui::Text* helpText = nullptr;
   // The help card the info button opens and closes.
@@ -84,6 +89,11 @@ class ChallengeController : public engine::Component {
   engine::Node* container = nullptr;
   // The page's own gradient (custom challenges colour it).
   engine::ui::Panel* pageBackground = nullptr;
+  // A mini-game challenge without a name of its own shows its kind's game card: on the home
+  // page in place of the custom card, on the page in place of the icon.
+  std::shared_ptr<const engine::Prefab> gameCardPrfb;
+  engine::Node* cardGameCardSlot = nullptr;
+  engine::Node* pageGameCardSlot = nullptr;
 
   // Renders the card from `data`, or from the session's challenge when none is given; hides
   // the card when there is no challenge.
@@ -133,6 +143,8 @@ class ChallengeController : public engine::Component {
   engine::Routine CloseAfterAnimation();
   void TintWithFrontColor();
   const Kavlo::Models::MiniGameTypeModel* Kind() const;
+  // The kind's game card in `slot` (made once), or null when the challenge has none to show.
+  ::Controllers::GameCardController* GameCardIn(engine::Node* slot);
 
   ::Models::ChallengeModel _challenge;
   std::optional<std::int64_t> centuryBeginTime;  // the end moment, UTC microseconds

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/images/RemoteImage.h"
 #include "backend/helpers/Helper.h"
 #include "engine/core/node.h"
 #include "engine/ui/widgets.h"
@@ -30,7 +29,7 @@ void ChallengeRankingListCellView::SetData(const Kavlo::Models::UserModel& user,
     prize->set_text(text);
     prize->node().set_active(!text.empty());
   }
-  if (avatar && !user.avatar.value_or("").empty()) client::RemoteImage::show(*avatar, *user.avatar, 0.25f);
+  if (avatar) avatar->setAvatarItems(user.avatar);
 }
 
 void ChallengeRankingListCellView::Wire() {

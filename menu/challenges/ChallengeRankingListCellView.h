@@ -9,6 +9,7 @@
 #include "backend/models/RewardModel.h"
 #include "backend/models/UserModel.h"
 #include "engine/core/reflection.h"
+#include "menu/avatars/AvatarController.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/recycling_list.h"
 #include "engine/ui/text.h"
@@ -22,8 +23,7 @@ class ChallengeRankingListCellView : public engine::ui::CellView {
   engine::ui::Text* name = nullptr;
   engine::ui::Text* score = nullptr;
   engine::ui::Text* rank = nullptr;
-  // The avatar picture, shown by its address.
-  engine::ui::Image* avatar = nullptr;
+  Kavlo::Controllers::AvatarController* avatar = nullptr;
   engine::ui::Text* prize = nullptr;
   std::int32_t userID = 0;
   std::function<void(std::int32_t userId)> onRankingGameItemClick;

@@ -63,10 +63,10 @@ class ChallengeTest : public home_test::HomeTest {
   }
   // Taps the card and waits for the leaderboard. Unless a test says otherwise the help has been
   // seen before, so it does not cover the page.
-  void open_page() {
+  void open_page(const std::string& tapped = kCard) {
     if (helpSeen) DataManager::gameData().localData.lastChallengeSeen = DataManager::gameData().challenge.id;
     const int before = requests("GET", "/event/get_challenge_info/");
-    h_.tap(kCard);
+    h_.tap(tapped);
     ASSERT_TRUE(run_until([&] { return requests("GET", "/event/get_challenge_info/") > before; }));
     ASSERT_TRUE(run_until([&] { return !LoadingController::IsShowing(); }));
     settle(30);

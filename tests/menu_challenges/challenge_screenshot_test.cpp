@@ -60,7 +60,7 @@ TEST_F(ChallengeScreenshots, ThePageWithItsLeaderboardMedalsAndPlayButton) {
   const engine::Color play = at(h_.centre(kPage + "Play") + engine::Vec2{200, 0});
   EXPECT_GT(play.r, 0.9f);  // the orange pill
   EXPECT_LT(play.b, 0.4f);
-  const engine::Color board = at(h_.centre(kPage + "Board") + engine::Vec2{-200, -330});
+  const engine::Color board = at(h_.centre(kPage + "Board") + engine::Vec2{-200, -300});
   EXPECT_GT(test_support::brightness(board), 0.9f);  // the white board card
 }
 

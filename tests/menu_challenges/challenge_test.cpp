@@ -1,12 +1,16 @@
 // The challenge card and page over the real back end: the countdown, the help once per
 // challenge, the leaderboard and the own standing, and play counting free tries before the fee.
+#include <fstream>
 #include <string>
 
 #include "backend/helpers/Helper.h"
 #include "engine/ui/widgets.h"
 #include "menu/challenges/ChallengeRankingListCellView.h"
+#include "menu/medals/MedalController.h"
+#include "menu/minigames/GameCardController.h"
 #include "tests/menu_challenges/challenge_fixture.h"
 #include "tests/support/reply_dropping_proxy.h"
+#include "tests/support/temp_dir.h"
 
 namespace challenge_test {
 namespace {
@@ -201,6 +205,32 @@ TEST_F(ChallengeTest, AFailedInfoRequestClosesThePage) {
   EXPECT_TRUE(run_until([&] { return !shown("Menu/Pages/Challenge"); }, std::chrono::seconds(3)));
   EXPECT_TRUE(shown(home_test::kDialogs + "/No_Connection_Icon"));
   EXPECT_TRUE(shown(kCard));
+}
+
+TEST_F(ChallengeTest, AMiniGameChallengeWithoutANameShowsItsKindsCardAndLevelMedals) {
+  const auto file = test_support::own_temp_dir("menu-challenges") / "unnamed.json";
+  std::ofstream(file) << R"({"game": 2, "type": 1, "days": 3, "coin_required": 25, "front_color": "FFFFFF",
+                             "back_color1": "8E44AD", "back_color2": "2C0F3A", "rewards": [{"coin": 400}]})";
+  servers().admin({"challenge", "--file", file.string()});
+  load_menu();
+  const auto& data = DataManager::gameData();
+  const auto* kind = Kavlo::Helpers::Helper::FindMiniGameByID(2);
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(h_.text(kCard + "/Title"), std::string(ChallengeController::kChallengeOf) + *kind->persianTitle);
+  ASSERT_TRUE(shown(kCard + "/GameCardSlot/GameCard"));
+  EXPECT_FALSE(shown(kCard + "/Icon"));
+  EXPECT_EQ(h_.text(kCard + "/GameCardSlot/GameCard/Card/Name"), kind->persianName.value_or(""));
+  EXPECT_EQ(data.challenge.medals.size(), 0u);
+
+  open_page(kCard + "/GameCardSlot/GameCard");
+  EXPECT_EQ(h_.text(kPage + "TopCard/Name"), *kind->persianTitle);
+  EXPECT_TRUE(shown(kPage + "TopCard/GameCardSlot/GameCard"));
+  EXPECT_FALSE(shown(kPage + "TopCard/Icon"));
+  ASSERT_EQ(h_.node(kPage + "TopCard/Medals").child_count(), 3u);
+  for (int level = 1; level <= 3; ++level) {
+    auto* medal = h_.node(kPage + "TopCard/Medals/Medal " + std::to_string(level)).get_component<Controllers::MedalController>();
+    EXPECT_EQ(medal->TooltipShown(), Controllers::MedalController::TooltipText(*kind->persianTitle, level));
+  }
 }
 
 }  // namespace
