@@ -1,8 +1,8 @@
 #include "menu/challenges/ChallengeController.h"
 
 #include <chrono>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "app/images/RemoteImage.h"
 #include "backend/api/ServerApi.h"
@@ -45,7 +45,10 @@ ChallengeController::ProfileOpener profileOpener = nullptr;
 struct Units {
   std::int64_t days, hours, minutes, seconds;
   explicit Units(std::int64_t remaining)
-      : days(remaining / 86'400), hours(remaining / 3'600 % 24), minutes(remaining / 60 % 60), seconds(remaining % 60) {}
+      : days(remaining / 86'400),
+        hours(remaining / 3'600 % 24),
+        minutes(remaining / 60 % 60),
+        seconds(remaining % 60) {}
 };
 }  // namespace
 
@@ -244,7 +247,8 @@ void ChallengeController::RenderMedals() {
   // a count badge; a mini-game challenge without pictures shows its kind's first three levels.
   for (const std::string& url : _challenge.medals) medals.push_back({0, 1, url, std::nullopt});
   if (medals.empty() && _challenge.type == 1)
-    for (std::int32_t level = 1; level <= 3; ++level) medals.push_back({_challenge.game, level, std::nullopt, std::nullopt});
+    for (std::int32_t level = 1; level <= 3; ++level)
+      medals.push_back({_challenge.game, level, std::nullopt, std::nullopt});
   medalsContainer->set_active(!medals.empty());
   for (std::size_t i = 0; i < medals.size(); ++i) {
     engine::Node& copy = medalPrfb->instantiate(medalsContainer);
@@ -357,8 +361,7 @@ void ChallengeController::RenderPlayButton() {
     const std::int32_t fee = _challenge.coinRequired, game = _challenge.game;
     playBtn->on_click.connect([this, game, fee] { StartChallengeGame(game, fee); }, this);
     if (coinToPlay)
-      coinToPlay->set_text(
-          PriceText(fee, _challenge.numOfTry, DataManager::gameData().config.maxFreeTryChallenge));
+      coinToPlay->set_text(PriceText(fee, _challenge.numOfTry, DataManager::gameData().config.maxFreeTryChallenge));
     if (playBtnText) playBtnText->set_text(fee <= 0 ? kSetARecord : kTryAgain);
     return;
   }
@@ -403,8 +406,10 @@ void ChallengeController::StartChallengeGame(std::int32_t gameID, std::int32_t c
       host, constToPlay,
       [self, gameID, constToPlay](std::int64_t, ::Models::ChallengeModel reply) {
         auto go = [self, gameID, reply] {
-          if (ChallengeController* page = self.get()) page->GoToGame(gameID, reply);
-          else LoadingController::Hide();
+          if (ChallengeController* page = self.get())
+            page->GoToGame(gameID, reply);
+          else
+            LoadingController::Hide();
         };
         if (constToPlay <= 0) {
           go();

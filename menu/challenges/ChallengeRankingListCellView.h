@@ -9,10 +9,10 @@
 #include "backend/models/RewardModel.h"
 #include "backend/models/UserModel.h"
 #include "engine/core/reflection.h"
-#include "menu/avatars/AvatarController.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/recycling_list.h"
 #include "engine/ui/text.h"
+#include "menu/avatars/AvatarController.h"
 
 namespace Controllers::Scrollers::GameList {
 

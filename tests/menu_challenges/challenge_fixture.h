@@ -28,9 +28,9 @@ class ChallengeTest : public home_test::HomeTest {
  protected:
   void SetUp() override {
     HomeTest::SetUp();
-    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     h_.wall_clock().set(now);
     opened_profiles().clear();
     ChallengeController::UseProfileOpener(

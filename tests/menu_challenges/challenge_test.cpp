@@ -29,7 +29,8 @@ TEST_F(ChallengeTest, TwoHoursAndFiveSecondsLeftShowTheHoursOnTheCardAndEveryUni
   open_page();
   h_.wall_clock().set(end_of_challenge() - engine::from_seconds(2 * 3600 + 5));
   challenge().setChallengeCardProperties();
-  EXPECT_EQ(h_.text(kCard + "/Time"), std::string(ChallengeController::kUntilTheEnd) + ChallengeController::kHours + "2");
+  EXPECT_EQ(h_.text(kCard + "/Time"),
+            std::string(ChallengeController::kUntilTheEnd) + ChallengeController::kHours + "2");
   EXPECT_EQ(h_.text(kPage + "TopCard/TimePill/Time"), "2 : 0 : 5");
   h_.wall_clock().advance_seconds(-(86'400 - 2 * 3600));  // 22 hours earlier: the days lead
   challenge().setChallengeCardProperties();
@@ -94,8 +95,10 @@ TEST_F(ChallengeTest, RowsPastTheRewardsHaveNoPrizeAndTheOwnRowShowsThePlayersPl
     const std::string row = kRows + "Row " + std::to_string(place);
     ASSERT_TRUE(shown(row));
     EXPECT_EQ(h_.text(row + "/Rank"), std::to_string(place) + ".");
-    if (place <= 3) EXPECT_EQ(h_.text(row + "/Prize"), Kavlo::Helpers::Helper::GetPrizeText(rewards[place - 1]));
-    else EXPECT_FALSE(shown(row + "/Prize"));
+    if (place <= 3)
+      EXPECT_EQ(h_.text(row + "/Prize"), Kavlo::Helpers::Helper::GetPrizeText(rewards[place - 1]));
+    else
+      EXPECT_FALSE(shown(row + "/Prize"));
   }
   EXPECT_EQ(h_.text(kRows + "Row 1/Score"), "90");
   EXPECT_EQ(h_.text(kRows + "Row 4/Name"), *guest.username + Cell::kYou);  // 40 is fourth
@@ -228,7 +231,8 @@ TEST_F(ChallengeTest, AMiniGameChallengeWithoutANameShowsItsKindsCardAndLevelMed
   EXPECT_FALSE(shown(kPage + "TopCard/Icon"));
   ASSERT_EQ(h_.node(kPage + "TopCard/Medals").child_count(), 3u);
   for (int level = 1; level <= 3; ++level) {
-    auto* medal = h_.node(kPage + "TopCard/Medals/Medal " + std::to_string(level)).get_component<Controllers::MedalController>();
+    auto* medal =
+        h_.node(kPage + "TopCard/Medals/Medal " + std::to_string(level)).get_component<Controllers::MedalController>();
     EXPECT_EQ(medal->TooltipShown(), Controllers::MedalController::TooltipText(*kind->persianTitle, level));
   }
 }
