@@ -320,12 +320,13 @@ void ChallengeController::OnChallengeInfo(const ::Models::ChallengeModel& reply)
 
   auto& data = DataManager::gameData();
   if (data.localData.lastChallengeSeen != _challenge.id) {
-    // The help opens by itself once per challenge.
+    // The help opens by itself once per challenge (the info button's action also runs while
+    // the button is hidden, as for a custom challenge).
     engine::Weak<ChallengeController> self(this);
     engine().tweens().delayed_call(
         kHelpDelay,
         [self] {
-          if (ChallengeController* page = self.get(); page && page->infoBtn) page->infoBtn->press();
+          if (ChallengeController* page = self.get(); page && page->infoBtn) page->infoBtn->on_click.emit();
         },
         this);
     data.localData.lastChallengeSeen = _challenge.id;
@@ -347,7 +348,7 @@ void ChallengeController::RenderPlayButton() {
       if (playBtnText) playBtnText->set_text(kGuide);
       playBtn->on_click.connect(
           [this] {
-            if (infoBtn) infoBtn->press();
+            if (infoBtn) infoBtn->on_click.emit();
           },
           this);
       if (infoBtn) infoBtn->node().set_active(false);

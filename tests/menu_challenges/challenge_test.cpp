@@ -4,6 +4,7 @@
 #include <string>
 
 #include "backend/helpers/Helper.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/widgets.h"
 #include "menu/challenges/ChallengeRankingListCellView.h"
 #include "menu/medals/MedalController.h"
@@ -235,6 +236,34 @@ TEST_F(ChallengeTest, AMiniGameChallengeWithoutANameShowsItsKindsCardAndLevelMed
         h_.node(kPage + "TopCard/Medals/Medal " + std::to_string(level)).get_component<Controllers::MedalController>();
     EXPECT_EQ(medal->TooltipShown(), Controllers::MedalController::TooltipText(*kind->persianTitle, level));
   }
+}
+
+TEST_F(ChallengeTest, ACustomChallengeShowsItsColoursAndTheScoreOrTheGuideOnPlay) {
+  const auto file = test_support::own_temp_dir("menu-challenges") / "custom.json";
+  std::ofstream(file) << R"({"type": 2, "days": 2, "name": "چالش عکس هفته", "help": "بهترین عکس را بفرست.",
+                             "front_color": "FFE082", "back_color1": "FF5C8A", "back_color2": "6D1B7B"})";
+  servers().admin({"challenge", "--file", file.string()});
+  load_menu();
+  auto* card = h_.node(kCard).get_component<engine::ui::Panel>();
+  EXPECT_EQ(card->color, *engine::Color::parse("#FF5C8A"));
+  EXPECT_EQ(card->gradient_to, *engine::Color::parse("#6D1B7B"));
+  EXPECT_EQ(h_.text(kCard + "/Title"), "چالش عکس هفته");
+
+  open_page();
+  EXPECT_EQ(h_.text(kPage + "Play/Label"), ChallengeController::kGuide);
+  EXPECT_FALSE(shown(kPage + "TopCard/Info"));
+  h_.tap(kPage + "Play");
+  EXPECT_TRUE(shown(kPage + "Help"));
+  EXPECT_EQ(h_.text(kPage + "Help/Card/Text"), "بهترین عکس را بفرست.");
+  h_.tap(kPage + "Help/Card/Close");
+  h_.back();
+  settle(40);
+
+  servers().admin({"challenge-score", "--id", std::to_string(guest.id), "--score", "75"});
+  open_page();
+  EXPECT_EQ(h_.text(kPage + "Play/Label"), std::string("75") + ChallengeController::kYourScore);
+  EXPECT_FALSE(h_.node(kPage + "Play").get_component<engine::ui::Panel>()->enabled());
+  EXPECT_TRUE(shown(kPage + "TopCard/Info"));
 }
 
 }  // namespace
