@@ -2,11 +2,13 @@
 // tests/support/screenshots.h): the home card, and the page with its leaderboard, medals, own
 // standing and play button.
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/ui/graphic.h"
 #include "tests/menu_challenges/challenge_fixture.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/temp_dir.h"
 
 namespace challenge_test {
 namespace {
@@ -62,6 +64,27 @@ TEST_F(ChallengeScreenshots, ThePageWithItsLeaderboardMedalsAndPlayButton) {
   EXPECT_LT(play.b, 0.4f);
   const engine::Color board = at(h_.centre(kPage + "Board") + engine::Vec2{-200, -300});
   EXPECT_GT(test_support::brightness(board), 0.9f);  // the white board card
+}
+
+TEST_F(ChallengeScreenshots, AMiniGameChallengeWithItsKindsCardAndLevelMedals) {
+  const auto file = test_support::own_temp_dir("menu-challenges-shots") / "kind.json";
+  std::ofstream(file) << R"({"game": 2, "type": 1, "days": 3, "coin_required": 25, "front_color": "FFFFFF",
+                             "back_color1": "8E44AD", "back_color2": "2C0F3A", "rewards": [{"coin": 400}, {"coin": 200}]})";
+  servers().admin({"challenge", "--file", file.string()});
+  rival(120, "Sara_Sketch");
+  rival(95, "Dariush");
+  load_menu();
+  kind_unlocked(true);
+  pictures();
+  save("kind_home_card");
+  ASSERT_TRUE(shown(kCard + "/GameCardSlot/GameCard"));
+  open_page(kCard + "/GameCardSlot/GameCard");
+  pictures();
+  save("kind_page");
+  ASSERT_TRUE(shown(kPage + "TopCard/GameCardSlot/GameCard"));
+  ASSERT_EQ(h_.node(kPage + "TopCard/Medals").child_count(), 3u);
+  auto* level1 = h_.node(kPage + "TopCard/Medals/Medal 1/Picture").get_component<engine::ui::Image>();
+  EXPECT_NE(level1->sprite, nullptr);  // the first level's sprite
 }
 
 }  // namespace
