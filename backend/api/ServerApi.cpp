@@ -123,6 +123,12 @@ Call<::Models::ChallengeModel> ServerApi::GetChallengeInfo(Host host, Success<::
   return Send<::Models::ChallengeModel>(host, E::ChallengeInfo, "", {}, std::move(ok), std::move(fail));
 }
 
+Call<::Models::ChallengeModel> ServerApi::StartChallenge(Host host, std::int32_t fee,
+                                                         Success<::Models::ChallengeModel> ok, Failure fail) {
+  return Send<::Models::ChallengeModel>(host, E::StartChallenge, "", ItemForm("fee", fee), std::move(ok),
+                                        std::move(fail));
+}
+
 Call<PersonalModel> ServerApi::GetProfile(Host host, std::int32_t targetUserId, Success<PersonalModel> ok,
                                           Failure fail) {
   return Send<PersonalModel>(host, E::Profile, Query("target_user_id", std::to_string(targetUserId)), {},

@@ -50,6 +50,7 @@ inline constexpr Endpoint BuyAvatarPart{"/avatar/buy_item/", "POST", true, true}
 inline constexpr Endpoint RankingList{"/user_management/ranking_list/", "GET"};
 inline constexpr Endpoint RankingHistory{"/event/ranking_history/", "GET"};
 inline constexpr Endpoint ChallengeInfo{"/event/get_challenge_info/", "GET"};
+inline constexpr Endpoint StartChallenge{"/event/start_challenge/", "POST", true, true};
 inline constexpr Endpoint Profile{"/user_management/profile/", "GET"};
 inline constexpr Endpoint SearchUsers{"/user_management/search_in_users/", "GET"};
 inline constexpr Endpoint ChangeUserInfo{"/user_management/change_user_info/", "POST"};
@@ -127,6 +128,10 @@ struct ServerApi {
   static Call<std::vector<Models::EventHistoryModel>> GetRankingHistory(
       Host, Success<std::vector<Models::EventHistoryModel>>, Failure);
   static Call<::Models::ChallengeModel> GetChallengeInfo(Host, Success<::Models::ChallengeModel>, Failure);
+  // Counts a try of the current challenge at the fee the player was shown; the reply is the
+  // challenge with the new standing (402: too few coins, 409: the fee has changed).
+  static Call<::Models::ChallengeModel> StartChallenge(Host, std::int32_t fee, Success<::Models::ChallengeModel>,
+                                                       Failure);
   static Call<Models::PersonalModel> GetProfile(Host, std::int32_t targetUserId, Success<Models::PersonalModel>,
                                                 Failure);
   static Call<std::vector<Models::UserModel>> SearchUsers(Host, const std::string& searchText,

@@ -1,7 +1,6 @@
 #include "menu/home/HomeComponents.h"
 
 #include "engine/core/component_type.h"
-#include "menu/challenges/ChallengeController.h"
 #include "menu/home/HomeController.h"
 #include "menu/messages/ManagerMessagesController.h"
 #include "menu/rules/ContactUsController.h"
@@ -11,7 +10,6 @@ namespace Kavlo::Controllers {
 
 void RegisterHomeComponents() {
   engine::register_component<HomeController>("HomeController");
-  engine::register_component<ChallengeController>("ChallengeController");
   engine::register_component<ManagerMessagesController>("ManagerMessagesController");
   engine::register_component<GameRuleController>("GameRuleController");
   engine::register_component<ContactUsController>("ContactUsController");

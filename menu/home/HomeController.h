@@ -26,7 +26,9 @@
 
 namespace Kavlo::Controllers {
 
+namespace Menu {
 class ChallengeController;
+}
 class TutorialControllerOld;
 
 class HomeController : public engine::Component {
@@ -76,7 +78,7 @@ class HomeController : public engine::Component {
   engine::ui::Button* playButton = nullptr;
   // The menu frame's matchmaking page.
   PageController* matchMakingPage = nullptr;
-  ChallengeController* challengeController = nullptr;
+  Menu::ChallengeController* challengeController = nullptr;
   engine::Node* eventRewardsDialog = nullptr;
   engine::ui::InputField* inputInsta = nullptr;
 

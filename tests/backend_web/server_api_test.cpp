@@ -77,6 +77,8 @@ std::vector<Row> rows() {
        call<std::vector<M::EventHistoryModel>>([](auto h, auto ok, auto no) { S::GetRankingHistory(h, ok, no); })},
       {"challenge", "GET", "/event/get_challenge_info/", {}, true, false,
        call<::Models::ChallengeModel>([](auto h, auto ok, auto no) { S::GetChallengeInfo(h, ok, no); })},
+      {"challenge try", "POST", "/event/start_challenge/", {"fee"}, true, true,
+       call<::Models::ChallengeModel>([](auto h, auto ok, auto no) { S::StartChallenge(h, 0, ok, no); })},
       {"profile", "GET", "/user_management/profile/", {}, true, false,
        call<M::PersonalModel>([](auto h, auto ok, auto no) { S::GetProfile(h, 1, ok, no); })},
       {"search", "GET", "/user_management/search_in_users/", {}, true, false,

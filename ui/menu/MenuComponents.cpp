@@ -8,6 +8,8 @@
 #include "match/MatchComponents.h"
 #include "menu/adverts/AdvertComponents.h"
 #include "menu/avatars/AvatarComponents.h"
+#include "menu/challenges/ChallengeComponents.h"
+#include "menu/challenges/ChallengeController.h"
 #include "menu/home/HomeComponents.h"
 #include "menu/levelroad/LevelRewardScrollCell.h"
 #include "menu/levelroad/LevelRewardsScrollerListView.h"
@@ -51,6 +53,7 @@ void RegisterMenuComponents() {
   Project::Game::Scripts::RegisterMatchComponents();
   client::register_image_components();
   Kavlo::Controllers::RegisterHomeComponents();
+  Kavlo::Controllers::Menu::RegisterChallengeComponents();
   Kavlo::Controllers::RegisterShopComponents();
   Kavlo::Controllers::RegisterAdvertComponents();
   Kavlo::Controllers::RegisterRankingComponents();
@@ -62,11 +65,13 @@ void RegisterMenuComponents() {
   Kavlo::Controllers::RegisterMiniGamesComponents();
   ::Controllers::RegisterMedalComponents();
   Kavlo::Controllers::RegisterProfileComponents();
-  // The ranking page opens profiles through the menu's profile dialog.
-  Kavlo::Controllers::UseRankingProfileOpener([](std::int32_t userId, const std::string& fromWhere) {
+  // The ranking and challenge pages open profiles through the menu's profile dialog.
+  const auto openProfile = [](std::int32_t userId, const std::string& fromWhere) {
     if (auto* profile = Kavlo::Controllers::PersonalPageController::Instance())
       profile->OpenProfileDialog(userId, fromWhere);
-  });
+  };
+  Kavlo::Controllers::UseRankingProfileOpener(openProfile);
+  Kavlo::Controllers::Menu::ChallengeController::UseProfileOpener(openProfile);
   Kavlo::Controllers::MessageController::UseShopPageOpener(
       [] { MenuController::ChangePage(MenuPage::Shop); });
 }

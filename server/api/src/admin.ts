@@ -2,7 +2,7 @@
 import fs from 'node:fs';
 import { randomInt } from 'node:crypto';
 import {
-  addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox, recordMatch, upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow, seedPlayers, wearPen,
+  addAdminMessage, addChallenge, addPrizeCode, applyChange, closeWeek, contentList, MAX_LEVEL, openReady, putContent, readOutbox, recordMatch, upsertProduct, upsertRoomKind, userById, type Db, type ProductInput, type RoomKind, type UserRow, seedPlayers, wearPen, bumpCatalogue, currentChallenge, recordChallengeTry,
 } from '@tramzo/db';
 import { loadSettings } from './settings.ts';
 
@@ -10,6 +10,8 @@ const USAGE = `usage: ./tramzo server admin COMMAND [options]
   message --title T --description D [--image PATH] [--button "TEXT|URL|PRIZE_CODE" …]
   prize --code C --title T --description D [--coin N] [--xp N] [--expires ISO-DATE]
   challenge --file CHALLENGE.json [--days N]       a challenge record as in the seed file
+  challenge-score (--id N | --username U) --score S a free try of the current challenge with that score
+  end-challenge                                     ends the current challenge now
   product --file PRODUCT.json                       adds or replaces a product (seed format)
   room --file ROOM.json                             adds or replaces a room kind (seed format)
   version --current V [--minimum V]                 the newest app version; older than the minimum must update
@@ -90,6 +92,26 @@ export async function runAdmin(db: Db, command: string, args: string[], print: (
       const { days = 7, ...rest } = data;
       const id = await db.tx((q) => addChallenge(q, rest, whole(o, 'days', days)));
       print(`challenge ${id} started`);
+      return;
+    }
+    case 'challenge-score': {
+      const user = await findPlayer(db, o);
+      const raw = need(o, 'score');
+      if (!/^\d+(\.\d+)?$/.test(raw)) throw new Error('--score must be a number that is not negative');
+      const ch = await currentChallenge(db);
+      if (!ch) throw new Error('no challenge is running');
+      const r = await db.tx((q) => recordChallengeTry(q, Number(ch.id), user.id, Number(raw), Number.POSITIVE_INFINITY, 0));
+      print(`player ${user.id} (${user.username}): best ${r.best} after ${r.tries} tries of challenge ${ch.id}`);
+      return;
+    }
+    case 'end-challenge': {
+      const ch = await currentChallenge(db);
+      if (!ch) throw new Error('no challenge is running');
+      await db.tx(async (q) => {
+        await q.run('UPDATE challenges SET ends_at = ? WHERE id = ?', [Date.now(), ch.id]);
+        await bumpCatalogue(q);
+      });
+      print(`challenge ${ch.id} ended`);
       return;
     }
     case 'product': {

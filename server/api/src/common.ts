@@ -41,15 +41,3 @@ export function utcMinutes(ms: number): string {
   return new Date(ms).toISOString().slice(0, 16);
 }
 
-/**
- * The game reads the challenge's end as "yyyy-MM-ddTHH:mm:ssZ" (a literal Z) as the
- * phone's local time, so it is written in the server's local time.
- */
-export function localMinutes(ms: number): string {
-  const d = new Date(ms);
-  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}:${two(d.getMinutes())}`;
-}
-
-export function localSecondsZ(ms: number): string {
-  return `${localMinutes(ms)}:${two(new Date(ms).getSeconds())}Z`;
-}

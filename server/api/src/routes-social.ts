@@ -2,7 +2,7 @@
 import { type RankedUser, aroundPlayer, currentWeek, economyRules, matchStats, rankOf, ranksOf, topPlayers, userById, weekHistory } from '@tramzo/db';
 import { ok, Reply, type Ctx, type Route } from './http.ts';
 import { absolute, publicUserModel, rewardModel } from './models.ts';
-import { isoDate, localSecondsZ, ownUser, utcMinutes } from './common.ts';
+import { isoDate, ownUser, utcMinutes } from './common.ts';
 import { challengeRewards, type CatalogueCache, type CatalogueView } from './view.ts';
 
 export const SEARCH_LIMIT = 20;
@@ -15,31 +15,45 @@ export function containsPattern(text: string): string {
   return '%' + text.replace(/[\\%_]/g, (c) => '\\' + c) + '%';
 }
 
-/** The current challenge with the player's standing; the ten best only when asked for. */
+export const NO_CHALLENGE = 'در حال حاضر چالشی برگزار نمی‌شود.';
+
+/** Places on the challenge's leaderboard that the page lists. */
+export const CHALLENGE_BOARD = 50;
+
+/** What the player's next try of a challenge costs: nothing while free tries are left. */
+export function challengeFee(tries: number, freeTries: number, price: number): number {
+  return tries >= freeTries ? Math.max(0, price) : 0;
+}
+
+/** The current challenge with the player's standing; the leaderboard only when asked for. */
 export async function challengeModel(ctx: Ctx, v: CatalogueView, withRecords: boolean): Promise<Record<string, unknown> | null> {
   const ch = v.challenge;
   if (!ch) return null;
-  const mine = await ctx.db.one<{ score: number; tries: number }>('SELECT score, tries FROM challenge_scores WHERE challenge_id = ? AND user_id = ?', [ch.id, ctx.user!.id]);
+  const me = ctx.user!.id;
+  const mine = await ctx.db.one<{ score: number; tries: number }>('SELECT score, tries FROM challenge_scores WHERE challenge_id = ? AND user_id = ?', [ch.id, me]);
   const records = withRecords ? await ctx.db.all<RankedUser & { cscore: number }>(
     `SELECT u.id, u.username, u.avatar, u.avatar_items, u.level, u.score, u.weekly_score, u.color, c.score AS cscore
-     FROM challenge_scores c JOIN users u ON u.id = c.user_id WHERE c.challenge_id = ? ORDER BY c.score DESC, u.id LIMIT 10`, [ch.id]) : [];
+     FROM challenge_scores c JOIN users u ON u.id = c.user_id WHERE c.challenge_id = ? ORDER BY c.score DESC, u.id LIMIT ?`, [ch.id, CHALLENGE_BOARD]) : [];
   let userRank = 0;
   if (mine) {
-    const above = await ctx.db.one<{ n: number }>('SELECT COUNT(*) AS n FROM challenge_scores WHERE challenge_id = ? AND score > ?', [ch.id, mine.score]);
+    // Ties go by user id, as the leaderboard orders them, so the own row and the list agree.
+    const above = await ctx.db.one<{ n: number }>(
+      'SELECT COUNT(*) AS n FROM challenge_scores WHERE challenge_id = ? AND (score > ? OR (score = ? AND user_id < ?))', [ch.id, mine.score, mine.score, me]);
     userRank = Number(above?.n ?? 0) + 1;
   }
   const d = ch.data;
+  const tries = mine ? Number(mine.tries) : 0;
   return {
-    id: ch.id, game: d.game ?? 0, end_date: localSecondsZ(ch.endsAt),
+    id: ch.id, game: d.game ?? 0, end_date: isoDate(ch.endsAt),
     main_icon: absolute(ctx.base, String(d.main_icon ?? '')), help: d.help ?? '', back_icon: absolute(ctx.base, String(d.back_icon ?? '')),
     rewards: challengeRewards(d), name: d.name ?? '',
     medals: ((d.medals as string[] | undefined) ?? []).map((m) => absolute(ctx.base, m)),
     score_text: d.score_text ?? '', type: d.type ?? 0,
     user_rank: userRank, user_score: mine ? Number(mine.score) : 0,
     records: records.map((r, i) => publicUserModel(r, v.parts, ctx.base, { rank: i + 1, score: Number(r.cscore) })),
-    coin_required: d.coin_required ?? 0,
+    coin_required: challengeFee(tries, Number(v.config.max_free_try_challenge ?? 0), Number(d.coin_required ?? 0)),
     current_score: mine ? Math.floor(Number(mine.score)) : null,
-    num_of_try: mine ? Number(mine.tries) : 0,
+    num_of_try: tries,
     front_color: d.front_color ?? '', back_color1: d.back_color1 ?? '', change_menu_style: d.change_menu_style ?? false,
     back_color2: d.back_color2 ?? '',
   };
@@ -119,7 +133,7 @@ export function socialRoutes(cache: CatalogueCache): Route[] {
       method: 'GET', path: '/event/get_challenge_info/', token: true,
       handler: async (ctx) => {
         const model = await challengeModel(ctx, await view(), true);
-        if (!model) throw new Reply(404, 'در حال حاضر چالشی برگزار نمی‌شود.');
+        if (!model) throw new Reply(404, NO_CHALLENGE);
         return ok(model);
       },
     },

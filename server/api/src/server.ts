@@ -14,6 +14,7 @@ import { CatalogueCache } from './view.ts';
 import { accountRoutes } from './routes-accounts.ts';
 import { economyRoutes } from './routes-economy.ts';
 import { socialRoutes } from './routes-social.ts';
+import { challengeRoutes } from './routes-challenge.ts';
 import { appRoutes } from './routes-app.ts';
 import { miniGameRoutes } from './routes-minigames.ts';
 import { baseUrl, type Settings } from './settings.ts';
@@ -181,7 +182,7 @@ export async function startServer(settings: Settings, db: Db): Promise<RunningSe
   const port = (outer.address() as net.AddressInfo).port;
   base = baseUrl(settings, port);
   cache.base = base;
-  for (const r of [...appRoutes(cache, settings), ...accountRoutes(cache, settings), ...economyRoutes(cache, settings), ...socialRoutes(cache), ...miniGameRoutes(cache)]) {
+  for (const r of [...appRoutes(cache, settings), ...accountRoutes(cache, settings), ...economyRoutes(cache, settings), ...socialRoutes(cache), ...miniGameRoutes(cache), ...challengeRoutes(cache)]) {
     routes.set(`${r.method} ${r.path}`, r);
     paths.add(r.path);
   }

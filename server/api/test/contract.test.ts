@@ -187,6 +187,8 @@ test('every reply record carries the keys and value kinds the game reads', async
     ['ranking weekly', () => s.get('/user_management/ranking_list/?weekly', g.token), 'RankingModel', false, 200],
     ['ranking history', () => s.get('/event/ranking_history/?event=weekly', g.token), 'EventHistoryModel', true, 200],
     ['challenge', () => s.get('/event/get_challenge_info/', g.token), 'ChallengeModel', false, 200],
+    ['challenge try', () => s.post('/event/start_challenge/', { fee: 0 }, g.token), 'ChallengeModel', false, 200],
+    ['challenge try at a stale fee', () => s.post('/event/start_challenge/', { fee: 5 }, g.token), 'KavloModel', false, 409],
     ['profile', () => s.get(`/user_management/profile/?target_user_id=${other.id}`, g.token), 'PersonalModel', false, 200],
     ['search', () => s.get('/user_management/search_in_users/?search=guest', g.token), 'UserModel', true, 200],
     ['user info', () => s.post('/user_management/change_user_info/', { insta_id: 'tramzo_fan' }, g.token), 'KavloModel', false, 200],
