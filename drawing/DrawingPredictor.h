@@ -11,6 +11,7 @@
 
 #include "drawing/InputGeneratorForAI.h"
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/core/routine.h"
 #include "platform/inference/tensor.h"
@@ -49,6 +50,21 @@ public:
     void on_destroy() override;
 
     void Predict(PredictionType predictionType);
+
+    // Hands every finished prediction to `listener.OnPredictFinish` while the listener lives;
+    // once it is destroyed, results are released unread.
+    template <class Listener>
+    void SetPredictFinishListener(Listener& listener) {
+        engine::Weak<Listener> alive(&listener);
+        OnPredictFinish = [alive](TensorPtr output, TensorPtr input) {
+            if (Listener* to = alive.get()) {
+                to->OnPredictFinish(std::move(output), std::move(input));
+                return;
+            }
+            if (output) output->release();
+            if (input) input->release();
+        };
+    }
 
     const std::vector<std::string>& PersianClasses();
     const std::vector<std::string>& EnglishClasses();

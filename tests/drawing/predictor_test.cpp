@@ -119,6 +119,40 @@ TEST_F(PredictorFixture, EmptyBoardIsRefusedWithAFixLine) {
     EXPECT_EQ(log.count(engine::LogLevel::Info, "AI FIX: texture is too small"), 2);
 }
 
+// A round or a tutorial that takes the predictor's results.
+class ResultTaker : public engine::Component {
+public:
+    std::vector<std::shared_ptr<Tensor>> inputs;
+    void OnPredictFinish(std::shared_ptr<Tensor>, std::shared_ptr<Tensor> input) { inputs.push_back(std::move(input)); }
+};
+
+TEST_F(PredictorFixture, AListenerHearsResultsWhileItLivesAndTheyAreReleasedAfterwards) {
+    h_.step_frames();
+    FramesUntilIdle();
+    engine::Node& holder = h_.scene().create_node("Round");
+    ResultTaker& taker = holder.add_component<ResultTaker>();
+    predictor->SetPredictFinishListener(taker);
+    Stroke(-200, 200, 0);
+    predictor->Predict(PredictionType::OnFinished);
+    FramesUntilIdle();
+    ASSERT_EQ(taker.inputs.size(), 1u);
+    EXPECT_FALSE(taker.inputs[0]->is_released());
+    EXPECT_TRUE(reports.empty());  // the listener took the fixture's place
+
+    // Two runs outlive the listener: the one under way and the one waiting behind it.
+    Stroke(-200, 200, 150);
+    predictor->Predict(PredictionType::OnFinished);
+    Stroke(0, 0, -300);
+    generator->OnNewPoint({0, -150, 0});
+    predictor->Predict(PredictionType::OnFinished);
+    const std::shared_ptr<Tensor> waiting = predictor->waitingInput();
+    ASSERT_TRUE(waiting);
+    holder.destroy();
+    FramesUntilIdle();
+    EXPECT_TRUE(waiting->is_released());
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(PredictorFixture, LabelListsFollowTheResourceLines) {
     const auto& english = predictor->EnglishClasses();
     const auto& persian = predictor->PersianClasses();
