@@ -12,6 +12,7 @@
 #include "app/MatchDemo.h"
 #include "app/NetworkFrames.h"
 #include "app/StartupTimings.h"
+#include "app/startup/StartupPreload.h"
 #include "app/services/DesktopShell.h"
 #include "backend/settings/ClientSettings.h"
 #include "engine/core/core.h"
@@ -51,6 +52,9 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
     err << "tramzo-client: " << error.what() << "\n";
     return 2;
   }
+
+  // The first screen's pictures and sounds are read while the engine, the screen and its fonts open.
+  if (!options.list_scenes) Project::Common::Scripts::StartupPreload::Start({"Scenes/" + options.scene});
 
   engine::FakeClock stepped_clock;
   engine::EngineOptions engine_options;

@@ -46,6 +46,10 @@ public:
     // service (tests do). Called again after a service has failed.
     platform::inference::InferenceServiceFactory inferenceFactory = platform::inference::open_model_worker;
 
+    // Has the model resource read off the frame thread, so the predictor that starts next finds
+    // it ready (start-up calls this while its first screens show).
+    static void PreloadModel();
+
     void start() override;
     void on_destroy() override;
 
@@ -78,6 +82,7 @@ public:
 private:
     engine::Routine Initialize();
     engine::Routine Prediction(TensorPtr input, PredictionType predictionType);
+    std::string ModelPath() const;
     void OpenInference();
     void StartPrediction(TensorPtr input, PredictionType predictionType);
     static std::vector<std::string> LoadLabels(const char* resource);
