@@ -163,8 +163,11 @@ void WelcomeController::OnRemoteConfigsUpdate() {
     engine::Log::warning("OnRemoteConfigsUpdate: scoring_type \"" + value + "\" is not a whole number; not applied");
     return;
   }
-  data.remoteConfigs.scoringMethod = *scoring;
-  data.Save();
+  // The session file is written (and flushed to disk) only when the method changed.
+  if (data.remoteConfigs.scoringMethod != *scoring) {
+    data.remoteConfigs.scoringMethod = *scoring;
+    data.Save();
+  }
   engine::Log::info("OnRemoteConfigsUpdate. scoring_method: " + std::to_string(*scoring));
 }
 
