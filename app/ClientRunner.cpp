@@ -39,6 +39,10 @@ void print_summary(engine::Engine& engine, std::ostream& out) {
 }  // namespace
 
 int run_client(const ClientOptions& options, std::ostream& out, std::ostream& err) {
+  // No read ahead outlives the run, however it ends.
+  struct PreloadsEnded {
+    ~PreloadsEnded() { Project::Common::Scripts::StartupPreload::Wait(); }
+  } preloads_ended;
   if (options.help) {
     out << client_usage();
     return 0;

@@ -53,6 +53,8 @@ void ReadPrefab(const std::string& path, std::set<std::string>& seen) {
 }  // namespace
 
 void StartupPreload::Start(std::vector<std::string> prefabs) {
+  // Made before the list of reads, so that at exit the cache is gone only after the reads.
+  engine::Resources::instance();
   std::lock_guard lock(ReadsMutex());
   Reads().push_back(std::async(std::launch::async, [prefabs = std::move(prefabs)] {
     std::set<std::string> seen;
