@@ -62,6 +62,8 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
       if (options.exit_on_scene.empty()) throw OptionError("--exit-on-scene needs a scene name");
     } else if (arg == "--autoplay") {
       options.autoplay = true;
+    } else if (arg == "--timings") {
+      options.timings = true;
     } else if (arg == "--list-scenes") {
       options.list_scenes = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -76,7 +78,7 @@ ClientOptions parse_client_options(const std::vector<std::string>& args) {
 std::string client_usage() {
   return "usage: tramzo-client [--scene NAME] [--frames N] [--headless] [--screenshot FILE] [--size WxH]\n"
          "                     [--data DIR] [--setting KEY=VALUE]... [--from-notification ID] [--list-scenes]\n"
-         "                     [--play-match] [--autoplay] [--exit-on-scene NAME] [--help]\n"
+         "                     [--play-match] [--autoplay] [--exit-on-scene NAME] [--timings] [--help]\n"
          "  --scene NAME    first scene to load (default: demo)\n"
          "  --frames N      stop after N frames (default: run until the game quits)\n"
          "  --headless      no window; every frame advances the clock by 1/60 s\n"
@@ -93,6 +95,7 @@ std::string client_usage() {
          "                  the first match with the synthetic finger), printing what happened\n"
          "  --exit-on-scene NAME\n"
          "                  quit after the first frame drawn with scene NAME active\n"
+         "  --timings       write the wall and processor time of each start-up step and frame to stderr\n"
          "  --list-scenes   print the scenes the client knows and exit\n"
          "  --help, -h      print this and exit\n";
 }

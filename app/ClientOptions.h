@@ -25,6 +25,8 @@ struct ClientOptions {
   bool autoplay = false;
   // Quits after the first frame drawn with this scene active (for start-up timing); empty: no.
   std::string exit_on_scene;
+  // Writes the wall and processor time of every start-up step and frame to the error stream.
+  bool timings = false;
   bool list_scenes = false;
   bool help = false;
 };

@@ -4,12 +4,15 @@
 #include <exception>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <thread>
 
 #include "app/ClientScenes.h"
 #include "app/FirstRunDemo.h"
 #include "app/MatchDemo.h"
 #include "app/NetworkFrames.h"
+#include "app/StartupTimings.h"
+#include "app/startup/StartupPreload.h"
 #include "app/services/DesktopShell.h"
 #include "backend/settings/ClientSettings.h"
 #include "engine/core/core.h"
@@ -36,10 +39,15 @@ void print_summary(engine::Engine& engine, std::ostream& out) {
 }  // namespace
 
 int run_client(const ClientOptions& options, std::ostream& out, std::ostream& err) {
+  // No read ahead outlives the run, however it ends.
+  struct PreloadsEnded {
+    ~PreloadsEnded() { Project::Common::Scripts::StartupPreload::Wait(); }
+  } preloads_ended;
   if (options.help) {
     out << client_usage();
     return 0;
   }
+  StartupTimings timings(options.timings ? &err : nullptr);
   if (!options.data_folder.empty()) engine::set_persistent_data_path(options.data_folder);
   try {
     Kavlo::Settings::ClientSettings::Install(Kavlo::Settings::ClientSettings::Load(
@@ -49,6 +57,9 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
     return 2;
   }
 
+  // The first screen's pictures and sounds are read while the engine, the screen and its fonts open.
+  if (!options.list_scenes) Project::Common::Scripts::StartupPreload::Start({"Scenes/" + options.scene});
+
   engine::FakeClock stepped_clock;
   engine::EngineOptions engine_options;
   engine_options.max_frame_delta = kLongestFrame;
@@ -57,6 +68,7 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
   NetworkFrames network(engine);
   auto& scenes = engine.scene_manager();
   register_client_scenes(scenes);
+  timings.mark("engine made, components registered");
 
   // Questions about the scenes are answered before any window or sound device opens.
   if (options.list_scenes) {
@@ -92,6 +104,7 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
   }
   // What the phone's system would show: due notifications and intents, as banners.
   DesktopShell desktop(engine);
+  timings.mark("screen, sound and shell open");
   if (options.from_notification != 0 && !DesktopShell::OpenedFromNotification(options.from_notification)) {
     err << "tramzo-client: no notification " << options.from_notification << " has been shown\n";
     return 2;
@@ -111,6 +124,7 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
     err << "tramzo-client: scene '" << options.scene << "' failed to load\n";
     return 1;
   }
+  timings.mark("scene '" + options.scene + "' loaded");
 
   using Clock = std::chrono::steady_clock;
   auto next_frame = Clock::now();
@@ -144,6 +158,7 @@ int run_client(const ClientOptions& options, std::ostream& out, std::ostream& er
       if (screen.text_input_wanted()) window->set_text_input_rect(screen.text_input_rect());
       window->present(screen.frame(), screen.repainted_regions());
     }
+    if (options.timings) timings.mark("frame " + std::to_string(frame) + " of '" + scenes.active_scene_name() + "'");
     if (engine.quit_requested()) break;
     if (!options.exit_on_scene.empty() && scenes.active_scene_name() == options.exit_on_scene) {
       out << "reached scene '" << options.exit_on_scene << "'\n";

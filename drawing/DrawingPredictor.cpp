@@ -7,25 +7,53 @@
 #include "engine/core/resources.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
+#include "platform/inference/model_preload.h"
 
 namespace drawing {
 
 void DrawingPredictor::start() { start_routine(Initialize()); }
 
+void DrawingPredictor::PreloadModel() {
+    if (auto located = engine::Resources::instance().locate(ModelResource, {".onnx"}))
+        platform::inference::preload_model(located->string());
+}
+
 engine::Routine DrawingPredictor::Initialize() {
     if (_inference) co_return;
-    OpenInference();
+    const std::string path = ModelPath();
+    if (!platform::inference::model_preload_done(path)) {
+        // The model is still being read off the frame thread: frames go on, and a drawing
+        // finished meanwhile waits (the newest one) to be judged once it is in.
+        _isBusy = true;
+        do {
+            co_await engine::next_frame();
+        } while (!platform::inference::model_preload_done(path));
+        _isBusy = false;
+    }
+    try {
+        OpenInference();
+    } catch (...) {
+        // A drawing that waited gets a run of its own, which tries the model again and says why not.
+        if (_nextInput) {
+            TensorPtr next = std::move(_nextInput);
+            _nextInput.reset();
+            StartPrediction(std::move(next), _nextPredictionType);
+        }
+        throw;
+    }
     // A first run on a blank input, so the player's first guess does not pay for the set-up.
     StartPrediction(std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1}), PredictionType::Background);
 }
 
+std::string DrawingPredictor::ModelPath() const {
+    if (!modelFile.empty()) return modelFile;
+    auto located = engine::Resources::instance().locate(ModelResource, {".onnx"});
+    if (!located) throw engine::ResourceError(std::string("resource not found: ") + ModelResource);
+    return located->string();
+}
+
 void DrawingPredictor::OpenInference() {
-    std::string path = modelFile;
-    if (path.empty()) {
-        auto located = engine::Resources::instance().locate(ModelResource, {".onnx"});
-        if (!located) throw engine::ResourceError(std::string("resource not found: ") + ModelResource);
-        path = located->string();
-    }
+    const std::string path = ModelPath();
     if (!inferenceFactory) throw std::logic_error("DrawingPredictor has no inference factory");
     _inference = inferenceFactory(path);
     if (!_inference) throw std::logic_error("the inference factory opened nothing for " + path);

@@ -11,6 +11,7 @@
 
 #include "drawing/InputGeneratorForAI.h"
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/core/routine.h"
 #include "platform/inference/tensor.h"
@@ -45,10 +46,29 @@ public:
     // service (tests do). Called again after a service has failed.
     platform::inference::InferenceServiceFactory inferenceFactory = platform::inference::open_model_worker;
 
+    // Has the model resource read off the frame thread, so the predictor that starts next finds
+    // it ready (start-up calls this while its first screens show).
+    static void PreloadModel();
+
     void start() override;
     void on_destroy() override;
 
     void Predict(PredictionType predictionType);
+
+    // Hands every finished prediction to `listener.OnPredictFinish` while the listener lives;
+    // once it is destroyed, results are released unread.
+    template <class Listener>
+    void SetPredictFinishListener(Listener& listener) {
+        engine::Weak<Listener> alive(&listener);
+        OnPredictFinish = [alive](TensorPtr output, TensorPtr input) {
+            if (Listener* to = alive.get()) {
+                to->OnPredictFinish(std::move(output), std::move(input));
+                return;
+            }
+            if (output) output->release();
+            if (input) input->release();
+        };
+    }
 
     const std::vector<std::string>& PersianClasses();
     const std::vector<std::string>& EnglishClasses();
@@ -62,6 +82,7 @@ public:
 private:
     engine::Routine Initialize();
     engine::Routine Prediction(TensorPtr input, PredictionType predictionType);
+    std::string ModelPath() const;
     void OpenInference();
     void StartPrediction(TensorPtr input, PredictionType predictionType);
     static std::vector<std::string> LoadLabels(const char* resource);

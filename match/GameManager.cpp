@@ -86,17 +86,7 @@ void GameManager::start() {
   _isTutorial = scene && scene->name() == kTutorialScene;
   InitScene();
   EnterTheGamePage();
-  if (drawingPredictor) {
-    engine::Weak<GameManager> self(this);
-    drawingPredictor->OnPredictFinish = [self](TensorPtr output, TensorPtr input) {
-      if (GameManager* manager = self.get()) {
-        manager->OnPredictFinish(std::move(output), std::move(input));
-      } else {
-        output->release();
-        input->release();
-      }
-    };
-  }
+  if (drawingPredictor) drawingPredictor->SetPredictFinishListener(*this);
   if (drawingManager) {
     drawingManager->OnNewLine.connect([this] { OnNewLine(); }, this);
     drawingManager->OnNewPoint = {};

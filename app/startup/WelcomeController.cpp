@@ -38,11 +38,11 @@ std::optional<std::int32_t> WholeNumber(const std::string& text) {
 void WelcomeController::start() {
   auto& analytics = PlatformServices::Analytics();
   _remoteConfigListener = analytics.remote_configs_updated.connect([this] { OnRemoteConfigsUpdate(); }, this);
-  auto& data = DataManager::gameData();
+  DataManager::gameData();  // the session is read before analytics starts
   analytics.initialize();
 
   const auto& tokens = ClientSettings::Current().attributionTokens;
-  if (!data.user.token.value_or("").empty() && data.localData.tutorialIsCompleted) {
+  if (IsReturningPlayer()) {
     AnalyticsHelper::SendUserBehavior("Welcome:Enter", std::nullopt);
     NavigationManager::LoadScene(kMenuScene, engine::LoadMode::Single);
     analytics.attribution_event(tokens.returningStart);
@@ -53,6 +53,11 @@ void WelcomeController::start() {
   analytics.attribution_event(tokens.firstStart);
   LoadGameInBackground();
   LoginAsGuest();
+}
+
+bool WelcomeController::IsReturningPlayer() {
+  const auto& data = DataManager::gameData();
+  return !data.user.token.value_or("").empty() && data.localData.tutorialIsCompleted;
 }
 
 void WelcomeController::on_destroy() {
@@ -158,8 +163,11 @@ void WelcomeController::OnRemoteConfigsUpdate() {
     engine::Log::warning("OnRemoteConfigsUpdate: scoring_type \"" + value + "\" is not a whole number; not applied");
     return;
   }
-  data.remoteConfigs.scoringMethod = *scoring;
-  data.Save();
+  // The session file is written (and flushed to disk) only when the method changed.
+  if (data.remoteConfigs.scoringMethod != *scoring) {
+    data.remoteConfigs.scoringMethod = *scoring;
+    data.Save();
+  }
   engine::Log::info("OnRemoteConfigsUpdate. scoring_method: " + std::to_string(*scoring));
 }
 

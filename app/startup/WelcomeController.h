@@ -33,6 +33,8 @@ class WelcomeController : public engine::Component {
   void OnRemoteConfigsUpdate();
 
   bool CanGoToGame() const { return _canGoToGame; }
+  // A signed-in player who has done the tutorial; anyone else starts with a new guest and the tutorial.
+  static bool IsReturningPlayer();
 
   static void reflect(engine::Reflection<WelcomeController>& r);
 

@@ -119,16 +119,7 @@ void TutorialController::Init() {
           if (TutorialController* tutorial = self.get()) tutorial->OnNewLine();
         },
         this);
-  if (drawingPredictor) {
-    drawingPredictor->OnPredictFinish = [self](TensorPtr output, TensorPtr input) {
-      if (TutorialController* tutorial = self.get()) {
-        tutorial->OnPredictFinish(std::move(output), std::move(input));
-      } else {
-        if (output) output->release();
-        if (input) input->release();
-      }
-    };
-  }
+  if (drawingPredictor) drawingPredictor->SetPredictFinishListener(*this);
   IdleText();
   Attribution(Kavlo::Settings::ClientSettings::Current().attributionTokens.tutorialStarted);
   Report("Init:Finished");

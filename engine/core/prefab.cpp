@@ -219,6 +219,19 @@ std::shared_ptr<const Prefab> Prefab::load_resource(const std::filesystem::path&
 
 bool Prefab::is_scene() const { return document_->json.is_object() && document_->json.contains("nodes"); }
 
+std::vector<std::string> Prefab::text_values() const {
+  std::vector<std::string> values;
+  const std::function<void(const Json&)> collect = [&](const Json& j) {
+    if (j.is_string()) {
+      values.push_back(j.get<std::string>());
+    } else if (j.is_structured()) {
+      for (const auto& item : j) collect(item);
+    }
+  };
+  collect(document_->json);
+  return values;
+}
+
 // Builds nodes from the document while they are held (no lifecycle callbacks), then resolves
 // references, then releases them.
 class PrefabBuilder final : public PrefabReader {

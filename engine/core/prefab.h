@@ -38,6 +38,9 @@ class Prefab {
 
   const std::string& name() const { return name_; }
   bool is_scene() const;
+  // Every text value in the document, keys aside (names, texts, references and resource paths
+  // alike), so a loader can read the resources a screen names before it is built.
+  std::vector<std::string> text_values() const;
 
   // A new copy of the tree under `parent`, or as a root of the active scene when `parent`
   // is null. Its components wake as it is activated, after every field and reference is set.

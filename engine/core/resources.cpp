@@ -79,9 +79,10 @@ std::shared_ptr<const void> Resources::cached(std::type_index type, std::string_
   return it == cache_.end() ? nullptr : it->second;
 }
 
-void Resources::store(std::type_index type, std::string_view path, std::shared_ptr<const void> value) {
+std::shared_ptr<const void> Resources::store(std::type_index type, std::string_view path,
+                                             std::shared_ptr<const void> value) {
   std::lock_guard lock(mutex_);
-  cache_[std::pair{type, std::string(path)}] = std::move(value);
+  return cache_.try_emplace(std::pair{type, std::string(path)}, std::move(value)).first->second;
 }
 
 void Resources::clear_cache() {

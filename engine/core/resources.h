@@ -80,7 +80,9 @@ class Resources {
  private:
   Resources();
   std::shared_ptr<const void> cached(std::type_index type, std::string_view path) const;
-  void store(std::type_index type, std::string_view path, std::shared_ptr<const void> value);
+  // Keeps the first copy stored and returns it: two threads that load one resource at once
+  // share one copy (pictures are told apart by identity).
+  std::shared_ptr<const void> store(std::type_index type, std::string_view path, std::shared_ptr<const void> value);
 
   std::vector<std::filesystem::path> roots_;
   mutable std::mutex mutex_;
@@ -93,9 +95,7 @@ std::shared_ptr<const T> Resources::try_load(std::string_view path) {
   if (auto hit = cached(type, path)) return std::static_pointer_cast<const T>(hit);
   const auto file = locate(path, T::resource_extensions());
   if (!file) return nullptr;
-  std::shared_ptr<const T> loaded = T::load_resource(*file, path);
-  store(type, path, loaded);
-  return loaded;
+  return std::static_pointer_cast<const T>(store(type, path, T::load_resource(*file, path)));
 }
 
 template <class T>

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/inference/model_preload.h"
+
 namespace platform::inference {
 
 Worker::Worker(Model model) : model_(std::move(model)), thread_([this] { loop(); }) {}
@@ -57,6 +59,8 @@ void Worker::loop() {
 }
 
 std::unique_ptr<InferenceService> open_model_worker(const std::string& model_path) {
+  if (std::optional<Model> preloaded = take_preloaded_model(model_path))
+    return std::make_unique<Worker>(std::move(*preloaded));
   return std::make_unique<Worker>(Model::load(model_path));
 }
 

@@ -88,6 +88,23 @@ TEST(ClientRunner, RunsHeadlessFramesAndRefusesUnknownScenes) {
   EXPECT_NE(err.str().find("no scene named 'nowhere'"), std::string::npos);
 }
 
+TEST(ClientRunner, TimingsNameEveryStartUpStepAndFrameOnlyWhenAsked) {
+  std::ostringstream out, err;
+  client::ClientOptions options = client::parse_client_options({"--headless", "--frames", "3", "--timings"});
+  ASSERT_EQ(client::run_client(options, out, err), 0);
+  const std::string log = err.str();
+  for (const char* step : {"components registered", "screen, sound and shell open", "scene 'demo' loaded",
+                           "frame 0 of 'demo'", "frame 2 of 'demo'"})
+    EXPECT_NE(log.find(step), std::string::npos) << step << " missing from:\n" << log;
+  EXPECT_EQ(log.find("frame 3 "), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << log;  // three steps, three frames
+
+  std::ostringstream quiet_out, quiet_err;
+  options.timings = false;
+  ASSERT_EQ(client::run_client(options, quiet_out, quiet_err), 0);
+  EXPECT_EQ(quiet_err.str().find("timing:"), std::string::npos) << quiet_err.str();
+}
+
 // No display, and an audio device that cannot open anywhere (ALSA asked for a device that does
 // not exist): opening either would leave a line on standard error.
 test_support::ScopedEnv no_window_no_sound() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "drawing/DrawingPredictor.h"
@@ -8,6 +9,7 @@
 #include "engine/core/core.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "platform/inference/model_preload.h"
 #include "tests/drawing/canvas_fixture.h"
 
 namespace drawing_test {
@@ -71,6 +73,34 @@ TEST_F(PredictorFixture, WarmUpRunsInTheBackgroundAndReportsNothing) {
     EXPECT_TRUE(reports.empty());
 }
 
+TEST_F(PredictorFixture, ADrawingFinishedWhileTheModelIsReadIsJudgedOnceItIsIn) {
+    const std::string path =
+        engine::Resources::instance().locate(DrawingPredictor::ModelResource, {".onnx"})->string();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    platform::inference::preload_model(path, [released](const std::string& file) {
+        released.wait();  // the read takes as long as the test wants
+        return platform::inference::Model::load(file);
+    });
+    h_.step_frames(3);  // the predictor has started; the model is not in
+    EXPECT_FALSE(predictor->isInitialised());
+    EXPECT_TRUE(predictor->isBusy());
+    Stroke(-200, 200, 0);
+    predictor->Predict(PredictionType::OnFinished);
+    const std::shared_ptr<Tensor> waiting = predictor->waitingInput();
+    ASSERT_TRUE(waiting);
+    h_.step_frames(3);
+    EXPECT_TRUE(reports.empty());
+
+    release.set_value();
+    FramesUntilIdle();
+    EXPECT_TRUE(predictor->isInitialised());
+    ASSERT_EQ(reports.size(), 1u);  // the drawing, not the warm-up
+    EXPECT_EQ(reports[0].second, waiting);
+    EXPECT_EQ(static_cast<size_t>(reports[0].first->shape().back()), predictor->EnglishClasses().size());
+    EXPECT_FALSE(platform::inference::take_preloaded_model(path));  // the predictor took it
+}
+
 TEST_F(PredictorFixture, RequestsDuringARunKeepOnlyTheNewest) {
     h_.step_frames();
     FramesUntilIdle();
@@ -117,6 +147,40 @@ TEST_F(PredictorFixture, EmptyBoardIsRefusedWithAFixLine) {
     generator->OnClean();
     predictor->Predict(PredictionType::OnFinished);
     EXPECT_EQ(log.count(engine::LogLevel::Info, "AI FIX: texture is too small"), 2);
+}
+
+// A round or a tutorial that takes the predictor's results.
+class ResultTaker : public engine::Component {
+public:
+    std::vector<std::shared_ptr<Tensor>> inputs;
+    void OnPredictFinish(std::shared_ptr<Tensor>, std::shared_ptr<Tensor> input) { inputs.push_back(std::move(input)); }
+};
+
+TEST_F(PredictorFixture, AListenerHearsResultsWhileItLivesAndTheyAreReleasedAfterwards) {
+    h_.step_frames();
+    FramesUntilIdle();
+    engine::Node& holder = h_.scene().create_node("Round");
+    ResultTaker& taker = holder.add_component<ResultTaker>();
+    predictor->SetPredictFinishListener(taker);
+    Stroke(-200, 200, 0);
+    predictor->Predict(PredictionType::OnFinished);
+    FramesUntilIdle();
+    ASSERT_EQ(taker.inputs.size(), 1u);
+    EXPECT_FALSE(taker.inputs[0]->is_released());
+    EXPECT_TRUE(reports.empty());  // the listener took the fixture's place
+
+    // Two runs outlive the listener: the one under way and the one waiting behind it.
+    Stroke(-200, 200, 150);
+    predictor->Predict(PredictionType::OnFinished);
+    Stroke(0, 0, -300);
+    generator->OnNewPoint({0, -150, 0});
+    predictor->Predict(PredictionType::OnFinished);
+    const std::shared_ptr<Tensor> waiting = predictor->waitingInput();
+    ASSERT_TRUE(waiting);
+    holder.destroy();
+    FramesUntilIdle();
+    EXPECT_TRUE(waiting->is_released());
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(PredictorFixture, LabelListsFollowTheResourceLines) {

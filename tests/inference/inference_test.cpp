@@ -5,12 +5,21 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/inference/model_preload.h"
 #include "platform/inference/worker.h"
 
 namespace platform::inference {
 namespace {
 
 const std::string kModel = std::string(TRAMZO_RESOURCE_DIR) + "/Common/AIModel/model.onnx";
+
+std::filesystem::path TestFolder(const std::string& name) {
+    const char* base = std::getenv("TRAMZO_TEST_TMP");
+    auto dir = std::filesystem::path(base ? base : "/tmp") / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 void WaitFor(const InferenceService& worker) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -91,6 +100,45 @@ TEST(Worker, TheRealFactoryOpensAWorkingServiceOrRefusesAMissingModel) {
     service->execute(std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1}));
     WaitFor(*service);
     EXPECT_EQ(service->peek_output()->shape()[0], 1);
+}
+
+TEST(ModelPreload, TheFactoryTakesTheModelReadInTheBackgroundOnce) {
+    const std::string copy = (TestFolder("preload-taken") / "model.onnx").string();
+    std::filesystem::copy_file(kModel, copy);
+    int reads = 0;
+    preload_model(copy, [&reads](const std::string& path) {
+        ++reads;
+        return Model::load(path);
+    });
+    preload_model(copy);  // already under way: shared, not read twice
+    std::unique_ptr<InferenceService> service = open_model_worker(copy);
+    EXPECT_EQ(reads, 1);
+    service->execute(std::make_shared<Tensor>(std::vector<int>{1, 32, 32, 1}));
+    WaitFor(*service);
+    EXPECT_EQ(service->peek_output()->shape()[0], 1);
+    EXPECT_TRUE(model_preload_done(copy));
+    EXPECT_FALSE(take_preloaded_model(copy));  // taken
+}
+
+TEST(ModelPreload, AFileReplacedAfterItsReadIsReadAnew) {
+    const auto dir = TestFolder("preload-stale");
+    const std::string path = (dir / "model.onnx").string();
+    std::filesystem::copy_file(kModel, path);
+    preload_model(path);
+    while (!model_preload_done(path)) std::this_thread::yield();
+    // The network is replaced by a broken file: the old read must not stand in for it.
+    std::ofstream(path, std::ios::trunc) << "this is not a network";
+    EXPECT_FALSE(take_preloaded_model(path));
+    EXPECT_THROW(open_model_worker(path), ModelLoadError);
+}
+
+TEST(ModelPreload, ABrokenFileFailsWhereItIsTakenAndAGoodOneThenLoads) {
+    const std::string path = (TestFolder("preload-broken") / "model.onnx").string();
+    std::ofstream(path) << "this is not a network";
+    preload_model(path);
+    EXPECT_THROW(open_model_worker(path), ModelLoadError);
+    std::filesystem::copy_file(kModel, path, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_NE(open_model_worker(path), nullptr);  // the failed read was taken with its error
 }
 
 }  // namespace

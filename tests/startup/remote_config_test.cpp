@@ -1,6 +1,8 @@
 // The remote "scoring_type" against developer mode and the session's own switch.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
 
 #include "tests/startup/startup_fixture.h"
@@ -38,6 +40,25 @@ TEST_P(RemoteScoring, TakesTheRemoteValueUnlessTheTestersKeepTheirOwn) {
   h_.load_scene("welcome");
   h_.step_frames(1);
   EXPECT_EQ(SessionOnDisk().remoteConfigs.scoringMethod, c.after);
+}
+
+// Each write of the session is flushed to disk, which a start-up should not pay for nothing.
+TEST_F(StartupFixture, AnUnchangedRemoteScoringLeavesTheSessionFileAlone) {
+  UseRemoteValues({{"scoring_type", "2"}});
+  UseBackEnd("http://127.0.0.1:9");
+  // A new player without a reachable back end: nothing else on the welcome screen writes.
+  auto& data = DataManager::gameData();
+  data.remoteConfigs.scoringMethod = 2;
+  data.Save();
+  DataManager::Forget();
+  std::filesystem::last_write_time(GameData::path, std::filesystem::file_time_type::clock::now() -
+                                                       std::chrono::hours(1));
+  const auto written = std::filesystem::last_write_time(GameData::path);
+
+  h_.load_scene("welcome");
+  h_.step_frames(1);
+  EXPECT_EQ(std::filesystem::last_write_time(GameData::path), written);
+  EXPECT_EQ(SessionOnDisk().remoteConfigs.scoringMethod, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
