@@ -39,12 +39,14 @@ class Sound : public engine::testing::HarnessTest {
     // Scenes that each carry their own music controller, named as the scenes name their copies.
     const std::pair<const char*, const char*> scenes[] = {
         {"menu", "Sounds/Music/menu"}, {"shop", "Sounds/Music/menu"}, {"game", "Sounds/Music/game"}};
-    for (const auto& [name, music] : scenes)
-      h_.scenes().register_scene(name, [music](engine::Scene& s) {
+    for (const auto& scene : scenes) {
+      const char* music = scene.second;
+      h_.scenes().register_scene(scene.first, [music](engine::Scene& s) {
         s.create_node("Background Music").add_component<BackgroundMusicController>().musicData.audioClip =
             clip(music);
         s.create_node("Sound Effects").add_component<SoundEffectsController>();
       });
+    }
   }
   void TearDown() override { DataManager::Forget(); }
 
