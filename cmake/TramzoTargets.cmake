@@ -38,12 +38,13 @@ function(tramzo_library name)
   target_link_libraries(${name} PUBLIC tramzo_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# tramzo_test(NAME SOURCES... [DEPS targets...]) — a GoogleTest executable registered with CTest.
+# tramzo_test(NAME SOURCES... [DEPS targets...] [LABELS labels...]) — a GoogleTest executable
+# registered with CTest.
 function(tramzo_test name)
   if(NOT TRAMZO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE tramzo_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -52,7 +53,8 @@ function(tramzo_test name)
   # analytics log) inside the build tree, never in the user's own data folder.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "TRAMZO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+    PROPERTIES LABELS "${ARG_LABELS}"
+               ENVIRONMENT "TRAMZO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
                ENVIRONMENT_MODIFICATION "TRAMZO_DATA_DIR=set:${CMAKE_BINARY_DIR}/test-tmp/data")
 endfunction()
 
@@ -69,6 +71,7 @@ function(tramzo_bench name)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  set_property(GLOBAL APPEND PROPERTY TRAMZO_PROGRAMS ${target})
 endfunction()
 
 # tramzo_fuzz(NAME SOURCES... [DEPS targets...]) — a libFuzzer target, run briefly by the tests.
