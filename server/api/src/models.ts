@@ -33,8 +33,10 @@ export function avatarModel(itemsJson: string, parts: Map<number, PartInfo>, bas
   return out;
 }
 
+// A reward without an extra prize sends null: the game draws the extra prize's icon for any text,
+// an empty one included.
 export function rewardModel(r: { coin?: number; xp?: number; score?: number; sundry?: string; unlocked_games?: number[] } = {}): Record<string, unknown> {
-  return { coin: r.coin ?? 0, xp: r.xp ?? 0, score: r.score ?? 0, sundry: r.sundry ?? '', unlocked_games: r.unlocked_games ?? [] };
+  return { coin: r.coin ?? 0, xp: r.xp ?? 0, score: r.score ?? 0, sundry: r.sundry || null, unlocked_games: r.unlocked_games ?? [] };
 }
 
 export interface UserExtras {

@@ -2,13 +2,14 @@
 // field on live replies. A key the game does not know, or a value of the wrong kind, fails.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { rewardModel } from '../src/models.ts';
 import { signPurchase } from '../src/routes-economy.ts';
 import { TestServer } from './helpers.ts';
 
 type Kind = 'int' | 'float' | 'string' | 'bool' | 'int?' | 'int[]' | 'string[]' | `${string}` ;
 type Schema = Record<string, Kind>;
 
-// Value kinds: int, float, string, bool, int? (null allowed), int[] / string[], a record
+// Value kinds: int, float, string, bool, int? and string? (null allowed), int[] / string[], a record
 // name, "[Record]" for a list of records, "Record?" for a record or null.
 const RECORDS: Record<string, Schema> = {
   KavloModel: { status: 'string', description: 'string', detail: 'string', coin: 'int' },
@@ -24,7 +25,7 @@ const RECORDS: Record<string, Schema> = {
   PrizeModel: { id: 'string', title: 'string', description: 'string', items: '[PrizeItem]' },
   PrizeItem: { type: 'string', amount: 'int' },
   DailyPrizeModel: { status: 'string', description: 'string', prize: 'string' },
-  RewardModel: { coin: 'int', xp: 'int', score: 'float', sundry: 'string', medal: 'MedalModel', unlocked_games: 'int[]' },
+  RewardModel: { coin: 'int', xp: 'int', score: 'float', sundry: 'string?', medal: 'MedalModel', unlocked_games: 'int[]' },
   MedalModel: { game: 'int', total: 'int', medal_url: 'string', extra_data: 'string' },
   AvatarModel: {
     brain: 'int?', brain_link: 'string', brain_color: 'string', eye: 'int?', eye_link: 'string', eye_color: 'string',
@@ -133,6 +134,7 @@ function checkValue(kind: string, v: unknown, where: string): void {
     case 'int?': assert.ok(v === null || Number.isInteger(v), `${where}: int or null expected`); return;
     case 'float': assert.equal(typeof v, 'number', `${where}: number expected`); return;
     case 'string': assert.equal(typeof v, 'string', `${where}: string expected`); return;
+    case 'string?': assert.ok(v === null || typeof v === 'string', `${where}: string or null expected`); return;
     case 'bool': assert.equal(typeof v, 'boolean', `${where}: bool expected`); return;
     case 'date': assert.ok(typeof v === 'string' && !Number.isNaN(Date.parse(v)), `${where}: date-time text expected`); return;
     case 'int[]': assert.ok(Array.isArray(v) && v.every(Number.isInteger), `${where}: int array expected`); return;
@@ -228,4 +230,9 @@ test('the schema checker itself catches a misnamed key and a wrong value kind', 
   check('RoomRulesModel', rules, 'rules');
   assert.throws(() => check('RoomRulesModel', { ...rules, skip_price: '5' }, 'rules'), /int expected/);
   assert.throws(() => check('RoomRulesModel', { ...rules, final_point: undefined, bot_join_wait_time: 1.5 }, 'rules'), /int expected/);
+});
+
+test('a reward without an extra prize sends null for it, never an empty text the game would draw an icon for', () => {
+  for (const sundry of [undefined, '']) assert.equal(rewardModel({ coin: 50, sundry }).sundry, null);
+  assert.equal(rewardModel({ coin: 50, sundry: 'skips:2' }).sundry, 'skips:2');
 });
