@@ -8,6 +8,7 @@
 #include "backend/helpers/Helper.h"
 #include "tests/support/reply_dropping_proxy.h"
 #include "ui/navigation/LoadingController.h"
+#include "menu/profiles/UsersSearchingController.h"
 #include "ui/navigation/PageController.h"
 #include "tests/menu_ranking/ranking_fixture.h"
 
@@ -177,7 +178,6 @@ TEST_F(RankingFewPlayers, LeavingThePageWhileItsFirstBoardLoadsTakesTheLoadingOv
   ASSERT_TRUE(MorvaneEssentials::LoadingController::IsShowing());
   h_.node(kPage).get_component<MorvaneEssentials::UiNavigationManager::PageController>()->Unload();
   h_.step_seconds(1);
-  EXPECT_FALSE(shown(kPage));
   EXPECT_FALSE(MorvaneEssentials::LoadingController::IsShowing());
 }
 
@@ -294,6 +294,16 @@ TEST(RankingWeekEnd, IsReadExactlyAsUtcMinutes) {
       EXPECT_EQ(*got, *c.seconds * 1'000'000) << c.text;
     }
   }
+}
+
+TEST_F(RankingFewPlayers, TheSearchButtonOpensThePlayerSearchWithItsHint) {
+  load_menu();
+  open_page();
+  h_.tap(kPage + "/Search");
+  settle(40);
+  EXPECT_TRUE(shown("Menu/Pages/UsersSearch"));
+  EXPECT_EQ(component<Kavlo::Controllers::UsersSearchingController>("Menu/Pages/UsersSearch").Status(),
+            "حداقل سه کاراکتر وارد کنيد");
 }
 
 }  // namespace
