@@ -143,15 +143,20 @@ inline Lanes mul_lanes(Lanes x, Lanes c) {
 // Every pixel's alpha (its fourth lane) in all four of its lanes.
 inline Lanes alpha_lanes(Lanes v) { return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7); }
 
-// One row of an untinted, unmasked picture: the same bilinear mix, coverage and blend as the
+// One row of an unmasked picture: the same bilinear mix, tint, coverage and blend as the
 // general path (equal pixels), two at a time.
 void blit_row(const Pixel* r0, const Pixel* r1, uint32_t fy, uint32_t row_cov, const std::vector<int>& col_u,
-              const std::vector<uint8_t>& col_cov, int max_x, Pixel* out) {
+              const std::vector<uint8_t>& col_cov, int max_x, const TexelTint& tint, Pixel* out) {
   const auto* top = reinterpret_cast<const uint32_t*>(r0);
   const auto* bottom = reinterpret_cast<const uint32_t*>(r1);
   auto* dst = reinterpret_cast<uint32_t*>(out);
   const size_t n = col_u.size();
   const Lanes fy_lanes = Lanes{} + static_cast<uint16_t>(fy);
+  Lanes tint_lanes;
+  for (int k = 0; k < kLanePixels; ++k) {
+    tint_lanes[k * 4] = static_cast<uint16_t>(tint.r), tint_lanes[k * 4 + 1] = static_cast<uint16_t>(tint.g);
+    tint_lanes[k * 4 + 2] = static_cast<uint16_t>(tint.b), tint_lanes[k * 4 + 3] = static_cast<uint16_t>(tint.a);
+  }
   size_t i = 0;
   for (; i + kLanePixels <= n; i += kLanePixels) {
     uint32_t ta[kLanePixels], tb[kLanePixels], ba[kLanePixels], bb[kLanePixels], d[kLanePixels];
@@ -166,7 +171,7 @@ void blit_row(const Pixel* r0, const Pixel* r1, uint32_t fy, uint32_t row_cov, c
     }
     const Lanes upper = lerp_lanes(lanes_of(ta), lanes_of(tb), fx);
     const Lanes w = fy ? lerp_lanes(upper, lerp_lanes(lanes_of(ba), lanes_of(bb), fx), fy_lanes) : upper;
-    const Lanes s = mul_lanes(w, cov);
+    const Lanes s = mul_lanes(tint.plain ? w : mul_lanes(w, tint_lanes), cov);
     std::memcpy(d, dst + i, sizeof d);
     // Texels with no alpha leave the target alone, as in the general path.
     const Lanes kept = reinterpret_cast<Lanes>(alpha_lanes(w) == 0);
@@ -179,12 +184,10 @@ void blit_row(const Pixel* r0, const Pixel* r1, uint32_t fy, uint32_t row_cov, c
     const int uf = col_u[i];
     const int ux0 = std::min(uf >> 8, max_x), ux1 = std::min(ux0 + 1, max_x);
     const uint32_t fx = static_cast<uint32_t>(uf & 255);
-    uint32_t w = lerp_packed(lerp_packed(top[ux0], top[ux1], fx), lerp_packed(bottom[ux0], bottom[ux1], fx), fy);
+    const uint32_t w = lerp_packed(lerp_packed(top[ux0], top[ux1], fx), lerp_packed(bottom[ux0], bottom[ux1], fx), fy);
     if ((w >> 24) == 0) continue;
     const uint32_t cov = row_cov == 255 ? col_cov[i] : div255(row_cov * col_cov[i]);
-    if (cov < 255) w = mul_packed(w, cov);
-    const uint32_t a = w >> 24;
-    dst[i] = a == 255 ? w : over_packed(dst[i], w, 255u - a);
+    blend(out[i], scale(tint.apply(pixel(w)), cov));
   }
 }
 
@@ -537,10 +540,8 @@ void Painter::draw_image_masked(const Image& src, const RectF& source, const Rec
     const Pixel* r1 = src.row(vy1);
     Pixel* out = target_.row(y);
     if constexpr (std::is_same_v<std::decay_t<Mask>, Unmasked>) {
-      if (tinted.plain) {
-        blit_row(r0, r1, fy, rc, col_u, col_cov, max_x, out + x0);
-        continue;
-      }
+      blit_row(r0, r1, fy, rc, col_u, col_cov, max_x, tinted, out + x0);
+      continue;
     }
     for (int x = x0; x < x1; ++x) {
       int uf = col_u[x - x0];

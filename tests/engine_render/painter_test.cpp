@@ -131,9 +131,9 @@ TEST(Painter, ImagesScaleAndTint) {
   EXPECT_EQ(img.at(18, 1), (Pixel{255, 0, 0, 255}));
 }
 
-// An untinted picture takes a shorter way than a tinted or masked one; a full radial fill goes
-// the general way, and the two must put down the same pixels.
-TEST(Painter, UntintedPicturesMatchTheGeneralPathPixelForPixel) {
+// A picture drawn whole takes a shorter way than a masked one; a full radial fill goes the
+// general way, and the two must put down the same pixels.
+TEST(Painter, UnmaskedPicturesMatchTheGeneralPathPixelForPixel) {
   Image src(7, 5);
   for (int y = 0; y < src.height(); ++y)
     for (int x = 0; x < src.width(); ++x)  // opaque, translucent and empty texels
@@ -145,15 +145,17 @@ TEST(Painter, UntintedPicturesMatchTheGeneralPathPixelForPixel) {
       {4.7f, 3.1f, 3.2f, 2.6f},  // shrunk
       {-6, -3, 40, 30},          // reaching past the target
   };
-  for (const RectF& dst : cases) {
-    Image fast(32, 24, Color::rgb(0x336699).with_alpha(0.6f)), general = fast;
-    Painter(fast).draw_image(src, dst);
-    Painter(general).draw_filled(src, dst, {FillMethod::Radial360, 1, false});
-    for (int y = 0; y < fast.height(); ++y)
-      for (int x = 0; x < fast.width(); ++x)
-        ASSERT_EQ(fast.at(x, y), general.at(x, y))
-            << dst.x << "," << dst.y << " " << dst.w << "x" << dst.h << " at " << x << "," << y;
-  }
+  const Color tints[] = {Color::white(), Color::white().with_alpha(0.45f), Color::rgb(0xff8040).with_alpha(0.7f)};
+  for (const RectF& dst : cases)
+    for (const Color& tint : tints) {
+      Image fast(32, 24, Color::rgb(0x336699).with_alpha(0.6f)), general = fast;
+      Painter(fast).draw_image(src, dst, tint);
+      Painter(general).draw_filled(src, dst, {FillMethod::Radial360, 1, false}, tint);
+      for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x)
+          ASSERT_EQ(fast.at(x, y), general.at(x, y)) << dst.x << "," << dst.y << " " << dst.w << "x" << dst.h
+                                                     << " tint alpha " << tint.a << " at " << x << "," << y;
+    }
 }
 
 TEST(Painter, SlicedImageKeepsCornersAndStretchesTheCentre) {
