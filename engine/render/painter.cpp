@@ -51,6 +51,30 @@ inline uint32_t coverage_byte(float c) {
   return static_cast<uint32_t>(c * 255.f + 0.5f);
 }
 
+// Two pixels' channels as 16-bit lanes (one SSE2 or NEON register): the same lerp and
+// source-over as the packed words above, lane for lane (every intermediate fits 16 bits there
+// too), two pixels per step.
+using Lanes = uint16_t __attribute__((vector_size(16)));
+using Bytes = uint8_t __attribute__((vector_size(8)));
+constexpr int kLanePixels = 2;
+
+inline Lanes lanes_of(const uint32_t (&words)[kLanePixels]) {
+  Bytes b;
+  std::memcpy(&b, words, sizeof b);
+  return __builtin_convertvector(b, Lanes);
+}
+
+inline Lanes lerp_lanes(Lanes a, Lanes b, Lanes f) { return (a * (256 - f) + b * f + 128) >> 8; }
+
+// Each lane times c / 255, rounded as div255.
+inline Lanes mul_lanes(Lanes x, Lanes c) {
+  const Lanes t = x * c + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Every pixel's alpha (its fourth lane) in all four of its lanes.
+inline Lanes alpha_lanes(Lanes v) { return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7); }
+
 void blend_span(Pixel* row, int x0, int x1, Pixel s, uint32_t cov) {
   if (x1 <= x0 || cov == 0) return;
   Pixel p = scale(s, cov);
@@ -63,8 +87,16 @@ void blend_span(Pixel* row, int x0, int x1, Pixel s, uint32_t cov) {
     std::fill(words + x0, words + x1, src);
     return;
   }
-  // One colour over a run: two channels per multiply (red/blue and green/alpha lanes).
+  // One colour over a run, two pixels per step in 16-bit lanes; the odd pixel as a packed word.
   const uint32_t inv = 255u - p.a;
+  const uint32_t pair[kLanePixels] = {src, src};
+  const Lanes src_lanes = lanes_of(pair), inv_lanes = Lanes{} + static_cast<uint16_t>(inv);
+  for (; x0 + kLanePixels <= x1; x0 += kLanePixels) {
+    uint32_t d[kLanePixels];
+    std::memcpy(d, &row[x0], sizeof d);
+    const Bytes out = __builtin_convertvector(src_lanes + mul_lanes(lanes_of(d), inv_lanes), Bytes);
+    std::memcpy(static_cast<void*>(&row[x0]), &out, sizeof out);
+  }
   for (int x = x0; x < x1; ++x) {
     uint32_t d;
     std::memcpy(&d, &row[x], 4);
@@ -118,30 +150,6 @@ inline Pixel bilinear(Pixel a, Pixel b, Pixel c, Pixel d, uint32_t fx, uint32_t 
 struct Unmasked {
   uint32_t operator()(int, int) const { return 255u; }
 };
-
-// Two pixels' channels as 16-bit lanes (one SSE2 or NEON register): the same lerp and
-// source-over as the packed words above, lane for lane (every intermediate fits 16 bits there
-// too), two pixels per step.
-using Lanes = uint16_t __attribute__((vector_size(16)));
-using Bytes = uint8_t __attribute__((vector_size(8)));
-constexpr int kLanePixels = 2;
-
-inline Lanes lanes_of(const uint32_t (&words)[kLanePixels]) {
-  Bytes b;
-  std::memcpy(&b, words, sizeof b);
-  return __builtin_convertvector(b, Lanes);
-}
-
-inline Lanes lerp_lanes(Lanes a, Lanes b, Lanes f) { return (a * (256 - f) + b * f + 128) >> 8; }
-
-// Each lane times c / 255, rounded as div255.
-inline Lanes mul_lanes(Lanes x, Lanes c) {
-  const Lanes t = x * c + 128;
-  return (t + (t >> 8)) >> 8;
-}
-
-// Every pixel's alpha (its fourth lane) in all four of its lanes.
-inline Lanes alpha_lanes(Lanes v) { return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7); }
 
 // One row of an unmasked picture: the same bilinear mix, tint, coverage and blend as the
 // general path (equal pixels), two at a time.

@@ -158,6 +158,25 @@ TEST(Painter, UnmaskedPicturesMatchTheGeneralPathPixelForPixel) {
     }
 }
 
+// A translucent run is blended two pixels at a time; a picture of the same colour put down
+// through the general path blends pixel by pixel, and both must agree over any background.
+TEST(Painter, TranslucentRunsBlendLikeSinglePixels) {
+  const Color colour = Color::rgb(0xd04a20).with_alpha(0.37f);
+  const Image swatch(2, 2, colour);
+  for (const RectF& r : {RectF{3, 2, 20, 9}, RectF{4, 1, 17, 12}}) {  // even and odd widths
+    Image run(28, 16), general;
+    for (int y = 0; y < run.height(); ++y)
+      for (int x = 0; x < run.width(); ++x)
+        run.at(x, y) = Color{x / 27.f, y / 15.f, 0.3f, (x + y) / 42.f}.premultiplied();
+    general = run;
+    Painter(run).fill_rect(r, colour);
+    Painter(general).draw_filled(swatch, r, {FillMethod::Radial360, 1, false});
+    for (int y = 0; y < run.height(); ++y)
+      for (int x = 0; x < run.width(); ++x)
+        ASSERT_EQ(run.at(x, y), general.at(x, y)) << r.w << " wide, at " << x << "," << y;
+  }
+}
+
 TEST(Painter, SlicedImageKeepsCornersAndStretchesTheCentre) {
   Image src(9, 9, Color::rgb(0x00ff00));
   for (int y = 0; y < 3; ++y)
