@@ -51,6 +51,30 @@ inline uint32_t coverage_byte(float c) {
   return static_cast<uint32_t>(c * 255.f + 0.5f);
 }
 
+// Two pixels' channels as 16-bit lanes (one SSE2 or NEON register): the same lerp and
+// source-over as the packed words above, lane for lane (every intermediate fits 16 bits there
+// too), two pixels per step.
+using Lanes = uint16_t __attribute__((vector_size(16)));
+using Bytes = uint8_t __attribute__((vector_size(8)));
+constexpr int kLanePixels = 2;
+
+inline Lanes lanes_of(const uint32_t (&words)[kLanePixels]) {
+  Bytes b;
+  std::memcpy(&b, words, sizeof b);
+  return __builtin_convertvector(b, Lanes);
+}
+
+inline Lanes lerp_lanes(Lanes a, Lanes b, Lanes f) { return (a * (256 - f) + b * f + 128) >> 8; }
+
+// Each lane times c / 255, rounded as div255.
+inline Lanes mul_lanes(Lanes x, Lanes c) {
+  const Lanes t = x * c + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Every pixel's alpha (its fourth lane) in all four of its lanes.
+inline Lanes alpha_lanes(Lanes v) { return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7); }
+
 void blend_span(Pixel* row, int x0, int x1, Pixel s, uint32_t cov) {
   if (x1 <= x0 || cov == 0) return;
   Pixel p = scale(s, cov);
@@ -63,8 +87,16 @@ void blend_span(Pixel* row, int x0, int x1, Pixel s, uint32_t cov) {
     std::fill(words + x0, words + x1, src);
     return;
   }
-  // One colour over a run: two channels per multiply (red/blue and green/alpha lanes).
+  // One colour over a run, two pixels per step in 16-bit lanes; the odd pixel as a packed word.
   const uint32_t inv = 255u - p.a;
+  const uint32_t pair[kLanePixels] = {src, src};
+  const Lanes src_lanes = lanes_of(pair), inv_lanes = Lanes{} + static_cast<uint16_t>(inv);
+  for (; x0 + kLanePixels <= x1; x0 += kLanePixels) {
+    uint32_t d[kLanePixels];
+    std::memcpy(d, &row[x0], sizeof d);
+    const Bytes out = __builtin_convertvector(src_lanes + mul_lanes(lanes_of(d), inv_lanes), Bytes);
+    std::memcpy(static_cast<void*>(&row[x0]), &out, sizeof out);
+  }
   for (int x = x0; x < x1; ++x) {
     uint32_t d;
     std::memcpy(&d, &row[x], 4);
@@ -112,6 +144,59 @@ inline uint32_t lerp_packed(uint32_t a, uint32_t b, uint32_t f) {
 // Bilinear mix of four texels with fractions of 256 across (fx) and down (fy).
 inline Pixel bilinear(Pixel a, Pixel b, Pixel c, Pixel d, uint32_t fx, uint32_t fy) {
   return pixel(lerp_packed(lerp_packed(word(a), word(b), fx), lerp_packed(word(c), word(d), fx), fy));
+}
+
+// The mask of a picture drawn whole: every pixel shows.
+struct Unmasked {
+  uint32_t operator()(int, int) const { return 255u; }
+};
+
+// One row of an unmasked picture: the same bilinear mix, tint, coverage and blend as the
+// general path (equal pixels), two at a time.
+void blit_row(const Pixel* r0, const Pixel* r1, uint32_t fy, uint32_t row_cov, const std::vector<int>& col_u,
+              const std::vector<uint8_t>& col_cov, int max_x, const TexelTint& tint, Pixel* out) {
+  const auto* top = reinterpret_cast<const uint32_t*>(r0);
+  const auto* bottom = reinterpret_cast<const uint32_t*>(r1);
+  auto* dst = reinterpret_cast<uint32_t*>(out);
+  const size_t n = col_u.size();
+  const Lanes fy_lanes = Lanes{} + static_cast<uint16_t>(fy);
+  Lanes tint_lanes;
+  for (int k = 0; k < kLanePixels; ++k) {
+    tint_lanes[k * 4] = static_cast<uint16_t>(tint.r), tint_lanes[k * 4 + 1] = static_cast<uint16_t>(tint.g);
+    tint_lanes[k * 4 + 2] = static_cast<uint16_t>(tint.b), tint_lanes[k * 4 + 3] = static_cast<uint16_t>(tint.a);
+  }
+  size_t i = 0;
+  for (; i + kLanePixels <= n; i += kLanePixels) {
+    uint32_t ta[kLanePixels], tb[kLanePixels], ba[kLanePixels], bb[kLanePixels], d[kLanePixels];
+    Lanes fx{}, cov{};
+    for (int k = 0; k < kLanePixels; ++k) {
+      const int uf = col_u[i + k];
+      const int ux0 = std::min(uf >> 8, max_x), ux1 = std::min(ux0 + 1, max_x);
+      ta[k] = top[ux0], tb[k] = top[ux1], ba[k] = bottom[ux0], bb[k] = bottom[ux1];
+      const auto f = static_cast<uint16_t>(uf & 255);
+      const auto c = static_cast<uint16_t>(row_cov == 255 ? col_cov[i + k] : div255(row_cov * col_cov[i + k]));
+      for (int lane = 0; lane < 4; ++lane) fx[k * 4 + lane] = f, cov[k * 4 + lane] = c;
+    }
+    const Lanes upper = lerp_lanes(lanes_of(ta), lanes_of(tb), fx);
+    const Lanes w = fy ? lerp_lanes(upper, lerp_lanes(lanes_of(ba), lanes_of(bb), fx), fy_lanes) : upper;
+    const Lanes s = mul_lanes(tint.plain ? w : mul_lanes(w, tint_lanes), cov);
+    std::memcpy(d, dst + i, sizeof d);
+    // Texels with no alpha leave the target alone, as in the general path.
+    const Lanes kept = reinterpret_cast<Lanes>(alpha_lanes(w) == 0);
+    const Lanes blended = s + mul_lanes(lanes_of(d), 255 - alpha_lanes(s));
+    const Lanes result = (kept & lanes_of(d)) | (~kept & blended);
+    const Bytes packed = __builtin_convertvector(result, Bytes);
+    std::memcpy(dst + i, &packed, sizeof packed);
+  }
+  for (; i < n; ++i) {
+    const int uf = col_u[i];
+    const int ux0 = std::min(uf >> 8, max_x), ux1 = std::min(ux0 + 1, max_x);
+    const uint32_t fx = static_cast<uint32_t>(uf & 255);
+    const uint32_t w = lerp_packed(lerp_packed(top[ux0], top[ux1], fx), lerp_packed(bottom[ux0], bottom[ux1], fx), fy);
+    if ((w >> 24) == 0) continue;
+    const uint32_t cov = row_cov == 255 ? col_cov[i] : div255(row_cov * col_cov[i]);
+    blend(out[i], scale(tint.apply(pixel(w)), cov));
+  }
 }
 
 }  // namespace
@@ -462,6 +547,10 @@ void Painter::draw_image_masked(const Image& src, const RectF& source, const Rec
     const Pixel* r0 = src.row(vy0);
     const Pixel* r1 = src.row(vy1);
     Pixel* out = target_.row(y);
+    if constexpr (std::is_same_v<std::decay_t<Mask>, Unmasked>) {
+      blit_row(r0, r1, fy, rc, col_u, col_cov, max_x, tinted, out + x0);
+      continue;
+    }
     for (int x = x0; x < x1; ++x) {
       int uf = col_u[x - x0];
       int ux0 = std::min(uf >> 8, max_x), ux1 = std::min(ux0 + 1, max_x);
@@ -481,7 +570,7 @@ void Painter::draw_image_masked(const Image& src, const RectF& source, const Rec
 
 void Painter::draw_image(const Image& src, const RectF& source, const RectF& dst, Color tint) {
   if (recorded(6, dst.inset(-1))) return record_->add(src), record_->add(source), record_->add(dst), record_->add(tint);
-  draw_image_masked(src, source, dst, tint, [](int, int) { return 255u; });
+  draw_image_masked(src, source, dst, tint, Unmasked{});
 }
 
 void Painter::draw_image(const Image& src, const RectF& dst, Color tint) {

@@ -131,6 +131,52 @@ TEST(Painter, ImagesScaleAndTint) {
   EXPECT_EQ(img.at(18, 1), (Pixel{255, 0, 0, 255}));
 }
 
+// A picture drawn whole takes a shorter way than a masked one; a full radial fill goes the
+// general way, and the two must put down the same pixels.
+TEST(Painter, UnmaskedPicturesMatchTheGeneralPathPixelForPixel) {
+  Image src(7, 5);
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x)  // opaque, translucent and empty texels
+      src.at(x, y) = Color{x / 6.f, y / 4.f, 0.5f, (x + y) % 3 == 0 ? 0.f : (x + 2 * y) / 14.f}.premultiplied();
+  const RectF cases[] = {
+      {3, 2, 7, 5},              // its own size on whole pixels
+      {2.5f, 1.25f, 7, 5},       // its own size between pixels
+      {1, 1, 31.5f, 20.3f},      // enlarged
+      {4.7f, 3.1f, 3.2f, 2.6f},  // shrunk
+      {-6, -3, 40, 30},          // reaching past the target
+  };
+  const Color tints[] = {Color::white(), Color::white().with_alpha(0.45f), Color::rgb(0xff8040).with_alpha(0.7f)};
+  for (const RectF& dst : cases)
+    for (const Color& tint : tints) {
+      Image fast(32, 24, Color::rgb(0x336699).with_alpha(0.6f)), general = fast;
+      Painter(fast).draw_image(src, dst, tint);
+      Painter(general).draw_filled(src, dst, {FillMethod::Radial360, 1, false}, tint);
+      for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x)
+          ASSERT_EQ(fast.at(x, y), general.at(x, y)) << dst.x << "," << dst.y << " " << dst.w << "x" << dst.h
+                                                     << " tint alpha " << tint.a << " at " << x << "," << y;
+    }
+}
+
+// A translucent run is blended two pixels at a time; a picture of the same colour put down
+// through the general path blends pixel by pixel, and both must agree over any background.
+TEST(Painter, TranslucentRunsBlendLikeSinglePixels) {
+  const Color colour = Color::rgb(0xd04a20).with_alpha(0.37f);
+  const Image swatch(2, 2, colour);
+  for (const RectF& r : {RectF{3, 2, 20, 9}, RectF{4, 1, 17, 12}}) {  // even and odd widths
+    Image run(28, 16), general;
+    for (int y = 0; y < run.height(); ++y)
+      for (int x = 0; x < run.width(); ++x)
+        run.at(x, y) = Color{x / 27.f, y / 15.f, 0.3f, (x + y) / 42.f}.premultiplied();
+    general = run;
+    Painter(run).fill_rect(r, colour);
+    Painter(general).draw_filled(swatch, r, {FillMethod::Radial360, 1, false});
+    for (int y = 0; y < run.height(); ++y)
+      for (int x = 0; x < run.width(); ++x)
+        ASSERT_EQ(run.at(x, y), general.at(x, y)) << r.w << " wide, at " << x << "," << y;
+  }
+}
+
 TEST(Painter, SlicedImageKeepsCornersAndStretchesTheCentre) {
   Image src(9, 9, Color::rgb(0x00ff00));
   for (int y = 0; y < 3; ++y)
