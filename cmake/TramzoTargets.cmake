@@ -48,6 +48,11 @@ function(tramzo_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE tramzo_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test files are compiled in batches of one translation unit each: most of a test file's
+  # compile time is code generation for the inline code it shares with its neighbours (fixtures,
+  # the harness, the test framework), which a batch generates once. Names at file scope in one
+  # test program must therefore differ between its files.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${TRAMZO_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
   include(GoogleTest)
   # Tests keep their files (and the data folder of code that never names one, such as the
   # analytics log) inside the build tree, never in the user's own data folder.
