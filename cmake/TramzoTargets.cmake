@@ -23,8 +23,13 @@ if(TRAMZO_SANITIZE)
 endif()
 
 if(TRAMZO_BUILD_FUZZ)
-  # Coverage feedback for libFuzzer in every library the fuzz targets link.
-  target_compile_options(tramzo_options INTERFACE -fsanitize=fuzzer-no-link)
+  # Coverage feedback for libFuzzer in every library the fuzz targets link. The sanitizer build's
+  # tests run on these libraries too, so the default is the counters alone: comparison tracing
+  # (what -fsanitize=fuzzer-no-link adds) doubles the test suite's run time.
+  set(TRAMZO_FUZZ_COVERAGE "-fsanitize-coverage=inline-8bit-counters,pc-table" CACHE STRING
+      "The coverage instrumentation of the libraries the fuzz targets link")
+  separate_arguments(_fuzz_coverage UNIX_COMMAND "${TRAMZO_FUZZ_COVERAGE}")
+  target_compile_options(tramzo_options INTERFACE ${_fuzz_coverage})
   # clang 14 cannot emit coroutine code that has both coverage counters and UBSan's check of
   # calls through function pointers ("Cannot represent a difference across sections").
   target_compile_options(tramzo_options INTERFACE -fno-sanitize=function)
